@@ -1,0 +1,13 @@
+// The similarity phase: coocc.dbf and coocc.dat, and with cosines wanted
+// cosine.dbf, cosine.dat and the cosine report.
+#pragma once
+
+#include "table/value.h"
+
+namespace wosnet {
+
+// vcos is the answer to the cosine question; only "Y" asks for cosines.
+// Ends with every table closed and all run-wide variables released.
+void run_similarity_phase(const Text& vcos);
+
+}  // namespace wosnet

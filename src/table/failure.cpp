@@ -1,0 +1,51 @@
+#include "table/failure.h"
+
+#include <utility>
+
+namespace wosnet {
+
+namespace {
+
+FailureHandler& installed_handler() {
+  static FailureHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+std::string_view failure_description(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::data_width: return "Data width error";
+    case FailureKind::data_type: return "Data type error";
+    case FailureKind::open: return "Open error";
+    case FailureKind::create: return "Create error";
+    case FailureKind::write: return "Write error";
+    case FailureKind::read: return "Read error";
+    case FailureKind::corruption: return "Corruption detected";
+    case FailureKind::no_table: return "Workarea not in use";
+    case FailureKind::unknown_field: return "Variable does not exist";
+    case FailureKind::not_indexed: return "Workarea not indexed";
+    case FailureKind::exclusive_required: return "Exclusive required";
+    case FailureKind::argument: return "Argument error";
+    case FailureKind::input_limit: return "Input too large";
+  }
+  return "Error";
+}
+
+void set_failure_handler(FailureHandler handler) { installed_handler() = std::move(handler); }
+
+FailureChoice raise_failure(Failure failure) {
+  FailureChoice choice = FailureChoice::stop;
+  if (installed_handler()) choice = installed_handler()(failure);
+  if (choice == FailureChoice::retry && !failure.can_retry) choice = FailureChoice::stop;
+  if (choice == FailureChoice::go_on && !failure.can_go_on) choice = FailureChoice::stop;
+  if (choice == FailureChoice::stop) {
+    std::string message(failure_description(failure.kind));
+    if (!failure.subject.empty()) message += ": " + failure.subject;
+    if (!failure.detail.empty()) message += " (" + failure.detail + ")";
+    throw RunStopped(message);
+  }
+  return choice;
+}
+
+}  // namespace wosnet

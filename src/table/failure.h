@@ -1,0 +1,57 @@
+// The run's failure channel: every table, index, memo, text and console file
+// failure is raised here and answered by the run's error handler, which the
+// run control installs (it shows the message and asks for the choice).
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace wosnet {
+
+enum class FailureKind {
+  data_width,          // "Data width error"
+  data_type,           // "Data type error"
+  open,                // "Open error"
+  create,              // "Create error"
+  write,               // "Write error"
+  read,                // "Read error"
+  corruption,          // "Corruption detected"
+  no_table,            // "Workarea not in use"
+  unknown_field,       // "Variable does not exist"
+  not_indexed,         // "Workarea not indexed"
+  exclusive_required,  // "Exclusive required"
+  argument,            // "Argument error"
+  input_limit,         // "Input too large" (more documents than record numbers can hold)
+};
+
+enum class FailureChoice { retry, go_on, stop };
+
+struct Failure {
+  FailureKind kind;
+  std::string subject;  // the file or field concerned
+  std::string detail;   // optional: the operation or the system's reason
+  bool can_retry = false;
+  bool can_go_on = false;
+};
+
+std::string_view failure_description(FailureKind kind);
+
+// Thrown when the user (or the default handler) chooses to stop the run.
+// The run control catches it, restores the terminal and exits non-zero.
+class RunStopped : public std::runtime_error {
+ public:
+  explicit RunStopped(const std::string& message) : std::runtime_error(message) {}
+};
+
+using FailureHandler = std::function<FailureChoice(const Failure&)>;
+
+// Installs the handler; an empty handler restores the default, which stops.
+void set_failure_handler(FailureHandler handler);
+
+// Reports a failure. Returns retry or go_on (only when the failure allows it);
+// a stop choice throws RunStopped after the handler has returned.
+FailureChoice raise_failure(Failure failure);
+
+}  // namespace wosnet

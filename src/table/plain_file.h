@@ -1,0 +1,25 @@
+// Plain byte files beside the tables. Failures are only results: -1 for a
+// handle that could not be opened, 0 bytes, false. Names are used as given.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wosnet {
+
+using FileHandle = int;  // -1: no file
+
+bool file_exists(std::string_view name);
+FileHandle file_open(std::string_view name);    // for reading from position 0
+FileHandle file_create(std::string_view name);  // new or emptied, for writing
+// Reads up to count bytes over the first bytes of buffer (which keeps the rest);
+// reads nothing when the buffer is shorter than count.
+std::int64_t file_read(FileHandle handle, std::string& buffer, std::int64_t count);
+std::int64_t file_write(FileHandle handle, std::string_view text,
+                        std::optional<std::int64_t> count = std::nullopt);
+bool file_close(FileHandle handle);
+int file_delete(std::string_view name);  // 0 on success, -1 on failure
+
+}  // namespace wosnet

@@ -1,0 +1,114 @@
+// The table layer as the phases use it: dBASE III tables in work areas 1 to 9,
+// a row pointer per table, field access by name, structure tables, copies,
+// packing, indexes, SDF text and memo fields.
+//
+// All operations work on the table of the current work area. Failures go to
+// raise_failure (table/failure.h); none is returned to the caller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "table/value.h"
+
+namespace wosnet {
+
+// A field's value: a text (C and M fields) or a number (N fields).
+using Value = std::variant<Text, Number>;
+
+// A field of the current table resolved once, for loops over many rows.
+// Valid while that table stays open in its area.
+struct FieldRef {
+  int position = 0;  // 1-based; 0 for a name the table lacks
+};
+
+// --- Work areas and rows -------------------------------------------------
+
+void select_area(int area);  // 1 to 9
+int current_area();
+void open_table(std::string_view name);  // ".dbf" added when no extension
+void close_table();
+void close_all_tables();  // then area 1 is current
+bool area_in_use();       // the current area holds a table
+void set_exclusive(bool on);
+
+void append_row();
+void go_top();
+void go_bottom();
+void go_to_row(std::int64_t row);
+void skip_rows(std::int64_t count = 1);
+bool at_end();
+bool found();
+std::int64_t row_number();
+std::int64_t row_count();
+void mark_deleted();
+bool is_deleted();  // the current row's deletion mark
+
+int field_count();
+Text field_name(int position);
+
+// Resolves a field name (leading white space skipped, case folded, trailing
+// blanks removed). A missing field raises "Variable does not exist".
+FieldRef field_ref(std::string_view name);
+// As field_ref, but a missing field gives position 0 and raises nothing.
+FieldRef find_field(std::string_view name);
+
+Value read_field(std::string_view name);
+Value read_field(FieldRef field);
+// A C field's full-width text, a memo's text; an N field's stored text.
+Text read_text(std::string_view name);
+Text read_text(FieldRef field);
+// An N field's number (blank reads as 0); a text field raises "Data type error".
+Number read_number(std::string_view name);
+Number read_number(FieldRef field);
+
+void write_field(std::string_view name, const Value& value);
+void write_field(FieldRef field, const Value& value);
+void write_field(std::string_view name, std::string_view text);
+void write_field(FieldRef field, std::string_view text);
+void write_field(std::string_view name, const Number& number);
+void write_field(FieldRef field, const Number& number);
+
+// --- Structure tables, creation, copies ----------------------------------
+
+void create_structure_table(std::string_view name);
+void create_table_from(std::string_view name, std::string_view structure_name);
+void copy_structure_extended(std::string_view name);
+void copy_structure(std::string_view name);
+void copy_rows(std::string_view name);
+
+using RowAction = std::function<void()>;
+using RowCondition = std::function<bool()>;
+void for_each_row(const RowAction& action);
+void for_each_row(const RowAction& action, const RowCondition& condition);
+void locate_row(const RowCondition& condition);
+void pack_table();
+// Marks every row deleted and packs: the table is left empty.
+void empty_table();
+
+// --- Indexes ---------------------------------------------------------------
+
+// key_expression: a character field name, or "upper(<name>)".
+void create_index(std::string_view file_name, std::string_view key_expression);
+void set_unique(bool on);
+void clear_indexes();
+void open_index(std::string_view file_name);
+bool seek_key(std::string_view search_text);
+
+// --- SDF text --------------------------------------------------------------
+
+// An empty field list exports all fields.
+void export_sdf(std::string_view file_name, const std::vector<std::string>& field_names = {});
+void import_sdf(std::string_view file_name);
+
+// --- Tests and tools -------------------------------------------------------
+
+// Closes everything and restores the start-of-run settings (area 1,
+// exclusive on, unique off). For tests and for the end of a run.
+void reset_table_layer();
+
+}  // namespace wosnet

@@ -1,0 +1,75 @@
+// Texts and numbers as every phase of wosnet sees them.
+//
+// A text is a byte string; positions count from 1 and 0 means "not found".
+// A number is an integer or a double that carries a display width and a
+// number of decimals, which decide how number_to_text writes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wosnet {
+
+using Text = std::string;
+
+struct Number {
+  bool is_float = false;
+  std::int64_t integer = 0;  // the value when !is_float
+  double floating = 0.0;     // the value when is_float
+  int width = 10;            // floating: positions before the point, sign included
+  int decimals = 0;
+
+  double as_double() const { return is_float ? floating : static_cast<double>(integer); }
+};
+
+// An integer of display width 10 (constants, counters, row numbers, positions).
+Number integer_number(std::int64_t value, int width = 10);
+// A floating value with the given display width (before the point) and decimals.
+Number float_number(double value, int width = 10, int decimals = 0);
+
+// Arithmetic with the result kinds and display attributes of the value rules.
+Number add(const Number& a, const Number& b);
+Number subtract(const Number& a, const Number& b);
+Number multiply(const Number& a, const Number& b);
+// Always floating with the current decimals setting; a zero divisor gives the integer 0.
+Number divide(const Number& a, const Number& b);
+Number power(const Number& base, const Number& exponent);
+Number square_root(const Number& n);  // 0 for arguments <= 0
+Number natural_log(const Number& n);  // -infinity for arguments <= 0
+const Number& smaller_of(const Number& a, const Number& b);  // the first when equal
+int compare_numbers(const Number& a, const Number& b);       // -1, 0, 1 by value
+
+// The run-wide decimals setting: 2 at the start of a run, 6 in the similarity phase.
+int decimals_setting();
+void set_decimals_setting(int decimals);
+
+Text substring(std::string_view text, std::int64_t start);
+Text substring(std::string_view text, std::int64_t start, std::int64_t length);
+std::int64_t find_first(std::string_view needle, std::string_view text);
+std::int64_t find_last(std::string_view needle, std::string_view text);
+bool contains(std::string_view needle, std::string_view text);
+Text trim_right(std::string_view text);  // blanks only
+Text trim_left(std::string_view text);   // blank, tab, LF, CR
+Text to_upper(std::string_view text);    // ASCII letters only
+Text to_lower(std::string_view text);
+Text replace_all(std::string_view text, std::string_view search, std::string_view replacement);
+Text blanks(std::int64_t count);
+inline std::int64_t text_length(std::string_view text) { return static_cast<std::int64_t>(text.size()); }
+
+Number text_to_number(std::string_view text);
+// Default form: the number's own width and decimals.
+Text number_to_text(const Number& n);
+// Width only: no decimals (a width below 1 counts as 10).
+Text number_to_text(const Number& n, int width);
+// Width and decimals; d <= 0 means no decimals, width 1 ignores decimals.
+Text number_to_text(const Number& n, int width, int decimals);
+
+// `=`: true when a begins with b (an empty b equals everything).
+bool prefix_equals(std::string_view a, std::string_view b);
+// `==`: same length, same bytes.
+bool exact_equals(std::string_view a, std::string_view b);
+// -1, 0, 1 under the prefix rule, unsigned bytes.
+int compare_text(std::string_view a, std::string_view b);
+
+}  // namespace wosnet

@@ -1,0 +1,70 @@
+#include "support/scratch.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "table/failure.h"
+#include "table/table.h"
+#include "table/value.h"
+
+namespace wosnet::testing {
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder() : previous_(fs::current_path()) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = fs::temp_directory_path() / ("wosnet-test-" + std::to_string(random()));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate;
+      break;
+    }
+  }
+  if (path_.empty()) throw std::runtime_error("no scratch folder");
+  fs::current_path(path_);
+  reset_table_layer();
+  set_failure_handler({});
+  set_decimals_setting(2);
+}
+
+ScratchFolder::~ScratchFolder() {
+  try {
+    reset_table_layer();
+  } catch (...) {
+  }
+  set_failure_handler({});
+  std::error_code ignored;
+  fs::current_path(previous_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+fs::path samples_folder() {
+  const char* from_environment = std::getenv("WOSNET_SAMPLES");
+  if (from_environment == nullptr) return {};
+  fs::path folder(from_environment);
+  std::error_code ignored;
+  return fs::is_directory(folder, ignored) ? folder : fs::path{};
+}
+
+fs::path source_folder() {
+  const char* from_environment = std::getenv("WOSNET_SOURCE_DIR");
+  return from_environment == nullptr ? fs::path{} : fs::path(from_environment);
+}
+
+}  // namespace wosnet::testing
