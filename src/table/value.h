@@ -23,12 +23,16 @@ struct Number {
   double as_double() const { return is_float ? floating : static_cast<double>(integer); }
 };
 
-// An integer of display width 10 (constants, counters, row numbers, positions).
+// An integer of display width 10 (constants, counters, row numbers, positions);
+// with the default width, a value above 9,999,999,999 or below -999,999,999
+// takes width 20, as computed results do.
 Number integer_number(std::int64_t value, int width = 10);
 // A floating value with the given display width (before the point) and decimals.
 Number float_number(double value, int width = 10, int decimals = 0);
 
 // Arithmetic with the result kinds and display attributes of the value rules.
+// Computed results take width 10, or 20 when above 9,999,999,999 or below
+// -999,999,999; integer results that overflow 64 bits become floating.
 Number add(const Number& a, const Number& b);
 Number subtract(const Number& a, const Number& b);
 Number multiply(const Number& a, const Number& b);
@@ -51,6 +55,9 @@ std::int64_t find_last(std::string_view needle, std::string_view text);
 bool contains(std::string_view needle, std::string_view text);
 Text trim_right(std::string_view text);  // blanks only
 Text trim_left(std::string_view text);   // blank, tab, LF, CR
+// The same trims without a copy, for loops over many rows.
+std::string_view trim_right_view(std::string_view text);
+std::string_view trim_left_view(std::string_view text);
 Text to_upper(std::string_view text);    // ASCII letters only
 Text to_lower(std::string_view text);
 Text replace_all(std::string_view text, std::string_view search, std::string_view replacement);
