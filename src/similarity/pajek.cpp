@@ -1,0 +1,99 @@
+#include "similarity/pajek.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "table/failure.h"
+#include "table/plain_file.h"
+#include "table/table.h"
+
+namespace wosnet {
+
+Text vertices_line(std::int64_t count) { return "*Vertices " + std::to_string(count); }
+
+Text vertex_line(std::int64_t number, std::string_view label, const Number& column_sum) {
+  const Text size = trim_left(number_to_text(natural_log(column_sum)));
+  Text line = std::to_string(number);
+  line += " \"";
+  line += trim_right(label);
+  line += "\" ";
+  line += "0.0 0.0 0.0 ";
+  line += " x_fact ";
+  line += size;
+  line += " y_fact ";
+  line += size;
+  return line;
+}
+
+Text matrix_line(std::span<const Number> cells) {
+  Text line;
+  for (const Number& cell : cells) {
+    line += trim_left(trim_right(number_to_text(cell)));
+    line += ' ';
+  }
+  return line;
+}
+
+namespace {
+
+// The sum of the column that the vocabulary row `number` describes: the field
+// its variable name names, or else the field at its own position.
+Number vertex_column_sum(std::int64_t number, std::string_view variable_name,
+                         std::span<const std::int64_t> column_sums) {
+  select_area(2);
+  const FieldRef named = find_field(variable_name);
+  select_area(1);
+  std::int64_t position = named.position;
+  if (position == 0) position = number;
+  if (position < 1 || position > static_cast<std::int64_t>(column_sums.size())) {
+    raise_failure(Failure{FailureKind::unknown_field, trim_right(variable_name), "matrix.dbf",
+                          /*can_retry=*/false, /*can_go_on=*/true});
+    return integer_number(0);
+  }
+  return integer_number(column_sums[static_cast<std::size_t>(position - 1)]);
+}
+
+void write_vertex_lines(std::span<const std::int64_t> column_sums) {
+  select_area(2);
+  open_table("matrix.dbf");
+  select_area(1);
+  open_table("words.dbf");
+  const FieldRef word = field_ref("WORD");
+  const FieldRef variable_name = field_ref("VARNAME");
+  for (go_top(); !at_end(); skip_rows(1)) {
+    const std::int64_t number = row_number();
+    const Number sum = vertex_column_sum(number, read_text(variable_name), column_sums);
+    line_output(vertex_line(number, read_text(word), sum));
+  }
+}
+
+void write_matrix_lines(std::string_view table_name) {
+  select_area(1);
+  open_table(table_name);
+  line_output(kMatrixLine);
+  const int columns = field_count();
+  std::vector<Number> cells(static_cast<std::size_t>(columns));
+  for (go_top(); !at_end(); skip_rows(1)) {
+    for (int j = 1; j <= columns; ++j) cells[static_cast<std::size_t>(j - 1)] = read_number(FieldRef{j});
+    line_output(matrix_line(cells));
+  }
+}
+
+}  // namespace
+
+void write_network_file(std::string_view table_name, std::string_view file_name,
+                        std::span<const std::int64_t> column_sums) {
+  select_area(1);
+  open_table(table_name);
+  file_delete(file_name);
+  set_print_switch(true);
+  open_print_file(file_name);
+  line_output(vertices_line(row_count()));
+  write_vertex_lines(column_sums);
+  write_matrix_lines(table_name);
+  set_print_switch(false);
+}
+
+}  // namespace wosnet
