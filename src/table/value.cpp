@@ -70,22 +70,6 @@ struct DecimalDigits {
   }
 };
 
-DecimalDigits integer_digits_of(std::int64_t value) {
-  DecimalDigits out;
-  out.negative = value < 0;
-  std::uint64_t rest = magnitude(value);
-  char reversed[24];
-  int count = 0;
-  while (rest != 0) {
-    reversed[count++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  }
-  for (int i = 0; i < count; ++i) out.digits[i] = reversed[count - 1 - i];
-  out.length = count;
-  out.last_place = 0;
-  return out;
-}
-
 void strip_leading_zeros(DecimalDigits& d) {
   int skip = 0;
   while (skip < d.length && d.digits[skip] == '0') ++skip;
@@ -167,15 +151,38 @@ Text layout(const DecimalDigits& d, int total, int decimals) {
   return out;
 }
 
+// The integer case of layout, straight from the binary value.
+Text layout_integer(std::int64_t value, int total, int decimals) {
+  const int before_point = decimals > 0 ? total - decimals - 1 : total;
+  std::uint64_t rest = magnitude(value);
+  int digit_count = 1;
+  for (std::uint64_t r = rest; r >= 10; r /= 10) ++digit_count;
+  if (digit_count + (value < 0 ? 1 : 0) > before_point) return asterisks(total);
+
+  Text out(static_cast<std::size_t>(total), ' ');
+  char* pos = out.data() + total;
+  if (decimals > 0) {
+    pos -= decimals;
+    std::memset(pos, '0', static_cast<std::size_t>(decimals));
+    *--pos = '.';
+  }
+  do {
+    *--pos = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) *--pos = '-';
+  return out;
+}
+
 Text write_number(const Number& n, int total, int decimals) {
   if (total < 1) return Text();
-  if (!n.is_float) return layout(integer_digits_of(n.integer), total, decimals);
+  if (!n.is_float) return layout_integer(n.integer, total, decimals);
   if (!std::isfinite(n.floating)) return asterisks(total);
   // Whole values within 15 digits are written exactly without the decimal
   // expansion; this is the common case of counts.
   const double v = n.floating;
   if (v >= -1e15 && v <= 1e15 && v == std::trunc(v)) {
-    return layout(integer_digits_of(static_cast<std::int64_t>(v)), total, decimals);
+    return layout_integer(static_cast<std::int64_t>(v), total, decimals);
   }
   return layout(float_digits_of(v, decimals), total, decimals);
 }
@@ -287,12 +294,22 @@ Text substring(std::string_view text, std::int64_t start, std::int64_t length) {
 
 std::int64_t find_first(std::string_view needle, std::string_view text) {
   if (needle.empty() || needle.size() > text.size()) return 0;
+  if (needle.size() == 1) {
+    const void* at = std::memchr(text.data(), needle[0], text.size());
+    return at == nullptr ? 0 : static_cast<const char*>(at) - text.data() + 1;
+  }
   const auto at = text.find(needle);
   return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
 }
 
 std::int64_t find_last(std::string_view needle, std::string_view text) {
   if (needle.empty() || needle.size() > text.size()) return 0;
+  if (needle.size() == 1) {
+    for (std::size_t i = text.size(); i > 0; --i) {
+      if (text[i - 1] == needle[0]) return static_cast<std::int64_t>(i);
+    }
+    return 0;
+  }
   const auto at = text.rfind(needle);
   return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
 }
