@@ -425,7 +425,7 @@ Text number_to_text(const Number& n, int width) {
 Text number_to_text(const Number& n, int width, int decimals) {
   if (width < 1) width = kDefaultWidth;
   if (width == 1 || decimals < 0) decimals = 0;
-  if (decimals > 0 && decimals + 1 >= width) return asterisks(width);
+  if (decimals > 0 && decimals >= width - 1) return asterisks(width);  // no digit before the point
   return write_number(n, width, decimals);
 }
 
