@@ -1,0 +1,164 @@
+// Counts the label groups of cs1.dbf, removes the groups below the
+// thresholds and builds the vocabulary words.dbf with words.txt, temp.txt
+// and cities.txt.
+#include "cities/city_vocabulary.h"
+
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "cities/city_network.h"
+#include "table/plain_file.h"
+#include "table/table.h"
+
+namespace wosnet {
+
+double threshold_count(std::int64_t address_rows, const Number& vthresh) {
+  return (static_cast<double>(address_rows) / 100.0) * vthresh.as_double();
+}
+
+bool label_group_kept(std::int64_t count, double vperc, const Number& voccur) {
+  const double n = static_cast<double>(count);
+  return !(n < vperc) && !(n < voccur.as_double());
+}
+
+Text variable_name(std::int64_t n) { return "v" + std::to_string(n); }
+
+namespace {
+
+// Sizes of the runs of equal labels, walking the current table in the order
+// of its label index.
+std::vector<std::int64_t> label_group_sizes(FieldRef country) {
+  std::vector<std::int64_t> sizes;
+  Text label;
+  for (go_top(); !at_end(); skip_rows(1)) {
+    Text current = read_text(country);
+    if (sizes.empty() || !exact_equals(current, label)) {
+      sizes.push_back(0);
+      label = std::move(current);
+    }
+    ++sizes.back();
+  }
+  return sizes;
+}
+
+// Marks every row of the groups that fall below a threshold.
+void mark_rare_labels(const Number& vthresh, const Number& voccur) {
+  const FieldRef country = field_ref("country");
+  const double vperc = threshold_count(row_count(), vthresh);
+  // Every group counts at least 1, so thresholds of 1 or less remove nothing.
+  if (vperc <= 1 && voccur.as_double() <= 1) return;
+  const std::vector<std::int64_t> sizes = label_group_sizes(country);
+  go_top();
+  for (std::int64_t size : sizes) {
+    const bool kept = label_group_kept(size, vperc, voccur);
+    for (std::int64_t i = 0; i < size; ++i) {
+      if (!kept) mark_deleted();
+      skip_rows(1);
+    }
+  }
+}
+
+void append_structure_row(std::string_view name, std::string_view type, std::int64_t length) {
+  append_row();
+  write_field("field_name", name);
+  write_field("field_type", type);
+  write_field("field_len", integer_number(length));
+  write_field("field_dec", integer_number(0));
+}
+
+// words.dbf (WORD C 50, VARNAME C 10) loaded from words.txt.
+void load_vocabulary_table() {
+  file_delete("temp.dbf");
+  create_structure_table("temp.dbf");
+  append_structure_row("word", "c", 50);
+  append_structure_row("varname", "c", 10);
+  file_delete("words.dbf");
+  create_table_from("words.dbf", "temp.dbf");
+  import_sdf("words.txt");
+}
+
+void show_size_limit_message() {
+  clear_screen();
+  put_text(12, 5, "The file contains more than 1024 city names and therefore cannot    ");
+  put_text(13, 5, "be used for the construction of a matrix. The pajek-files coocc.dat ");
+  put_text(14, 5, "and cosine.dat will NOT be generated, but cities.txt is made        ");
+  put_text(15, 5, "for further analysis. ");
+  clear_row_part(20, 5);
+  put_text(20, 5, "");
+  key_wait();
+}
+
+void copy_without_end_bytes(std::string_view from, std::string_view to) {
+  constexpr std::int64_t kBlock = 512;
+  const FileHandle in = file_open(from);
+  const FileHandle out = file_create(to);
+  std::string block(kBlock, ' ');
+  for (;;) {
+    const std::int64_t read = file_read(in, block, kBlock);
+    std::string kept;
+    for (std::int64_t i = 0; i < read; ++i) {
+      if (block[static_cast<std::size_t>(i)] != '\x1a') kept += block[static_cast<std::size_t>(i)];
+    }
+    file_write(out, kept);
+    if (read < kBlock) break;
+  }
+  file_close(in);
+  file_close(out);
+}
+
+}  // namespace
+
+void name_vocabulary_variables() {
+  const FieldRef varname = field_ref("varname");
+  std::int64_t n = 0;
+  for (go_top(); !at_end(); skip_rows(1)) {
+    const Text name = variable_name(++n);
+    write_field(varname, std::string_view(name));
+  }
+}
+
+bool build_city_vocabulary(const Number& vthresh, const Number& voccur) {
+  select_area(1);
+  file_delete("country.ntx");
+  create_index("country.ntx", "country");
+  mark_rare_labels(vthresh, voccur);
+
+  file_delete("cs2.dbf");
+  copy_rows("cs2.dbf");
+  pack_table();
+  go_top();
+
+  clear_indexes();
+  set_unique(true);
+  file_delete("ucountry.ntx");
+  create_index("ucountry.ntx", "country");
+  file_delete("words.txt");
+  export_sdf("words.txt", {"country"});
+  load_vocabulary_table();
+  set_unique(false);
+
+  const std::int64_t labels = row_count();
+  const bool fits = labels <= kMaxCityLabels;
+  if (fits) {
+    put_text(12, 5, number_to_text(integer_number(labels)) + " city names are processed. ");
+  } else {
+    show_size_limit_message();
+  }
+
+  close_all_tables();
+  open_table("words.dbf");
+  file_delete("words.ntx");
+  create_index("words.ntx", "word");
+  name_vocabulary_variables();
+  go_top();
+  file_delete("temp.txt");
+  export_sdf("temp.txt", {"word"});
+  close_table();
+
+  file_delete("cities.txt");
+  copy_without_end_bytes("temp.txt", "cities.txt");
+  return fits;
+}
+
+}  // namespace wosnet

@@ -1,0 +1,28 @@
+// Label counts, the two thresholds and the size limit of the vocabulary.
+#pragma once
+
+#include <cstdint>
+
+#include "table/value.h"
+
+namespace wosnet {
+
+// The largest vocabulary the occurrence matrix takes.
+constexpr std::int64_t kMaxCityLabels = 1023;
+
+// The percentage threshold as a row count: (rows / 100) * vthresh in double
+// precision, the division first.
+double threshold_count(std::int64_t address_rows, const Number& vthresh);
+
+// A label group stays when its count reaches both the threshold count and
+// the minimum occurrence.
+bool label_group_kept(std::int64_t count, double vperc, const Number& voccur);
+
+// The variable name of the n-th vocabulary row: "v" followed by n.
+Text variable_name(std::int64_t n);
+
+// Walks the current table (words.dbf) in its current order and gives the
+// n-th row the variable name v<n>.
+void name_vocabulary_variables();
+
+}  // namespace wosnet

@@ -1,0 +1,160 @@
+// matrix.dbf: one row per document, one column per city label, each cell
+// the number of the document's addresses with that label; and varlbl.sps.
+#include "cities/occurrence_matrix.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/console.h"
+#include "cities/city_network.h"
+#include "cities/city_vocabulary.h"
+#include "cities/spss_labels.h"
+#include "table/failure.h"
+#include "table/plain_file.h"
+#include "table/table.h"
+
+namespace wosnet {
+
+std::int64_t document_sequence_number(std::string_view record_number) {
+  const double value = text_to_number(substring(record_number, 2)).as_double();
+  return value >= 1 ? static_cast<std::int64_t>(value) : 0;
+}
+
+namespace {
+
+// One address row: the document's row and the label's column in matrix.dbf.
+struct AddressCell {
+  std::int64_t document = 0;
+  std::int64_t column = 0;
+};
+
+// The vocabulary of words.dbf (current area) in WORD order, with the
+// variable names given afresh.
+std::vector<VocabularyEntry> read_vocabulary() {
+  file_delete("words.ntx");
+  create_index("words.ntx", "word");
+  name_vocabulary_variables();
+  const FieldRef word = field_ref("word");
+  const FieldRef varname = field_ref("varname");
+  std::vector<VocabularyEntry> vocabulary;
+  for (go_top(); !at_end(); skip_rows(1)) {
+    vocabulary.push_back({trim_right(read_text(varname)), trim_right(read_text(word))});
+  }
+  return vocabulary;
+}
+
+struct AddressCells {
+  std::vector<AddressCell> cells;  // one per address row
+  std::int64_t label_groups = 0;
+  std::int64_t highest_document = 0;
+};
+
+// Walks cs1.dbf (current area) in label order: the j-th group of equal labels
+// is column j, the column of the j-th vocabulary row. Each address is placed
+// by its own full label, so labels that share their first 50 characters keep
+// their own columns.
+AddressCells collect_address_cells() {
+  const FieldRef country = field_ref("country");
+  const FieldRef record_number = field_ref("nr");
+  AddressCells result;
+  Text label;
+  for (go_top(); !at_end(); skip_rows(1)) {
+    Text current = read_text(country);
+    if (result.label_groups == 0 || !exact_equals(current, label)) {
+      ++result.label_groups;
+      label = std::move(current);
+    }
+    const std::int64_t document = document_sequence_number(read_text(record_number));
+    result.highest_document = std::max(result.highest_document, document);
+    if (document > 0) result.cells.push_back({document, result.label_groups});
+  }
+  std::sort(result.cells.begin(), result.cells.end(), [](const AddressCell& a, const AddressCell& b) {
+    return a.document < b.document;
+  });
+  return result;
+}
+
+void create_matrix_table(const std::vector<VocabularyEntry>& vocabulary) {
+  file_delete("temp.dbf");
+  create_structure_table("temp.dbf");
+  for (const VocabularyEntry& entry : vocabulary) {
+    append_row();
+    write_field("field_name", std::string_view(entry.varname));
+    write_field("field_type", std::string_view("n"));
+    write_field("field_len", integer_number(6));
+    write_field("field_dec", integer_number(0));
+  }
+  file_delete("matrix.dbf");
+  create_table_from("matrix.dbf", "temp.dbf");
+}
+
+// Appends the rows 1 to `rows` in one sequential pass: zeros everywhere but
+// in the cells of the addresses.
+void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells, std::int64_t columns) {
+  std::vector<FieldRef> fields;
+  for (std::int64_t j = 1; j <= columns; ++j) fields.push_back(FieldRef{static_cast<int>(j)});
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(columns) + 1, 0);
+  const Number zero = integer_number(0);
+  auto next = cells.begin();
+  for (std::int64_t document = 1; document <= rows; ++document) {
+    std::vector<std::int64_t> touched;
+    for (; next != cells.end() && next->document == document; ++next) {
+      if (counts[static_cast<std::size_t>(next->column)]++ == 0) touched.push_back(next->column);
+    }
+    append_row();
+    for (std::int64_t j = 1; j <= columns; ++j) {
+      const std::int64_t count = counts[static_cast<std::size_t>(j)];
+      write_field(fields[static_cast<std::size_t>(j - 1)], count == 0 ? zero : integer_number(count));
+    }
+    for (std::int64_t j : touched) counts[static_cast<std::size_t>(j)] = 0;
+  }
+}
+
+void report_no_labels() {
+  clear_screen();
+  put_text(12, 5, "No city name remains after the thresholds. ");
+  put_text(13, 5, "The matrix (matrix.dbf, varlbl.sps) and the pajek-files coocc.dat ");
+  put_text(14, 5, "and cosine.dat will NOT be generated. ");
+  clear_row_part(20, 5);
+  put_text(20, 5, "");
+  key_wait();
+}
+
+}  // namespace
+
+bool build_occurrence_matrix() {
+  select_area(1);
+  open_table("cs1.dbf");
+  open_index("country.ntx");
+  select_area(2);
+  open_table("words.dbf");
+  const std::vector<VocabularyEntry> vocabulary = read_vocabulary();
+
+  if (vocabulary.empty()) {
+    // No column is left: no matrix, and no label file that would open one.
+    close_all_tables();
+    file_delete("varlbl.sps");
+    file_delete("matrix.dbf");
+    report_no_labels();
+    return false;
+  }
+  write_spss_labels(vocabulary);
+
+  select_area(1);
+  const std::int64_t vrec = row_count();
+  const AddressCells addresses = collect_address_cells();
+  const auto columns = static_cast<std::int64_t>(vocabulary.size());
+  if (addresses.label_groups != columns) {
+    raise_failure(Failure{FailureKind::corruption, "words.dbf", "the vocabulary does not match the labels of cs1.dbf"});
+    close_all_tables();
+    return false;
+  }
+
+  select_area(3);
+  create_matrix_table(vocabulary);
+  write_matrix_rows(std::max(vrec, addresses.highest_document), addresses.cells, columns);
+  close_all_tables();
+  return true;
+}
+
+}  // namespace wosnet

@@ -1,0 +1,23 @@
+#include "cities/spss_labels.h"
+
+#include "app/console.h"
+
+namespace wosnet {
+
+Text spss_label_line(std::string_view varname, std::string_view word) {
+  return trim_right(varname) + " '" + replace_all(trim_right(word), "'", "''") + "' /";
+}
+
+void write_spss_labels(const std::vector<VocabularyEntry>& vocabulary) {
+  set_echo_switch(true);
+  open_echo_file("varlbl.sps");
+  line_output("Get translate file='matrix.dbf'/type=db3 /map.");
+  line_output("Variable labels ");
+  for (const VocabularyEntry& entry : vocabulary) line_output(spss_label_line(entry.varname, entry.word));
+  line_output(".");
+  line_output();
+  open_echo_file("");
+  set_echo_switch(false);
+}
+
+}  // namespace wosnet
