@@ -1,0 +1,32 @@
+// Joining a text field of the input with its continuation lines, as the
+// text-field pass stores TI, SO, SE, SC, WC, ID, FU, FX and AB.
+//
+// A continuation line is appended after the value without its trailing
+// blanks and one blank, and every "||| " is then removed. A line that ended
+// in the cut marker "|||" is joined exactly: the next line's data follows
+// the text that stood before the marker directly, blanks before it kept.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "table/value.h"
+
+namespace wosnet {
+
+enum class JoinTrim {
+  keep,   // TI, SC, WC, ID, FU, FX, AB: the joined value keeps the last line's blanks
+  right,  // SO, SE: the joined value loses its trailing blanks
+};
+
+struct FieldJoin {
+  Text value;                             // what is stored after every line
+  std::optional<Text> text_before_cut;    // set while the last line ended in "|||"
+};
+
+// The value after the tagged line: its data as it stands.
+FieldJoin start_field_join(std::string_view data);
+// The value after one more continuation line.
+void join_continuation(FieldJoin& join, std::string_view data, JoinTrim trim);
+
+}  // namespace wosnet

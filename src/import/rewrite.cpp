@@ -1,0 +1,161 @@
+#include "import/rewrite.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "import/import_steps.h"
+#include "table/failure.h"
+#include "table/plain_file.h"
+
+namespace wosnet {
+
+namespace {
+
+constexpr std::string_view kCutLineEnd = "|||\r\n   ";
+// Reads and writes go through buffers of many blocks; the block rules never
+// look beyond one block, so the buffer size changes nothing in the output.
+constexpr std::size_t kReadChunk = kRewriteBlockSize * 10'000;
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string system_reason(int error) { return std::generic_category().message(error); }
+
+// Reads up to `count` bytes; fewer only at the end of the input.
+std::size_t read_chunk(std::FILE* file, char* buffer, std::size_t count, int& error) {
+  errno = 0;
+  const std::size_t got = std::fread(buffer, 1, count, file);
+  error = (got < count && std::ferror(file)) ? (errno != 0 ? errno : EIO) : 0;
+  return got;
+}
+
+// Opens data.txt and reads its first chunk, so that an input that exists but
+// cannot be read is reported before data2.txt is touched.
+File open_input(std::vector<char>& chunk, std::size_t& got) {
+  for (;;) {
+    int error = 0;
+    File input(std::fopen("data.txt", "rb"));
+    if (!input) {
+      error = errno;
+    } else {
+      got = read_chunk(input.get(), chunk.data(), chunk.size(), error);
+      if (error == 0) return input;
+    }
+    raise_failure(Failure{FailureKind::open, "data.txt", "cannot be read: " + system_reason(error),
+                          /*can_retry=*/true, /*can_go_on=*/false});
+  }
+}
+
+void write_out(std::FILE* output, std::string& pending) {
+  if (pending.empty()) return;
+  if (std::fwrite(pending.data(), 1, pending.size(), output) != pending.size()) {
+    raise_failure(Failure{FailureKind::write, "data2.txt", system_reason(errno)});
+  }
+  pending.clear();
+}
+
+}  // namespace
+
+void append_rewritten_block(std::string_view block, std::string& out) {
+  const std::size_t read_count = block.size();
+  char kept[kRewriteBlockSize];
+  std::size_t length = 0;
+  for (char byte : block) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code != 0xFF && code != 0xFE) kept[length++] = byte;
+  }
+  // A short read leaves the blanks the buffer was filled with.
+  for (std::size_t i = read_count; i < kRewriteBlockSize; ++i) kept[length++] = ' ';
+  // A CR as the 100th byte goes; its LF opens the next block and becomes CR LF there.
+  if (length == kRewriteBlockSize && kept[length - 1] == '\r') --length;
+
+  // Every LF becomes CR LF, then every CR CR pair (left to right, no overlap)
+  // becomes one CR.
+  char expanded[2 * kRewriteBlockSize];
+  std::size_t expanded_length = 0;
+  bool has_line_feed = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (kept[i] == '\n') {
+      expanded[expanded_length++] = '\r';
+      has_line_feed = true;
+    }
+    expanded[expanded_length++] = kept[i];
+  }
+  const std::size_t start = out.size();
+  out.resize(start + expanded_length + kCutLineEnd.size());
+  char* write = out.data() + start;
+  for (std::size_t i = 0; i < expanded_length;) {
+    if (expanded[i] == '\r' && i + 1 < expanded_length && expanded[i + 1] == '\r') {
+      *write++ = '\r';
+      i += 2;
+    } else {
+      *write++ = expanded[i++];
+    }
+  }
+  if (!has_line_feed) {
+    for (char byte : kCutLineEnd) *write++ = byte;
+  }
+  out.resize(static_cast<std::size_t>(write - out.data()));
+
+  // The last read: its trailing blanks (0x20 only) are not written.
+  if (read_count < kRewriteBlockSize) {
+    while (out.size() > start && out.back() == ' ') out.pop_back();
+  }
+}
+
+std::string rewrite_text(std::string_view input) {
+  std::string out;
+  std::size_t offset = 0;
+  for (;;) {
+    const std::string_view block = input.substr(offset, kRewriteBlockSize);
+    append_rewritten_block(block, out);
+    if (block.size() < kRewriteBlockSize) return out;
+    offset += kRewriteBlockSize;
+  }
+}
+
+void rewrite_input() {
+  std::vector<char> chunk(kReadChunk);
+  std::size_t got = 0;
+  File input = open_input(chunk, got);
+
+  file_delete("data2.txt");
+  File output(std::fopen("data2.txt", "wb"));
+  while (!output) {
+    raise_failure(Failure{FailureKind::create, "data2.txt", system_reason(errno), /*can_retry=*/true});
+    output.reset(std::fopen("data2.txt", "wb"));
+  }
+
+  std::string pending;
+  pending.reserve(kWriteChunk + 4 * kRewriteBlockSize);
+  for (;;) {
+    std::size_t offset = 0;
+    for (; got - offset >= kRewriteBlockSize; offset += kRewriteBlockSize) {
+      append_rewritten_block(std::string_view(chunk.data() + offset, kRewriteBlockSize), pending);
+      if (pending.size() >= kWriteChunk) write_out(output.get(), pending);
+    }
+    if (got < chunk.size()) {
+      // The end of the input: the last read returned fewer than 100 bytes (maybe none).
+      append_rewritten_block(std::string_view(chunk.data() + offset, got - offset), pending);
+      break;
+    }
+    int error = 0;
+    got = read_chunk(input.get(), chunk.data(), chunk.size(), error);
+    if (error != 0) {
+      write_out(output.get(), pending);
+      raise_failure(Failure{FailureKind::read, "data.txt", system_reason(error)});
+    }
+  }
+  write_out(output.get(), pending);
+  if (std::fclose(output.release()) != 0) {
+    raise_failure(Failure{FailureKind::write, "data2.txt", system_reason(errno)});
+  }
+}
+
+}  // namespace wosnet

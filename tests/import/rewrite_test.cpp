@@ -1,0 +1,228 @@
+// The block rewrite of data.txt into data2.txt, on texts and on files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "import/import_steps.h"
+#include "import/rewrite.h"
+#include "support/scratch.h"
+#include "table/failure.h"
+
+namespace wosnet {
+namespace {
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+const std::string kAbstractLine =
+    "AB We measured the dispersion of a dye tracer released at the head of a laboratory model estuary "
+    "under steady river inflow and a tidal cycle of twelve minutes, and we compare the observed plume "
+    "with a simple box model of the flushing time.";
+
+std::string example_input() {
+  return crlf_lines({"PT J", "AU Quorn, AB", "   Pelmet, C", "TI Tracer flow in a model estuary", kAbstractLine,
+                     "ER", "", "EF"});
+}
+
+std::string example_rewrite() {
+  return crlf_lines({
+      "PT J",
+      "AU Quorn, AB",
+      "   Pelmet, C",
+      "TI Tracer flow in a model estuary",
+      "AB We measured the dispersion of a dye tracer released at the head of a laboratory model estuary "
+      "under steady river inflow and a ti|||",
+      "   dal cycle of twelve minutes, and we compare the observed plume with a simple box model of the "
+      "flushi|||",
+      "   ng time.",
+      "ER",
+      "",
+      "EF",
+  });
+}
+
+const std::string kEmptyInputLine = std::string(100, ' ') + "|||\r\n";
+
+TEST(RewriteText, WorkedExampleGivesItsTenLines) {
+  ASSERT_EQ(example_input().size(), 320u);
+  EXPECT_EQ(rewrite_text(example_input()), example_rewrite());
+}
+
+struct BlockCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+std::vector<BlockCase> block_cases() {
+  const std::string line98 = std::string(98, 'a');
+  const std::string line99 = std::string(99, 'b');
+  return {
+      {"empty input", "", kEmptyInputLine},
+      {"length a multiple of 100", line99 + "\n", line99 + "\r\n" + kEmptyInputLine},
+      {"lone LF becomes CR LF", "AU x\nTI y\n", "AU x\r\nTI y\r\n"},
+      {"CR LF stays CR LF", "AU x\r\nTI y\r\n", "AU x\r\nTI y\r\n"},
+      {"CR CR LF keeps one lone CR", "AU x\r\r\nTI y\n", "AU x\r\r\nTI y\r\n"},
+      {"CR CR at a block end: the 100th byte goes before the pairs are merged", line98 + "\r" + "\r\nTI y\r\n",
+       line98 + "\r|||\r\n   " + "\r\nTI y\r\n"},
+      {"CR LF split across blocks is one CR LF", "AU x\n" + std::string(94, 'c') + "\r\nTI y\n",
+       "AU x\r\n" + std::string(94, 'c') + "\r\nTI y\r\n"},
+      {"block without LF ending in the line's CR gives an empty cut piece",
+       std::string(99, 'd') + "\r\nTI y\n", std::string(99, 'd') + "|||\r\n   \r\nTI y\r\n"},
+      {"0xFF and 0xFE vanish", "AU \xFFx\xFE\nTI y\n", "AU x\r\nTI y\r\n"},
+      {"a block that lost bytes keeps its final CR", std::string(97, 'e') + "\xFF\xFE" + "\r" + "\nTI y\n",
+       std::string(97, 'e') + "\r|||\r\n   \r\nTI y\r\n"},
+      {"last line without line end after a LF in its block", "AU x\nEF", "AU x\r\nEF"},
+      {"last line without line end and no LF in its block", "EF", "EF" + std::string(98, ' ') + "|||\r\n"},
+      {"trailing blanks of the last read are dropped", "AU x\nEF   ", "AU x\r\nEF"},
+      {"trailing blanks of a full block stay", std::string(96, 'f') + "\n   ",
+       std::string(96, 'f') + "\r\n   " + kEmptyInputLine},
+      {"NUL and high bytes pass", std::string("AU \0\x80\xE9\n", 7), std::string("AU \0\x80\xE9\r\n", 8)},
+  };
+}
+
+TEST(RewriteText, BlockRules) {
+  for (const BlockCase& test : block_cases()) {
+    EXPECT_EQ(rewrite_text(test.input), test.expected) << test.name;
+  }
+}
+
+TEST(RewriteText, LinesAreCutAtEveryWholeBlock) {
+  // A line of 350 characters after a line end that closes the first block.
+  const std::string first = std::string(99, 'x') + "\n";
+  const std::string long_line = std::string(350, 'y');
+  const std::string out = rewrite_text(first + long_line + "\n");
+  EXPECT_EQ(out, std::string(99, 'x') + "\r\n" + std::string(100, 'y') + "|||\r\n   " + std::string(100, 'y') +
+                     "|||\r\n   " + std::string(100, 'y') + "|||\r\n   " + std::string(50, 'y') + "\r\n");
+}
+
+TEST(RewriteText, NoLineLongerThan202) {
+  std::mt19937 random(7);
+  std::string input;
+  for (int i = 0; i < 20000; ++i) {
+    const int pick = static_cast<int>(random() % 40);
+    input.push_back(pick == 0 ? '\n' : pick == 1 ? '\r' : static_cast<char>(random() % 256));
+  }
+  const std::string out = rewrite_text(input);
+  std::size_t line_start = 0;
+  for (std::size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", line_start)) {
+    EXPECT_LE(at - line_start, 202u);
+    line_start = at + 2;
+  }
+}
+
+// --- On files ----------------------------------------------------------------
+
+TEST(RewriteInput, StreamsExactlyAsTheBlockRules) {
+  testing::ScratchFolder scratch;
+  // Longer than one read buffer, with junk, NUL, 0xFF/0xFE and lines of every length.
+  std::mt19937 random(11);
+  std::string input;
+  while (input.size() < 2'345'678) {
+    const int pick = static_cast<int>(random() % 60);
+    if (pick == 0) {
+      input += "\r\n";
+    } else if (pick == 1) {
+      input += "\n";
+    } else if (pick == 2) {
+      input.append(static_cast<std::size_t>(random() % 400), 'q');
+    } else {
+      input.push_back(static_cast<char>(random() % 256));
+    }
+  }
+  testing::write_bytes("data.txt", input);
+  rewrite_input();
+  EXPECT_EQ(testing::read_bytes("data2.txt"), rewrite_text(input));
+}
+
+TEST(RewriteInput, InputOfWholeReadBuffersEndsWithTheBlankLine) {
+  testing::ScratchFolder scratch;
+  std::string input;
+  while (input.size() < 3'000'000) input += std::string(49, 'r') + "\n";
+  testing::write_bytes("data.txt", input);
+  rewrite_input();
+  const std::string out = testing::read_bytes("data2.txt");
+  EXPECT_EQ(out, rewrite_text(input));
+  EXPECT_EQ(out.substr(out.size() - kEmptyInputLine.size()), kEmptyInputLine);
+}
+
+TEST(RewriteInput, OneHugeLineWithoutLineEnd) {
+  testing::ScratchFolder scratch;
+  const std::string input(5'000'050, 'z');
+  testing::write_bytes("data.txt", input);
+  rewrite_input();
+  const std::string out = testing::read_bytes("data2.txt");
+  // 50,000 full blocks, each cut, then a last read of 50 bytes padded with blanks.
+  const std::string cut_block = std::string(100, 'z') + "|||\r\n   ";
+  std::string expected;
+  for (int i = 0; i < 50'000; ++i) expected += cut_block;
+  expected += std::string(50, 'z') + std::string(50, ' ') + "|||\r\n";
+  EXPECT_EQ(out, expected);
+}
+
+TEST(RewriteInput, ReplacesAnOlderRewrite) {
+  testing::ScratchFolder scratch;
+  testing::write_bytes("data2.txt", std::string(5000, 'o'));
+  testing::write_bytes("data.txt", example_input());
+  rewrite_input();
+  EXPECT_EQ(testing::read_bytes("data2.txt"), example_rewrite());
+}
+
+TEST(RewriteInput, UnreadableInputIsReportedAndNothingWritten) {
+  testing::ScratchFolder scratch;
+  std::filesystem::create_directory("data.txt");
+  std::vector<Failure> reported;
+  set_failure_handler([&](const Failure& failure) {
+    reported.push_back(failure);
+    return FailureChoice::stop;
+  });
+  EXPECT_THROW(rewrite_input(), RunStopped);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].kind, FailureKind::open);
+  EXPECT_EQ(reported[0].subject, "data.txt");
+  EXPECT_FALSE(std::filesystem::exists("data2.txt"));
+}
+
+TEST(RewriteInput, RetryAfterTheInputBecameReadable) {
+  testing::ScratchFolder scratch;
+  std::filesystem::create_directory("data.txt");
+  int asked = 0;
+  set_failure_handler([&](const Failure&) {
+    ++asked;
+    std::filesystem::remove("data.txt");
+    testing::write_bytes("data.txt", example_input());
+    return FailureChoice::retry;
+  });
+  rewrite_input();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(testing::read_bytes("data2.txt"), example_rewrite());
+}
+
+TEST(RewriteInput, InputWithoutReadPermissionIsReported) {
+  testing::ScratchFolder scratch;
+  testing::write_bytes("data.txt", example_input());
+  std::filesystem::permissions("data.txt", std::filesystem::perms::none);
+  if (std::FILE* probe = std::fopen("data.txt", "rb")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "permissions are not enforced for this user";
+  }
+  std::vector<Failure> reported;
+  set_failure_handler([&](const Failure& failure) {
+    reported.push_back(failure);
+    return FailureChoice::stop;
+  });
+  EXPECT_THROW(rewrite_input(), RunStopped);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].kind, FailureKind::open);
+  EXPECT_EQ(reported[0].subject, "data.txt");
+  EXPECT_FALSE(std::filesystem::exists("data2.txt"));
+}
+
+}  // namespace
+}  // namespace wosnet
