@@ -1,0 +1,188 @@
+"""coocc.dat and cosine.dat as other programs read them.
+
+Builds a random occurrence matrix with the similarity_tool_network program,
+runs the similarity phase, and reads the results with networkx (the Pajek
+files) and dbfread (the tables): the network weights must be the table cells,
+the vertex labels the vocabulary, the vertex sizes the logarithms of the
+column sums, and the matrices must hold their invariants (co-occurrences are
+the product of the occurrence matrix with itself off the diagonal, cosines lie
+between 0 and 1 and are the co-occurrences over the roots of the sums of
+squares).
+"""
+
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+
+def _readers_available():
+    try:
+        import dbfread  # noqa: F401
+        import networkx  # noqa: F401
+    except ImportError:
+        return False
+    return True
+
+
+def _rerun_with_a_python_that_has_the_readers():
+    """The first python3 on the path may lack the packaged readers; try the others."""
+    if os.environ.get("WOSNET_READERS_RERUN"):
+        return
+    seen = {os.path.realpath(sys.executable)}
+    for folder in os.get_exec_path():
+        candidate = os.path.join(folder, "python3")
+        if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) in seen:
+            continue
+        seen.add(os.path.realpath(candidate))
+        probe = subprocess.run([candidate, "-c", "import dbfread, networkx"], capture_output=True)
+        if probe.returncode == 0:
+            environment = dict(os.environ, WOSNET_READERS_RERUN="1")
+            os.execve(candidate, [candidate, os.path.abspath(__file__)] + sys.argv[1:], environment)
+
+
+if not _readers_available():
+    _rerun_with_a_python_that_has_the_readers()
+
+HAVE_READERS = _readers_available()
+if HAVE_READERS:
+    import dbfread
+    import networkx
+
+
+def tool_path():
+    binary = os.environ.get("WOSNET_BIN")
+    if not binary:
+        return None
+    build = os.path.dirname(os.path.dirname(os.path.abspath(binary)))
+    return os.path.join(build, "tests", "similarity_tool_network")
+
+
+def table_rows(name):
+    table = dbfread.DBF(name, encoding="latin-1", char_decode_errors="strict")
+    fields = table.field_names
+    return fields, [[record[field] for field in fields] for record in table]
+
+
+@unittest.skipUnless(HAVE_READERS, "python3 with dbfread and networkx is not installed")
+class NetworkReaders(unittest.TestCase):
+    DOCUMENTS = 300
+    CITIES = 40
+
+    @classmethod
+    def setUpClass(cls):
+        tool = tool_path()
+        if tool is None or not os.path.exists(tool):
+            raise unittest.SkipTest("similarity_tool_network is not built")
+        cls.folder = tempfile.mkdtemp(prefix="wosnet-similarity-")
+        subprocess.run([tool, str(cls.DOCUMENTS), str(cls.CITIES), "7", "Y"], cwd=cls.folder, check=True,
+                       stdout=subprocess.DEVNULL)
+        here = os.getcwd()
+        os.chdir(cls.folder)
+        try:
+            cls.matrix_fields, cls.matrix = table_rows("matrix.dbf")
+            _, words = table_rows("words.dbf")
+            cls.labels = [word for word, _ in words]
+            cls.coocc_fields, cls.coocc = table_rows("coocc.dbf")
+            cls.cosine_fields, cls.cosine = table_rows("cosine.dbf")
+        finally:
+            os.chdir(here)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def column(self, j):
+        return [row[j] for row in self.matrix]
+
+    def vertices_in_id_order(self, graph):
+        return sorted(graph.nodes, key=lambda node: int(graph.nodes[node]["id"]))
+
+    def check_vertices(self, graph):
+        self.assertEqual(self.vertices_in_id_order(graph), self.labels)
+        for j, label in enumerate(self.labels):
+            size = math.log(sum(self.column(j)))
+            for attribute in ("x_fact", "y_fact"):
+                written = graph.nodes[label][attribute]
+                self.assertRegex(written, r"^\d+\.\d{6}$")
+                self.assertAlmostEqual(float(written), size, delta=5e-7, msg=label)
+
+    def test_tables_have_the_fields_of_the_occurrence_matrix(self):
+        self.assertEqual(self.coocc_fields, self.matrix_fields)
+        self.assertEqual(self.cosine_fields, self.matrix_fields)
+        self.assertEqual(len(self.coocc), self.CITIES)
+        self.assertEqual(len(self.cosine), self.CITIES)
+
+    def test_cooccurrences_are_the_product_of_the_occurrence_matrix_with_itself(self):
+        n = self.CITIES
+        for i in range(n):
+            self.assertIsNone(self.coocc[i][i], "the diagonal stays blank")
+            for j in range(n):
+                if i == j:
+                    continue
+                expected = sum(a * b for a, b in zip(self.column(i), self.column(j)))
+                self.assertEqual(self.coocc[i][j], expected, (i, j))
+                self.assertEqual(self.coocc[i][j], self.coocc[j][i])
+
+    def test_cosines_lie_between_0_and_1_and_divide_by_the_roots_of_the_squares(self):
+        n = self.CITIES
+        squares = [sum(x * x for x in self.column(j)) for j in range(n)]
+        for i in range(n):
+            self.assertEqual(self.cosine[i][i], 0.0)
+            for j in range(n):
+                if i == j:
+                    continue
+                value = self.cosine[i][j]
+                self.assertGreaterEqual(value, 0.0)
+                self.assertLessEqual(value, 1.0)
+                self.assertEqual(value, self.cosine[j][i])
+                self.assertAlmostEqual(value, self.coocc[i][j] / math.sqrt(squares[i] * squares[j]), places=6)
+
+    def test_networkx_reads_coocc_dat_with_the_table_cells_as_weights(self):
+        graph = networkx.read_pajek(self.path("coocc.dat"), encoding="latin-1")
+        self.check_vertices(graph)
+        labels = self.labels
+        expected_edges = 0
+        for i in range(self.CITIES):
+            for j in range(self.CITIES):
+                cell = self.coocc[i][j] or 0
+                if cell == 0:
+                    self.assertFalse(graph.has_edge(labels[i], labels[j]), (i, j))
+                    continue
+                expected_edges += 1
+                self.assertEqual(graph[labels[i]][labels[j]]["weight"], cell, (i, j))
+        self.assertGreater(expected_edges, 0)
+        self.assertEqual(graph.number_of_edges(), expected_edges)
+
+    def test_cosine_dat_has_the_vocabulary_and_the_cosine_cells(self):
+        # networkx parses matrix cells as integers, so the real-valued cosine
+        # matrix is read by hand below the vertex part that networkx reads.
+        with open(self.path("cosine.dat"), "rb") as file:
+            text = file.read().decode("latin-1")
+        head, matrix = text.split("\r\n*Matrix \r\n")
+        graph = networkx.parse_pajek(head.split("\r\n"))
+        self.check_vertices(graph)
+        rows = matrix.split("\r\n")
+        self.assertEqual(len(rows), self.CITIES)
+        for i, line in enumerate(rows):
+            self.assertTrue(line.endswith(" "))
+            cells = [float(cell) for cell in line.split()]
+            self.assertEqual(cells, self.cosine[i])
+
+    def test_both_files_begin_with_a_line_break_and_end_without_one(self):
+        for name in ("coocc.dat", "cosine.dat"):
+            with open(self.path(name), "rb") as file:
+                data = file.read()
+            self.assertTrue(data.startswith(b"\r\n*Vertices %d\r\n" % self.CITIES), name)
+            self.assertTrue(data.endswith(b" "), name)
+            self.assertNotIn(b"\x1a", data, name)
+
+
+if __name__ == "__main__":
+    unittest.main()
