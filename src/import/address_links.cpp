@@ -1,0 +1,83 @@
+#include "import/address_links.h"
+
+#include "import/row_text.h"
+
+namespace wosnet {
+
+namespace rt = row_text;
+
+std::vector<std::string> bracket_names(std::string_view bracket_text) {
+  std::string list(rt::substring(bracket_text, 2));
+  list += ';';
+  std::vector<std::string> names;
+  std::string_view rest = list;
+  for (std::size_t semicolon = rest.find(';'); semicolon != std::string_view::npos; semicolon = rest.find(';')) {
+    names.emplace_back(rt::trim_left(rest.substr(0, semicolon)));
+    rest.remove_prefix(semicolon + 1);
+  }
+  return names;
+}
+
+std::string short_name_key(std::string_view name) {
+  const std::string key = rt::to_upper(rt::trim_right(name));
+  const std::int64_t comma_blank = rt::find_first(", ", key);
+  return std::string(rt::first(key, static_cast<std::size_t>(comma_blank + 3)));
+}
+
+AddressLinker::AddressLinker() {
+  select_area(kLinkArea);
+  link_record_ = field_ref("NR");
+  link_author_ = field_ref("AFNR");
+  link_address_ = field_ref("CSNR");
+
+  select_area(kFullNameArea);
+  open_table("af.dbf");
+  create_index("au8.ntx", "au");
+  full_names_ = {kFullNameArea, field_ref("AU"), field_ref("NR"), field_ref("AUNR")};
+
+  select_area(kShortNameArea);
+  open_table("au.dbf");
+  create_index("au9.ntx", "upper(au)");
+  short_names_ = {kShortNameArea, field_ref("AU"), field_ref("NR"), field_ref("AUNR")};
+}
+
+void AddressLinker::link(std::string_view bracket_text, const std::string& record_number,
+                         std::int64_t address_number) {
+  const std::string_view record = rt::trim_right(record_number);
+  for (const std::string& name : bracket_names(bracket_text)) {
+    select_area(full_names_.area);
+    if (seek_key(name)) {
+      // Found: a name that only begins a longer full name stops the walk at
+      // once and does not fall back to the short names.
+      link_rows_named(full_names_, name, record, address_number);
+    } else {
+      const std::string key = short_name_key(name);
+      select_area(short_names_.area);
+      seek_key(key);
+      link_rows_named(short_names_, key, record, address_number);
+    }
+  }
+}
+
+void AddressLinker::link_rows_named(const NameTable& table, std::string_view name, std::string_view record_number,
+                                    std::int64_t address_number) {
+  const std::string_view wanted = rt::trim_right(name);
+  select_area(table.area);
+  while (!at_end()) {
+    const Text stored_name = read_text(table.name);
+    if (rt::trim_right(stored_name) != wanted) break;
+    const Text stored_record = read_text(table.record);
+    if (rt::trim_right(stored_record) == record_number) {
+      const Number author_number = read_number(table.author_number);
+      select_area(kLinkArea);
+      append_row();
+      write_field(link_record_, std::string_view(record_number));
+      write_field(link_author_, author_number);
+      write_field(link_address_, integer_number(address_number));
+      select_area(table.area);
+    }
+    skip_rows(1);
+  }
+}
+
+}  // namespace wosnet

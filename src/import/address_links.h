@@ -1,0 +1,55 @@
+// The address-author links: each name of a C1 bracket list is looked up among
+// the full names (af.dbf by au8.ntx) and, failing that, among the short names
+// (au.dbf by au9.ntx, upper-case key), and every matching author row of the
+// same document gives a row of csau.dbf.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/table.h"
+
+namespace wosnet {
+
+// The names of a bracket text ("[Quorn, Alba B.; Varnish, Dora"), in order,
+// each without leading blanks. A text without ";" gives one name.
+std::vector<std::string> bracket_names(std::string_view bracket_text);
+
+// The short-name key of a full name: without trailing blanks, in upper case,
+// cut two characters after its first ", " (the first three characters when
+// it has none). "Quorn, Alba B." gives "QUORN, AL".
+std::string short_name_key(std::string_view name);
+
+// Work areas of the tables the links read and write.
+constexpr int kLinkArea = 3;        // csau.dbf
+constexpr int kFullNameArea = 8;    // af.dbf with au8.ntx
+constexpr int kShortNameArea = 9;   // au.dbf with au9.ntx
+
+class AddressLinker {
+ public:
+  // Opens af.dbf and au.dbf in their areas and builds au8.ntx and au9.ntx.
+  // csau.dbf must be open in its area. The current area is not restored.
+  AddressLinker();
+
+  // Appends the links of one bracket text for the given document and
+  // address number. Selects other areas; the caller reselects its own.
+  void link(std::string_view bracket_text, const std::string& record_number, std::int64_t address_number);
+
+ private:
+  struct NameTable {
+    int area;
+    FieldRef name, record, author_number;
+  };
+  // Walks the rows of the table that carry exactly `name` in index order,
+  // from the current row on, and links those of the record number.
+  void link_rows_named(const NameTable& table, std::string_view name, std::string_view record_number,
+                       std::int64_t address_number);
+
+  NameTable full_names_{};
+  NameTable short_names_{};
+  FieldRef link_record_{}, link_author_{}, link_address_{};
+};
+
+}  // namespace wosnet

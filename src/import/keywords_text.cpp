@@ -1,0 +1,26 @@
+#include "import/keywords_text.h"
+
+#include "import/row_text.h"
+
+namespace wosnet {
+
+namespace rt = row_text;
+
+std::vector<std::string_view> list_items(std::string_view field) {
+  std::vector<std::string_view> items;
+  if (!rt::sorts_after_blank(rt::trim_right(field))) return items;
+  std::size_t semicolon = field.find(';');
+  if (semicolon == std::string_view::npos) {
+    items.push_back(rt::trim_right(field));
+    return items;
+  }
+  std::string_view rest = field;
+  for (; semicolon != std::string_view::npos; semicolon = rest.find(';')) {
+    items.push_back(rest.substr(0, semicolon));
+    rest = rt::substring(rest, static_cast<std::int64_t>(semicolon) + 3);
+  }
+  if (rt::sorts_after_blank(rt::trim_right(rest))) items.push_back(rt::trim_right(rest));
+  return items;
+}
+
+}  // namespace wosnet

@@ -1,0 +1,53 @@
+// The rows of data.dbf as the address and cited-reference walks read them:
+// one row at a time in physical order, the tag and data of the current row
+// read once per move, so the walk may select other work areas in between.
+#pragma once
+
+#include <string>
+
+#include "table/table.h"
+
+namespace wosnet {
+
+class TaggedRows {
+ public:
+  // data.dbf must be open in `area`; the walk starts at its current row.
+  explicit TaggedRows(int area);
+
+  const std::string& tag() const { return tag_; }    // FIELDN, 3 characters
+  const std::string& data() const { return data_; }  // DATA, 210 characters
+  bool at_end() const { return at_end_; }
+  bool tagged(std::string_view tag) const { return tag_ == tag; }
+  bool is_continuation() const { return tag_ == "   "; }
+
+  void next();
+  // Moves past the first row tagged "PT " from the current row on; false
+  // (at the end) when there is none.
+  bool enter_first_document();
+
+ private:
+  void read_current();
+
+  int area_;
+  FieldRef tag_field_{};
+  FieldRef data_field_{};
+  std::string tag_;
+  std::string data_;
+  bool at_end_ = true;
+};
+
+// core.dbf walked in step with data.dbf: the record number of its current row.
+class DocumentRows {
+ public:
+  // core.dbf must be open in `area`; starts at its first row.
+  explicit DocumentRows(int area);
+  const std::string& record_number() const { return record_number_; }
+  void next();
+
+ private:
+  int area_;
+  FieldRef record_field_{};
+  std::string record_number_;
+};
+
+}  // namespace wosnet
