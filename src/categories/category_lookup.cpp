@@ -1,0 +1,48 @@
+#include "categories/category_lookup.h"
+
+#include <algorithm>
+
+#include "categories/category_names.h"
+#include "table/value.h"
+
+namespace wosnet {
+
+namespace {
+
+// Compares the first key.size() bytes of `name` padded with blanks to the
+// key length with `key`, as unsigned bytes.
+int compare_padded_prefix(std::string_view name, std::string_view key) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto name_byte = static_cast<unsigned char>(i < name.size() ? name[i] : ' ');
+    const auto key_byte = static_cast<unsigned char>(key[i]);
+    if (name_byte != key_byte) return name_byte < key_byte ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int category_row_for(std::string_view category_text) {
+  std::string_view text = trim_right_view(category_text);
+  // A blank category would otherwise be the beginning of every name and
+  // count for the first one; it names no category.
+  if (text.empty()) return 0;
+  if (text.size() > kCategoryKeyLength) text = text.substr(0, kCategoryKeyLength);
+
+  char key_bytes[kCategoryKeyLength];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    key_bytes[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view key(key_bytes, text.size());
+
+  // The padded names are in ascending order, so are their prefixes of any
+  // length: the first name whose prefix is not below the key is the candidate.
+  const auto candidate = std::partition_point(
+      kCategoryNames.begin(), kCategoryNames.end(),
+      [key](std::string_view name) { return compare_padded_prefix(name, key) < 0; });
+  if (candidate == kCategoryNames.end() || compare_padded_prefix(*candidate, key) != 0) return 0;
+  return static_cast<int>(candidate - kCategoryNames.begin()) + 1;
+}
+
+}  // namespace wosnet

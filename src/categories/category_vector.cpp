@@ -1,0 +1,171 @@
+#include "categories/category_vector.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/console.h"
+#include "categories/category_lookup.h"
+#include "categories/category_names.h"
+#include "table/plain_file.h"
+#include "table/table.h"
+#include "table/value.h"
+
+namespace wosnet {
+
+namespace {
+
+// The largest count the NUMBER field (width 6) holds.
+constexpr std::int64_t kLargestStoredCount = 999'999;
+
+using CategoryCounts = std::array<std::int64_t, kCategoryCount>;
+
+void append_structure_row(std::string_view name, std::int64_t width, std::string_view type) {
+  append_row();
+  write_field("FIELD_NAME", name);
+  write_field("FIELD_LEN", integer_number(width));
+  write_field("FIELD_TYPE", type);
+}
+
+// wc10.dbf with one row per listed name and a blank NUMBER, open in area 1,
+// with sc.ntx built on SC as its controlling index.
+void create_category_table() {
+  select_area(1);
+  file_delete("temp.dbf");
+  create_structure_table("temp.dbf");
+  append_structure_row("sc", kCategoryKeyLength, "c");
+  append_structure_row("number", 6, "n");
+
+  file_delete("wc10.dbf");
+  create_table_from("wc10.dbf", "temp.dbf");
+  const FieldRef sc = field_ref("SC");
+  for (std::string_view name : kCategoryNames) {
+    append_row();
+    write_field(sc, name);
+  }
+  create_index("sc.ntx", "sc");
+  go_top();
+}
+
+// Stores every count above 0 into NUMBER of its row of wc10.dbf (area 1).
+void store_counts(const CategoryCounts& counts) {
+  select_area(1);
+  const FieldRef number = field_ref("NUMBER");
+  for (int row = 1; row <= kCategoryCount; ++row) {
+    if (counts[row - 1] == 0) continue;
+    go_to_row(row);
+    write_field(number, integer_number(counts[row - 1]));
+  }
+}
+
+// Counts the rows of wc.dbf per listed name. The counts are kept in memory
+// and stored at the end; a count that outgrows NUMBER is stored at once, so
+// the data-width failure comes at the row that causes it, and then counts on
+// from the asterisks, which read back as 0.
+void count_categories() {
+  CategoryCounts counts{};
+  select_area(2);
+  open_table("wc.dbf");
+  const FieldRef wc = field_ref("WC");
+  for (go_top(); !at_end(); skip_rows(1)) {
+    const int row = category_row_for(read_text(wc));
+    if (row == 0) continue;
+    if (++counts[row - 1] > kLargestStoredCount) {
+      store_counts(counts);
+      counts[row - 1] = 0;
+      select_area(2);
+    }
+  }
+  store_counts(counts);
+}
+
+// wc10.vec: "*Vertices 224", one count per listed name in row order, an
+// empty line; every line after CR LF, 0x1A at the close.
+void write_vector_file() {
+  select_area(1);
+  clear_indexes();
+  go_top();
+  open_echo_file("wc10.vec");
+  set_echo_switch(true);
+  line_output("*Vertices 224");
+  const FieldRef number = field_ref("NUMBER");
+  for (; !at_end(); skip_rows(1)) {
+    line_output(trim_left_view(trim_right_view(number_to_text(read_number(number)))));
+  }
+  line_output();
+  set_echo_switch(false);
+  open_echo_file("");
+}
+
+// The author text of a document's first row in au.dbf (area 2, indexed on
+// NR), or the empty text when it has none.
+Text first_author(std::string_view record_number, FieldRef author_nr, FieldRef author) {
+  select_area(2);
+  seek_key(record_number);
+  Text name;
+  if (exact_equals(read_text(author_nr), record_number)) name = read_text(author);
+  select_area(1);
+  return name;
+}
+
+// One line of batch.txt: source|year|volume|page|first author|record number|
+Text document_key_line(FieldRef so, FieldRef j9, FieldRef py, FieldRef vl, FieldRef bp,
+                       std::string_view record_number, std::string_view author) {
+  Text source = trim_right(read_text(so));
+  if (contains("&", source)) source = trim_right(read_text(j9));
+  Text line = trim_right(to_lower(source));
+  line += '|';
+  line += trim_right_view(read_text(py));
+  line += '|';
+  line += trim_right_view(read_text(vl));
+  line += '|';
+  line += trim_right_view(read_text(bp));
+  line += '|';
+  line += trim_right_view(to_lower(replace_all(author, ",", "")));
+  line += '|';
+  line += trim_right_view(record_number);
+  line += '|';
+  return line;
+}
+
+// batch.txt: one line per row of core.dbf with its first author from au.dbf.
+void write_document_key_list() {
+  select_area(2);
+  open_table("au.dbf");
+  create_index("nr.ntx", "nr");
+  const FieldRef author_nr = field_ref("NR");
+  const FieldRef author = field_ref("AU");
+
+  open_echo_file("batch.txt");
+  set_echo_switch(true);
+
+  select_area(1);
+  open_table("core.dbf");
+  const FieldRef nr = field_ref("NR");
+  const FieldRef so = field_ref("SO");
+  const FieldRef j9 = field_ref("J9");
+  const FieldRef py = field_ref("PY");
+  const FieldRef vl = field_ref("VL");
+  const FieldRef bp = field_ref("BP");
+  for (go_top(); !at_end(); skip_rows(1)) {
+    const Text record_number = read_text(nr);
+    const Text author_text = first_author(record_number, author_nr, author);
+    line_output(document_key_line(so, j9, py, vl, bp, record_number, author_text));
+  }
+
+  set_echo_switch(false);
+  open_echo_file("");
+}
+
+}  // namespace
+
+void build_category_vector() {
+  create_category_table();
+  count_categories();
+  write_vector_file();
+  release_all();
+  write_document_key_list();
+  release_all();
+}
+
+}  // namespace wosnet
