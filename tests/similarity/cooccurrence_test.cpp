@@ -87,7 +87,8 @@ TEST(Cooccurrence, EqualsTheProductOfTheMatrixWithItselfOnRandomSparseDocuments)
   for (int i = 0; i < columns; ++i) {
     EXPECT_EQ(totals.squares[static_cast<std::size_t>(i)], literal_cooccurrence(rows, i, i));
     for (int j = 0; j < columns; ++j) {
-      if (i != j) ASSERT_EQ(cooccurrence(totals, i, j), literal_cooccurrence(rows, i, j)) << i << "," << j;
+      if (i == j) continue;
+      ASSERT_EQ(cooccurrence(totals, i, j), literal_cooccurrence(rows, i, j)) << i << "," << j;
     }
   }
 }

@@ -49,8 +49,9 @@ inline void write_vocabulary(const std::vector<std::string>& labels) {
   create_table_from("words.dbf", "fixture.dbf");
   for (std::size_t k = 0; k < labels.size(); ++k) {
     append_row();
-    write_field("WORD", labels[k]);
-    write_field("VARNAME", "v" + std::to_string(k + 1));
+    const std::string variable_name = "v" + std::to_string(k + 1);
+    write_field("WORD", std::string_view(labels[k]));
+    write_field("VARNAME", std::string_view(variable_name));
   }
   close_table();
   file_delete("fixture.dbf");
