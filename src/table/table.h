@@ -30,12 +30,24 @@ struct FieldRef {
 
 void select_area(int area);  // 1 to 9
 int current_area();
-void open_table(std::string_view name);  // ".dbf" added when no extension
+// Closes the area's table, then opens the named one for exclusive use (when
+// the exclusive setting is on) at its first row. ".dbf" added when no extension.
+// "Open error" (retry) when missing or held; "Corruption detected" when damaged.
+void open_table(std::string_view name);
+// Writes back the pending row; after appends rewrites the header (today's
+// date, row count) and the end byte. A table changed only in place keeps its header.
 void close_table();
 void close_all_tables();  // then area 1 is current
+// For the run control after a stop or a failure: writes back and closes every
+// table, reporting nothing and never throwing, and keeps what reached the disk
+// a valid table. False when something could not be written. Not for use
+// inside a signal handler (call it once the handler's flag has been seen).
+bool close_all_tables_quietly() noexcept;
 bool area_in_use();       // the current area holds a table
 void set_exclusive(bool on);
 
+// Row movement writes back a pending change first. The end position is row
+// count + 1, where fields read blank and writes do nothing.
 void append_row();
 void go_top();
 void go_bottom();
@@ -72,6 +84,11 @@ void write_field(std::string_view name, std::string_view text);
 void write_field(FieldRef field, std::string_view text);
 void write_field(std::string_view name, const Number& number);
 void write_field(FieldRef field, const Number& number);
+// Texts given as std::string or literals (without these such calls would be ambiguous).
+void write_field(std::string_view name, const std::string& text);
+void write_field(FieldRef field, const std::string& text);
+void write_field(std::string_view name, const char* text);
+void write_field(FieldRef field, const char* text);
 
 // --- Structure tables, creation, copies ----------------------------------
 
@@ -89,14 +106,23 @@ void locate_row(const RowCondition& condition);
 void pack_table();
 // Marks every row deleted and packs: the table is left empty.
 void empty_table();
+// pack_table and empty_table raise "Exclusive required" on a table opened
+// with the exclusive setting off.
 
 // --- Indexes ---------------------------------------------------------------
 
-// key_expression: a character field name, or "upper(<name>)".
+// key_expression: a character field name, or "upper(<name>)". ".ntx" added
+// to a file name without extension. The new index is the only open one and
+// controls the order; the pointer goes to its first entry.
 void create_index(std::string_view file_name, std::string_view key_expression);
-void set_unique(bool on);
-void clear_indexes();
+void set_unique(bool on);  // applies to indexes created from now on
+void clear_indexes();      // back to physical order; the pointer stays
+// Opens an index file built over the table's current rows; it controls the
+// order (and the pointer goes to its first entry) only when none does yet.
 void open_index(std::string_view file_name);
+// Goes to the first row in key order whose key begins with the search text;
+// the end position and false when none does. "Workarea not indexed" without
+// a controlling index.
 bool seek_key(std::string_view search_text);
 
 // --- SDF text --------------------------------------------------------------
@@ -107,8 +133,9 @@ void import_sdf(std::string_view file_name);
 
 // --- Tests and tools -------------------------------------------------------
 
-// Closes everything and restores the start-of-run settings (area 1,
-// exclusive on, unique off). For tests and for the end of a run.
+// Closes everything quietly (as close_all_tables_quietly) and restores the
+// start-of-run settings (area 1, exclusive on, unique off). For tests and
+// for the end of a run.
 void reset_table_layer();
 
 }  // namespace wosnet

@@ -1,0 +1,157 @@
+// Field access of table.h: resolving names, reading and writing the fields of
+// the current row.
+#include <cstring>
+
+#include "table/field_values.h"
+#include "table/layer_failures.h"
+#include "table/table.h"
+#include "table/work_areas.h"
+
+namespace wosnet {
+
+namespace {
+
+const dbf::FieldLayout& field_at(Table& table, FieldRef field) {
+  if (field.position < 1 || field.position > static_cast<int>(table.fields().size())) {
+    fail_and_stop(FailureKind::unknown_field, "field " + std::to_string(field.position) + " of " + table.file_name());
+  }
+  return table.fields()[static_cast<std::size_t>(field.position - 1)];
+}
+
+std::string_view stored_bytes(const Table& table, const dbf::FieldLayout& field) {
+  return {table.row() + field.offset, static_cast<std::size_t>(field.width)};
+}
+
+bool all_asterisks(std::string_view text) {
+  return !text.empty() && text.find_first_not_of('*') == std::string_view::npos;
+}
+
+}  // namespace
+
+Number number_from_stored(std::string_view stored, const dbf::FieldLayout& field) {
+  bool blank = stored.find_first_not_of(' ') == std::string_view::npos;
+  Number parsed = blank ? integer_number(0) : text_to_number(stored);
+  if (field.decimals > 0) {
+    return float_number(parsed.as_double(), std::max(field.width - field.decimals - 1, 1), field.decimals);
+  }
+  if (!parsed.is_float) return integer_number(parsed.integer, field.width);
+  return float_number(parsed.floating, field.width, 0);
+}
+
+std::string stored_number_text(const Number& number, const dbf::FieldLayout& field) {
+  std::string text = field.decimals > 0 ? number_to_text(number, field.width, field.decimals)
+                                        : number_to_text(number, field.width);
+  if (text.size() != static_cast<std::size_t>(field.width)) text.assign(static_cast<std::size_t>(field.width), '*');
+  return text;
+}
+
+// --- Names ---------------------------------------------------------------------
+
+int field_count() {
+  if (!area_in_use()) return 0;
+  return static_cast<int>(current_table().fields().size());
+}
+
+Text field_name(int position) {
+  Table& table = current_table();
+  if (position < 1 || position > static_cast<int>(table.fields().size())) return {};
+  return table.fields()[static_cast<std::size_t>(position - 1)].name;
+}
+
+FieldRef find_field(std::string_view name) {
+  if (!area_in_use()) return FieldRef{0};
+  return FieldRef{current_table().field_position(stored_field_name(name))};
+}
+
+FieldRef field_ref(std::string_view name) {
+  Table& table = current_table();
+  std::string stored = stored_field_name(name);
+  int position;
+  while ((position = table.field_position(stored)) == 0) ask_retry(FailureKind::unknown_field, stored);
+  return FieldRef{position};
+}
+
+// --- Reading -------------------------------------------------------------------
+
+Value read_field(FieldRef field) {
+  Table& table = current_table();
+  const dbf::FieldLayout& layout = field_at(table, field);
+  switch (layout.type) {
+    case 'N': return number_from_stored(stored_bytes(table, layout), layout);
+    case 'M': return table.read_memo(layout);
+    default: return Text(stored_bytes(table, layout));
+  }
+}
+
+Text read_text(FieldRef field) {
+  Table& table = current_table();
+  const dbf::FieldLayout& layout = field_at(table, field);
+  if (layout.type == 'M') return table.read_memo(layout);
+  return Text(stored_bytes(table, layout));
+}
+
+Number read_number(FieldRef field) {
+  Table& table = current_table();
+  const dbf::FieldLayout& layout = field_at(table, field);
+  if (layout.type != 'N') {
+    report_and_go_on(FailureKind::data_type, layout.name);
+    return integer_number(0);
+  }
+  return number_from_stored(stored_bytes(table, layout), layout);
+}
+
+Value read_field(std::string_view name) { return read_field(field_ref(name)); }
+Text read_text(std::string_view name) { return read_text(field_ref(name)); }
+Number read_number(std::string_view name) { return read_number(field_ref(name)); }
+
+// --- Writing -------------------------------------------------------------------
+
+void write_field(FieldRef field, std::string_view text) {
+  Table& table = current_table();
+  const dbf::FieldLayout& layout = field_at(table, field);
+  if (table.at_end()) return;
+  if (layout.type == 'M') {
+    table.write_memo(layout, text);
+    return;
+  }
+  if (layout.type != 'C') {
+    report_and_go_on(FailureKind::data_type, layout.name);
+    return;
+  }
+  char* target = table.change_row() + layout.offset;
+  std::size_t width = static_cast<std::size_t>(layout.width);
+  std::size_t copied = std::min(width, text.size());
+  if (copied > 0) std::memcpy(target, text.data(), copied);
+  if (copied < width) std::memset(target + copied, ' ', width - copied);
+}
+
+void write_field(FieldRef field, const Number& number) {
+  Table& table = current_table();
+  const dbf::FieldLayout& layout = field_at(table, field);
+  if (table.at_end()) return;
+  if (layout.type != 'N') {
+    report_and_go_on(FailureKind::data_type, layout.name);
+    return;
+  }
+  std::string text = stored_number_text(number, layout);
+  std::memcpy(table.change_row() + layout.offset, text.data(), text.size());
+  if (all_asterisks(text)) report_and_go_on(FailureKind::data_width, layout.name);
+}
+
+void write_field(FieldRef field, const Value& value) {
+  if (const Text* text = std::get_if<Text>(&value)) {
+    write_field(field, std::string_view(*text));
+  } else {
+    write_field(field, std::get<Number>(value));
+  }
+}
+
+void write_field(std::string_view name, const Value& value) { write_field(field_ref(name), value); }
+void write_field(std::string_view name, std::string_view text) { write_field(field_ref(name), text); }
+void write_field(std::string_view name, const Number& number) { write_field(field_ref(name), number); }
+void write_field(std::string_view name, const std::string& text) { write_field(field_ref(name), std::string_view(text)); }
+void write_field(FieldRef field, const std::string& text) { write_field(field, std::string_view(text)); }
+void write_field(std::string_view name, const char* text) { write_field(field_ref(name), std::string_view(text)); }
+void write_field(FieldRef field, const char* text) { write_field(field, std::string_view(text)); }
+
+}  // namespace wosnet

@@ -1,0 +1,254 @@
+#include "table/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace wosnet {
+
+namespace {
+
+FileSystem& operating_system() {
+  static FileSystem system;
+  return system;
+}
+
+FileSystem*& installed() {
+  static FileSystem* current = nullptr;
+  return current;
+}
+
+}  // namespace
+
+FileDescriptor FileSystem::open_existing(const std::string& name, bool writable) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+FileDescriptor FileSystem::open_or_create(const std::string& name) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? -1 : fd;
+}
+
+bool FileSystem::lock_exclusive(FileDescriptor fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+std::int64_t FileSystem::read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t FileSystem::write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t put = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (put == 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t FileSystem::size(FileDescriptor fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+bool FileSystem::truncate(FileDescriptor fd, std::int64_t size) {
+  int result;
+  do {
+    result = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool FileSystem::close(FileDescriptor fd) { return ::close(fd) == 0; }
+
+bool FileSystem::remove(const std::string& name) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return ::unlink(name.c_str()) == 0;
+}
+
+bool FileSystem::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileSystem::exists(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+FileSystem& file_system() {
+  FileSystem* replacement = installed();
+  return replacement != nullptr ? *replacement : operating_system();
+}
+
+FileSystem* install_file_system(FileSystem* replacement) {
+  FileSystem* previous = installed();
+  installed() = replacement;
+  return previous;
+}
+
+// --- File ------------------------------------------------------------------
+
+File::File(File&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    name_ = std::move(other.name_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File File::open(const std::string& name, bool writable, bool exclusive) {
+  FileSystem& system = file_system();
+  FileDescriptor fd = system.open_existing(name, writable);
+  if (fd < 0) return File(-1, name);
+  if (exclusive && !system.lock_exclusive(fd)) {
+    system.close(fd);
+    return File(-1, name);
+  }
+  return File(fd, name);
+}
+
+File File::create(const std::string& name, bool exclusive) {
+  FileSystem& system = file_system();
+  FileDescriptor fd = system.open_or_create(name);
+  if (fd < 0) return File(-1, name);
+  if ((exclusive && !system.lock_exclusive(fd)) || !system.truncate(fd, 0)) {
+    system.close(fd);
+    return File(-1, name);
+  }
+  return File(fd, name);
+}
+
+std::int64_t File::read_at(char* data, std::size_t size, std::int64_t offset) const {
+  if (fd_ < 0) return -1;
+  return file_system().read_at(fd_, data, size, offset);
+}
+
+bool File::write_at(const char* data, std::size_t size, std::int64_t offset) const {
+  if (fd_ < 0) return false;
+  if (size == 0) return true;
+  return file_system().write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size);
+}
+
+std::int64_t File::size() const { return fd_ < 0 ? -1 : file_system().size(fd_); }
+
+bool File::truncate(std::int64_t new_size) const { return fd_ >= 0 && file_system().truncate(fd_, new_size); }
+
+bool File::close() {
+  if (fd_ < 0) return true;
+  bool closed = file_system().close(fd_);
+  fd_ = -1;
+  return closed;
+}
+
+// --- BufferedWriter --------------------------------------------------------
+
+BufferedWriter::BufferedWriter(const File& file, std::int64_t offset, std::size_t block)
+    : file_(&file), file_offset_(offset), block_(std::max<std::size_t>(block, 1)) {
+  buffer_.reserve(block_);
+}
+
+bool BufferedWriter::append(const char* data, std::size_t size) {
+  if (failed_) return false;
+  if (buffer_.size() + size > block_) {
+    if (!flush()) return false;
+    if (size >= block_) {
+      if (!file_->write_at(data, size, file_offset_)) {
+        failed_ = true;
+        return false;
+      }
+      file_offset_ += static_cast<std::int64_t>(size);
+      return true;
+    }
+  }
+  buffer_.append(data, size);
+  return true;
+}
+
+bool BufferedWriter::append_byte(char byte) {
+  if (failed_) return false;
+  if (buffer_.size() >= block_ && !flush()) return false;
+  buffer_.push_back(byte);
+  return true;
+}
+
+bool BufferedWriter::flush() {
+  if (failed_) return false;
+  if (buffer_.empty()) return true;
+  if (!file_->write_at(buffer_.data(), buffer_.size(), file_offset_)) {
+    failed_ = true;
+    return false;
+  }
+  file_offset_ += static_cast<std::int64_t>(buffer_.size());
+  buffer_.clear();
+  return true;
+}
+
+// --- BufferedReader --------------------------------------------------------
+
+BufferedReader::BufferedReader(const File& file, std::int64_t offset, std::int64_t end, std::size_t block)
+    : file_(&file), offset_(offset), end_(end), block_(std::max<std::size_t>(block, 1)) {}
+
+std::string_view BufferedReader::peek() {
+  if (position_ < filled_) return {buffer_.data() + position_, filled_ - position_};
+  if (failed_) return {};
+  offset_ += static_cast<std::int64_t>(filled_);
+  filled_ = 0;
+  position_ = 0;
+  if (offset_ >= end_) return {};
+  if (buffer_.size() < block_) buffer_.resize(block_);
+  std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(end_ - offset_, static_cast<std::int64_t>(block_)));
+  std::int64_t got = file_->read_at(buffer_.data(), want, offset_);
+  if (got < 0) {
+    failed_ = true;
+    return {};
+  }
+  filled_ = static_cast<std::size_t>(got);
+  if (filled_ == 0) end_ = offset_;  // the file is shorter than expected
+  return {buffer_.data(), filled_};
+}
+
+}  // namespace wosnet

@@ -1,0 +1,132 @@
+// The one door through which the table layer touches the file system: tables,
+// memo files, index files, SDF text and plain files all go through the
+// FileSystem installed here, so tests can put a failing one in its place
+// (a disk that fills up, a file that cannot be opened).
+//
+// Everything is positional (read_at / write_at): no operation depends on a
+// shared file position.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace wosnet {
+
+using FileDescriptor = int;  // -1: none
+
+// The operating system's file calls, as a set the tests can replace.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file; -1 when it does not exist or cannot be opened.
+  virtual FileDescriptor open_existing(const std::string& name, bool writable);
+  // Opens or creates a file for reading and writing without emptying it.
+  virtual FileDescriptor open_or_create(const std::string& name);
+  // Takes an exclusive lock that no other open of the file can share.
+  virtual bool lock_exclusive(FileDescriptor fd);
+  // Bytes read (short only at the end of the file); -1 on failure.
+  virtual std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset);
+  // Bytes written; anything short of size is a failure.
+  virtual std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset);
+  virtual std::int64_t size(FileDescriptor fd);  // -1 on failure
+  virtual bool truncate(FileDescriptor fd, std::int64_t size);
+  virtual bool close(FileDescriptor fd);
+  virtual bool remove(const std::string& name);
+  virtual bool rename(const std::string& from, const std::string& to);
+  // True for an existing entry of that name that is not a directory.
+  virtual bool exists(const std::string& name);
+};
+
+// The file system in use (the operating system's unless a test installed another).
+FileSystem& file_system();
+// Installs a replacement (nullptr restores the operating system's); returns the previous one.
+FileSystem* install_file_system(FileSystem* replacement);
+
+// An open file with its name, closed on destruction. Reports nothing itself:
+// callers turn false results into failures naming name().
+class File {
+ public:
+  File() = default;
+  File(FileDescriptor fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~File() { close(); }
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file; optionally locked for exclusive use.
+  static File open(const std::string& name, bool writable, bool exclusive);
+  // Creates the file or empties an existing one (after taking the lock, so a
+  // file held by another open is never emptied).
+  static File create(const std::string& name, bool exclusive);
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
+  FileDescriptor descriptor() const { return fd_; }
+
+  // Reads up to size bytes; the count read, -1 on failure.
+  std::int64_t read_at(char* data, std::size_t size, std::int64_t offset) const;
+  bool write_at(const char* data, std::size_t size, std::int64_t offset) const;
+  bool write_at(std::string_view bytes, std::int64_t offset) const {
+    return write_at(bytes.data(), bytes.size(), offset);
+  }
+  std::int64_t size() const;
+  bool truncate(std::int64_t size) const;
+  bool close();
+
+ private:
+  FileDescriptor fd_ = -1;
+  std::string name_;
+};
+
+// Collects sequential output and writes it in large blocks.
+class BufferedWriter {
+ public:
+  static constexpr std::size_t default_block = 1 << 20;
+
+  BufferedWriter(const File& file, std::int64_t offset, std::size_t block = default_block);
+  // Adds bytes at the current end; false once a block write has failed.
+  bool append(const char* data, std::size_t size);
+  bool append(std::string_view bytes) { return append(bytes.data(), bytes.size()); }
+  bool append_byte(char byte);
+  bool flush();
+  bool failed() const { return failed_; }
+  // Offset of the next byte appended.
+  std::int64_t offset() const { return file_offset_ + static_cast<std::int64_t>(buffer_.size()); }
+
+ private:
+  const File* file_;
+  std::int64_t file_offset_;
+  std::size_t block_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// Reads a file sequentially in large blocks.
+class BufferedReader {
+ public:
+  static constexpr std::size_t default_block = 1 << 20;
+
+  BufferedReader(const File& file, std::int64_t offset, std::int64_t end, std::size_t block = default_block);
+  // The next unread bytes (at most one block); empty at the end. The caller
+  // consumes some with consume().
+  std::string_view peek();
+  void consume(std::size_t count) { position_ += count; }
+  bool failed() const { return failed_; }
+
+ private:
+  const File* file_;
+  std::int64_t offset_;  // file offset of buffer_[0]
+  std::int64_t end_;
+  std::size_t block_;
+  std::vector<char> buffer_;
+  std::size_t filled_ = 0;
+  std::size_t position_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace wosnet

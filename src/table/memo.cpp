@@ -1,0 +1,138 @@
+#include "table/memo.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "table/dbf_format.h"
+#include "table/layer_failures.h"
+
+namespace wosnet {
+
+namespace {
+
+constexpr std::size_t pending_limit = 1 << 20;
+constexpr std::size_t read_chunk = 4096;
+
+}  // namespace
+
+std::string MemoFile::name_for(std::string_view table_file_name) {
+  std::size_t slash = table_file_name.find_last_of('/');
+  std::size_t dot = table_file_name.find_last_of('.');
+  std::string base(table_file_name);
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) base.resize(dot);
+  return base + ".dbt";
+}
+
+MemoFile::MemoFile(File file, std::uint32_t next_free, std::int64_t size)
+    : file_(std::move(file)), next_free_(next_free), written_size_(size) {}
+
+MemoFile MemoFile::start(File file) {
+  if (!file.write_at(dbt::encode_header(1), 0)) fail_write(file.name());
+  return MemoFile(std::move(file), 1, dbt::block_size);
+}
+
+MemoFile MemoFile::attach(File file) {
+  char first[4];
+  std::int64_t size = file.size();
+  if (size < 0 || file.read_at(first, sizeof first, 0) != static_cast<std::int64_t>(sizeof first)) {
+    fail_corruption(file.name(), "memo file without header");
+  }
+  std::uint32_t next_free = dbt::decode_next_free_block(std::string_view(first, sizeof first));
+  if (next_free == 0) next_free = 1;  // block 0 is the header
+  return MemoFile(std::move(file), next_free, size);
+}
+
+std::int64_t MemoFile::read_at(char* data, std::int64_t size, std::int64_t offset) {
+  std::int64_t pending_end = pending_start_ + static_cast<std::int64_t>(pending_.size());
+  std::int64_t end = std::max(written_size_, pending_.empty() ? 0 : pending_end);
+  if (offset >= end) return 0;
+  size = std::min(size, end - offset);
+  std::int64_t from_disk = std::min(size, written_size_ - offset);
+  if (from_disk > 0) {
+    std::int64_t got = file_.read_at(data, static_cast<std::size_t>(from_disk), offset);
+    if (got < 0) fail_read(file_.name());
+    if (got < from_disk) std::memset(data + got, 0, static_cast<std::size_t>(from_disk - got));
+  }
+  if (from_disk < size) std::memset(data + std::max<std::int64_t>(from_disk, 0), 0,
+                                    static_cast<std::size_t>(size - std::max<std::int64_t>(from_disk, 0)));
+  if (!pending_.empty()) {
+    std::int64_t lo = std::max(offset, pending_start_);
+    std::int64_t hi = std::min(offset + size, pending_end);
+    if (lo < hi) {
+      std::memcpy(data + (lo - offset), pending_.data() + (lo - pending_start_), static_cast<std::size_t>(hi - lo));
+    }
+  }
+  return size;
+}
+
+std::string MemoFile::read_text(std::uint32_t block) {
+  std::string text;
+  std::int64_t offset = static_cast<std::int64_t>(block) * dbt::block_size;
+  char chunk[read_chunk];
+  while (true) {
+    std::int64_t got = read_at(chunk, sizeof chunk, offset);
+    if (got <= 0) break;
+    const void* stop = std::memchr(chunk, dbt::text_end, static_cast<std::size_t>(got));
+    if (stop != nullptr) {
+      text.append(chunk, static_cast<std::size_t>(static_cast<const char*>(stop) - chunk));
+      break;
+    }
+    text.append(chunk, static_cast<std::size_t>(got));
+    offset += got;
+  }
+  return text;
+}
+
+std::uint32_t MemoFile::store_text(std::string_view text) {
+  std::uint32_t block = next_free_;
+  std::int64_t offset = static_cast<std::int64_t>(block) * dbt::block_size;
+  std::int64_t pending_end = pending_start_ + static_cast<std::int64_t>(pending_.size());
+  if (!pending_.empty() && (offset < pending_start_ || offset > pending_end + static_cast<std::int64_t>(pending_limit))) {
+    flush();
+  }
+  if (pending_.empty()) pending_start_ = offset;
+  std::size_t at = static_cast<std::size_t>(offset - pending_start_);
+  std::size_t needed = at + text.size() + 2;
+  if (pending_.size() < needed) pending_.resize(needed, '\0');
+  std::memcpy(pending_.data() + at, text.data(), text.size());
+  pending_[at + text.size()] = dbt::text_end;
+  pending_[at + text.size() + 1] = dbt::text_end;
+  next_free_ = block + static_cast<std::uint32_t>(dbt::blocks_for(static_cast<std::int64_t>(text.size())));
+  header_changed_ = true;
+  if (pending_.size() >= pending_limit) flush();
+  return block;
+}
+
+bool MemoFile::write_pending() {
+  if (!pending_.empty()) {
+    if (!file_.write_at(pending_.data(), pending_.size(), pending_start_)) return false;
+    written_size_ = std::max(written_size_, pending_start_ + static_cast<std::int64_t>(pending_.size()));
+    pending_.clear();
+  }
+  if (header_changed_) {
+    std::string header = dbt::encode_header(next_free_);
+    if (!file_.write_at(header.data(), 4, 0)) return false;
+    header_changed_ = false;
+  }
+  return true;
+}
+
+void MemoFile::flush() {
+  if (!write_pending()) fail_write(file_.name());
+}
+
+void MemoFile::close() {
+  if (!file_.is_open()) return;
+  flush();
+  file_.close();
+}
+
+bool MemoFile::close_quietly() {
+  if (!file_.is_open()) return true;
+  bool written = write_pending();
+  pending_.clear();
+  header_changed_ = false;
+  return file_.close() && written;
+}
+
+}  // namespace wosnet

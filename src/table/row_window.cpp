@@ -1,0 +1,111 @@
+#include "table/row_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "table/layer_failures.h"
+
+namespace wosnet {
+
+namespace {
+
+constexpr std::int64_t window_bytes = 1 << 20;
+constexpr std::int64_t jump_read_bytes = 4096;
+
+}  // namespace
+
+RowWindow::RowWindow(const File* file, std::int64_t header_length, std::int64_t row_length, std::int64_t row_count)
+    : file_(file),
+      header_length_(header_length),
+      row_length_(std::max<std::int64_t>(row_length, 1)),
+      row_count_(row_count),
+      rows_on_disk_(row_count) {
+  capacity_ = std::max<std::int64_t>(1, window_bytes / row_length_);
+  min_read_ = std::clamp<std::int64_t>(jump_read_bytes / row_length_, 1, capacity_);
+  read_ahead_ = min_read_;
+}
+
+const char* RowWindow::row(std::int64_t n) {
+  if (!in_window(n)) load(n);
+  return slot(n);
+}
+
+void RowWindow::put_row(std::int64_t n, const char* bytes) {
+  if (!in_window(n)) load(n);
+  std::int64_t at = n - first_;
+  std::memcpy(slot(n), bytes, static_cast<std::size_t>(row_length_));
+  if (changed_from_ == changed_to_) {
+    changed_from_ = at;
+    changed_to_ = at + 1;
+  } else {
+    changed_from_ = std::min(changed_from_, at);
+    changed_to_ = std::max(changed_to_, at + 1);
+  }
+}
+
+char* RowWindow::append_row() {
+  std::int64_t n = row_count_ + 1;
+  if (loaded_ == 0 || first_ + loaded_ != n || loaded_ >= capacity_) {
+    flush();
+    first_ = n;
+    loaded_ = 0;
+    changed_from_ = changed_to_ = 0;
+  }
+  if (buffer_.size() < static_cast<std::size_t>(capacity_ * row_length_)) {
+    buffer_.resize(static_cast<std::size_t>(capacity_ * row_length_));
+  }
+  std::int64_t at = loaded_;
+  ++loaded_;
+  ++row_count_;
+  char* bytes = slot(n);
+  std::memset(bytes, ' ', static_cast<std::size_t>(row_length_));
+  if (changed_from_ == changed_to_) changed_from_ = at;
+  changed_to_ = at + 1;
+  return bytes;
+}
+
+bool RowWindow::write_changes() {
+  if (changed_from_ == changed_to_) return true;
+  std::int64_t offset = header_length_ + (first_ - 1 + changed_from_) * row_length_;
+  std::size_t size = static_cast<std::size_t>((changed_to_ - changed_from_) * row_length_);
+  if (!file_->write_at(buffer_.data() + changed_from_ * row_length_, size, offset)) return false;
+  rows_on_disk_ = std::max(rows_on_disk_, first_ + changed_to_ - 1);
+  changed_from_ = changed_to_ = 0;
+  return true;
+}
+
+void RowWindow::flush() {
+  if (!write_changes()) fail_write(file_->name());
+}
+
+bool RowWindow::flush_quietly() { return write_changes(); }
+
+void RowWindow::load(std::int64_t n) {
+  flush();
+  bool forward = loaded_ > 0 && n == first_ + loaded_;
+  bool backward = loaded_ > 0 && n == first_ - 1;
+  read_ahead_ = (forward || backward) ? std::min(read_ahead_ * 2, capacity_) : min_read_;
+  std::int64_t start = backward ? std::max<std::int64_t>(1, n - read_ahead_ + 1) : n;
+  std::int64_t count = std::min(read_ahead_, rows_on_disk_ - start + 1);
+  if (start < 1 || count < 1) fail_read(file_->name());
+  if (buffer_.size() < static_cast<std::size_t>(capacity_ * row_length_)) {
+    buffer_.resize(static_cast<std::size_t>(capacity_ * row_length_));
+  }
+  loaded_ = 0;
+  std::size_t size = static_cast<std::size_t>(count * row_length_);
+  std::int64_t got = file_->read_at(buffer_.data(), size, header_length_ + (start - 1) * row_length_);
+  if (got != static_cast<std::int64_t>(size)) fail_read(file_->name());
+  first_ = start;
+  loaded_ = count;
+}
+
+void RowWindow::reset(std::int64_t row_count) {
+  first_ = 1;
+  loaded_ = 0;
+  changed_from_ = changed_to_ = 0;
+  row_count_ = row_count;
+  rows_on_disk_ = row_count;
+  read_ahead_ = min_read_;
+}
+
+}  // namespace wosnet
