@@ -1,0 +1,534 @@
+// Table files as written byte for byte, the row pointer, field access and the
+// failures of table files.
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+#include "table_test_support.h"
+
+namespace wosnet::testing {
+namespace {
+
+std::string today_bytes() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1), static_cast<char>(local.tm_mday)};
+}
+
+std::string descriptor(std::string name, char type, int byte16, int byte17) {
+  std::string bytes(32, '\0');
+  bytes.replace(0, name.size(), name);
+  bytes[11] = type;
+  bytes[16] = static_cast<char>(byte16);
+  bytes[17] = static_cast<char>(byte17);
+  return bytes;
+}
+
+std::string file_header(char version, std::uint32_t rows, int header_length, int row_length) {
+  std::string bytes(32, '\0');
+  bytes[0] = version;
+  bytes.replace(1, 3, today_bytes());
+  for (int i = 0; i < 4; ++i) bytes[4 + static_cast<std::size_t>(i)] = static_cast<char>((rows >> (8 * i)) & 0xFF);
+  bytes[8] = static_cast<char>(header_length & 0xFF);
+  bytes[9] = static_cast<char>(header_length >> 8);
+  bytes[10] = static_cast<char>(row_length & 0xFF);
+  bytes[11] = static_cast<char>(row_length >> 8);
+  return bytes;
+}
+
+TEST(TableFile, WordsTableExampleIs282BytesAsDescribed) {
+  ScratchFolder scratch;
+  make_table("words", {{"word", "C", 50, 0}, {"varname", "C", 10, 0}});
+  const char* words[][2] = {{"Paris, France", "v1"}, {"Lyon, France", "v2"}, {"Bonn, Germany", "v3"}};
+  for (auto& row : words) {
+    append_row();
+    write_field("word", row[0]);
+    write_field("VARNAME", row[1]);
+  }
+  close_table();
+
+  std::string expected = file_header(0x03, 3, 98, 61) + descriptor("WORD", 'C', 50, 0) +
+                         descriptor("VARNAME", 'C', 10, 0) + std::string("\x0D\x00", 2);
+  for (auto& row : words) {
+    expected += ' ' + std::string(row[0]) + std::string(50 - std::string(row[0]).size(), ' ') + row[1] +
+                std::string(10 - std::string(row[1]).size(), ' ');
+  }
+  expected += '\x1A';
+  std::string bytes = read_bytes("words.dbf");
+  ASSERT_EQ(bytes.size(), 282u);
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(TableFile, HeaderLayoutCases) {
+  struct Case {
+    std::vector<FieldSpec> fields;
+    std::size_t header_length;
+    std::string first_descriptor;
+  };
+  const std::vector<Case> cases = {
+      {{{"data", "c", 210, 0}}, 66, descriptor("DATA", 'C', 210, 0)},
+      {{{"fieldn", "C", 254, 0}}, 66, descriptor("FIELDN", 'C', 254, 0)},
+      {{{"wide", "C", 44, 1}}, 66, descriptor("WIDE", 'C', 44, 1)},  // width 300
+      {{{"v1", "N", 6, 0}, {"v2", "N", 6, 0}}, 98, descriptor("V1", 'N', 6, 0)},
+      {{{"cos", "N", 10, 6}}, 66, descriptor("COS", 'N', 10, 6)},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    make_table("t", c.fields);
+    close_table();
+    std::string bytes = read_bytes("t.dbf");
+    SCOPED_TRACE(c.fields[0].name);
+    ASSERT_EQ(bytes.size(), c.header_length + 1);  // a new table: header and end byte
+    EXPECT_EQ(u16_at(bytes, 8), c.header_length);
+    EXPECT_EQ(bytes.substr(32, 32), c.first_descriptor);
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), std::string("\x0D\x00\x1A", 3));
+    EXPECT_EQ(u32_at(bytes, 4), 0u);
+  }
+}
+
+TEST(TableFile, CharacterFieldWiderThan255HasItsFullWidth) {
+  ScratchFolder scratch;
+  make_table("t", {{"wide", "C", 44, 1}});
+  EXPECT_EQ(row_count(), 0);
+  append_row();
+  write_field("wide", std::string(400, 'x'));
+  EXPECT_EQ(read_text("wide"), std::string(300, 'x'));
+  close_table();
+  EXPECT_EQ(u16_at(read_bytes("t.dbf"), 10), 301u);
+}
+
+TEST(TableFile, StoredFieldBytes) {
+  ScratchFolder scratch;
+  make_table("t", {{"city", "C", 8, 0}, {"short", "C", 254, 0}, {"count", "N", 6, 0}, {"cos", "N", 10, 6}});
+  append_row();
+  write_field("city", "Paris");
+  write_field("short", std::string(300, 'a'));
+  write_field("count", integer_number(0));
+  write_field("cos", float_number(0.5, 3, 6));
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  std::string row = bytes.substr(u16_at(bytes, 8), u16_at(bytes, 10));
+  EXPECT_EQ(row, " Paris   " + std::string(254, 'a') + "     0" + "  0.500000");
+}
+
+TEST(TableFile, NumericReadsCarryTheFieldsAttributes) {
+  ScratchFolder scratch;
+  make_table("t", {{"count", "N", 6, 0}, {"cos", "N", 10, 6}});
+  append_row();
+  Number fresh = read_number("count");
+  EXPECT_FALSE(fresh.is_float);
+  EXPECT_EQ(fresh.integer, 0);
+  EXPECT_EQ(number_to_text(fresh), "     0");
+  write_field("count", integer_number(42));
+  write_field("cos", float_number(0.5, 3, 6));
+  Number count = read_number("count");
+  EXPECT_EQ(count.integer, 42);
+  EXPECT_EQ(count.width, 6);
+  Number cosine = read_number("cos");
+  EXPECT_TRUE(cosine.is_float);
+  EXPECT_DOUBLE_EQ(cosine.floating, 0.5);
+  EXPECT_EQ(cosine.width, 3);
+  EXPECT_EQ(cosine.decimals, 6);
+  EXPECT_EQ(number_to_text(cosine), "  0.500000");
+  EXPECT_EQ(read_text("count"), "    42");
+}
+
+TEST(TableFile, TooWideNumberStoresAsterisksAndReportsTheField) {
+  ScratchFolder scratch;
+  FailureRecorder recorder(FailureChoice::go_on);
+  make_table("t", {{"aunr", "N", 6, 0}, {"nr", "C", 8, 0}});
+  append_row();
+  write_field("aunr", integer_number(1234567));
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::data_width);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Data width error");
+  EXPECT_EQ(recorder.failures[0].subject, "AUNR");
+  EXPECT_TRUE(recorder.failures[0].can_go_on);
+  EXPECT_EQ(read_text("aunr"), "******");
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  EXPECT_EQ(bytes.substr(u16_at(bytes, 8), 7), " ******");
+}
+
+TEST(TableFile, WrongKindOfValueIsADataTypeFailure) {
+  ScratchFolder scratch;
+  FailureRecorder recorder(FailureChoice::go_on);
+  make_table("t", {{"aunr", "N", 6, 0}, {"nr", "C", 8, 0}});
+  append_row();
+  write_field("aunr", "12");
+  write_field("nr", integer_number(3));
+  ASSERT_EQ(recorder.failures.size(), 2u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::data_type);
+  EXPECT_EQ(recorder.failures[1].subject, "NR");
+  EXPECT_EQ(read_text("aunr"), "      ");
+  EXPECT_EQ(read_text("nr"), "        ");
+}
+
+TEST(TableFile, FieldNamesResolveWhateverTheirCaseAndLeadingWhiteSpace) {
+  ScratchFolder scratch;
+  make_table("t", {{"country", "C", 10, 0}});
+  append_row();
+  write_field(" \t\r\ncountry  ", "France");
+  EXPECT_EQ(read_text("COUNTRY"), "France    ");
+  EXPECT_EQ(field_name(1), "COUNTRY");
+  EXPECT_EQ(find_field("Country").position, 1);
+  EXPECT_EQ(find_field("city").position, 0);
+}
+
+TEST(TableFile, UnknownFieldIsReportedWithItsName) {
+  ScratchFolder scratch;
+  FailureRecorder recorder(FailureChoice::stop);
+  make_table("t", {{"country", "C", 10, 0}});
+  append_row();
+  EXPECT_THROW(write_field("city", "Paris"), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::unknown_field);
+  EXPECT_EQ(recorder.failures[0].subject, "CITY");
+  EXPECT_TRUE(recorder.failures[0].can_retry);
+}
+
+TEST(TableFile, EmptyAreaIsReported) {
+  ScratchFolder scratch;
+  FailureRecorder recorder(FailureChoice::stop);
+  select_area(4);
+  EXPECT_EQ(field_count(), 0);
+  EXPECT_THROW(append_row(), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Workarea not in use");
+}
+
+class FiveRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    make_table("t", {{"name", "C", 4, 0}, {"n", "N", 3, 0}});
+    append_texts({"a", "b", "c", "d", "e"});
+    close_table();
+    open_table("t");
+  }
+  ScratchFolder scratch;
+};
+
+TEST_F(FiveRows, GoToRowOutsideTheTableGivesTheEndPosition) {
+  for (std::int64_t target : {std::int64_t{0}, std::int64_t{10}, std::int64_t{-1}}) {
+    go_to_row(3);
+    go_to_row(target);
+    EXPECT_TRUE(at_end()) << target;
+    EXPECT_EQ(row_number(), 6) << target;
+  }
+  go_to_row(5);
+  EXPECT_FALSE(at_end());
+  EXPECT_EQ(read_text("name"), "e   ");
+}
+
+TEST_F(FiveRows, SkippingAtBothEnds) {
+  struct Step {
+    std::int64_t start;  // row to go to first
+    std::int64_t skip;
+    std::int64_t row;
+    bool end;
+  };
+  const Step steps[] = {
+      {5, 1, 6, true},    // past the last row: the end position
+      {6, 1, 6, true},    // and it stays there
+      {1, -1, 1, false},  // before the first row: stays on it
+      {6, -1, 5, false},  // from the end position back to the last row
+      {2, 1, 3, false},
+      {3, -1, 2, false},
+  };
+  for (const Step& step : steps) {
+    go_to_row(step.start);
+    skip_rows(step.skip);
+    EXPECT_EQ(row_number(), step.row) << step.start << " " << step.skip;
+    EXPECT_EQ(at_end(), step.end) << step.start << " " << step.skip;
+  }
+  go_to_row(5);
+  skip_rows(1);
+  skip_rows(1);
+  EXPECT_EQ(row_number(), 6);
+}
+
+TEST_F(FiveRows, TopAndBottom) {
+  go_bottom();
+  EXPECT_EQ(row_number(), 5);
+  go_top();
+  EXPECT_EQ(row_number(), 1);
+  EXPECT_EQ(read_text("name"), "a   ");
+}
+
+TEST_F(FiveRows, EndPositionReadsBlankAndIgnoresWrites) {
+  close_table();
+  std::string before = read_bytes("t.dbf");
+  open_table("t");
+  go_bottom();
+  skip_rows(1);
+  ASSERT_TRUE(at_end());
+  EXPECT_EQ(read_text("name"), "    ");
+  EXPECT_EQ(read_number("n").integer, 0);
+  EXPECT_FALSE(is_deleted());
+  write_field("name", "zzzz");
+  write_field("n", integer_number(7));
+  mark_deleted();
+  EXPECT_EQ(read_text("name"), "    ");
+  close_table();
+  EXPECT_EQ(read_bytes("t.dbf"), before);
+}
+
+TEST_F(FiveRows, ChangesReachTheFileWhenThePointerMoves) {
+  go_to_row(2);
+  write_field("name", "B");
+  mark_deleted();
+  go_to_row(4);
+  go_to_row(2);
+  EXPECT_EQ(read_text("name"), "B   ");
+  EXPECT_TRUE(is_deleted());
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  std::size_t row2 = u16_at(bytes, 8) + u16_at(bytes, 10);
+  EXPECT_EQ(bytes.substr(row2, 5), "*B   ");
+}
+
+TEST(TableFile, AppendingWritesTheHeaderAtClose) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}});
+  append_texts({"n1", "n2"});
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  ASSERT_EQ(bytes.size(), 66u + 2 * 9 + 1);
+  EXPECT_EQ(u32_at(bytes, 4), 2u);
+  EXPECT_EQ(bytes.substr(1, 3), today_bytes());
+  EXPECT_EQ(bytes.back(), '\x1A');
+  EXPECT_EQ(bytes.substr(66, 18), " n1       n2      ");
+}
+
+TEST(TableFile, ChangingRowsInPlaceKeepsTheHeaderDate) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}});
+  append_texts({"n1", "n2"});
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  bytes[1] = 101;  // 2001-02-03
+  bytes[2] = 2;
+  bytes[3] = 3;
+  write_bytes("t.dbf", bytes);
+  open_table("t");
+  write_field("nr", "changed");
+  skip_rows(1);
+  close_table();
+  std::string after = read_bytes("t.dbf");
+  EXPECT_EQ(after.substr(0, 66), bytes.substr(0, 66));
+  EXPECT_EQ(after.substr(67, 8), "changed ");
+}
+
+TEST(TableFile, RowCountComesFromTheFileSize) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}});
+  append_texts({"n1", "n2", "n3"});
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  bytes[4] = 9;  // a wrong count in the header
+  write_bytes("t.dbf", bytes);
+  open_table("t");
+  EXPECT_EQ(row_count(), 3);
+}
+
+TEST(TableFile, CloseAllTablesLeavesAreaOneCurrentAndEmpty) {
+  ScratchFolder scratch;
+  for (int area : {1, 2, 6}) {
+    select_area(area);
+    make_table("t" + std::to_string(area), {{"nr", "C", 8, 0}});
+  }
+  close_all_tables();
+  EXPECT_EQ(current_area(), 1);
+  EXPECT_FALSE(area_in_use());
+  select_area(6);
+  EXPECT_FALSE(area_in_use());
+  open_table("t6");  // no longer held
+  EXPECT_TRUE(area_in_use());
+}
+
+TEST(TableFile, SelectingAnAreaKeepsTheOtherTablesPointer) {
+  ScratchFolder scratch;
+  make_table("a", {{"nr", "C", 8, 0}});
+  append_texts({"1", "2", "3"});
+  go_to_row(2);
+  select_area(2);
+  make_table("b", {{"nr", "C", 8, 0}});
+  select_area(1);
+  EXPECT_EQ(row_number(), 2);
+  EXPECT_EQ(read_text("nr"), "2       ");
+}
+
+TEST(TableFile, SecondOpenOfAHeldTableIsAnOpenFailure) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}});
+  FailureRecorder recorder(FailureChoice::stop);
+  select_area(2);
+  EXPECT_THROW(open_table("t"), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
+  EXPECT_EQ(recorder.failures[0].subject, "t.dbf");
+  EXPECT_TRUE(recorder.failures[0].can_retry);
+  EXPECT_FALSE(area_in_use());
+}
+
+TEST(TableFile, RetryRepeatsTheOpen) {
+  ScratchFolder scratch;
+  make_table("model", {{"nr", "C", 8, 0}});
+  append_texts({"x"});
+  close_table();
+  int calls = 0;
+  set_failure_handler([&](const Failure&) {
+    ++calls;
+    write_bytes("late.dbf", read_bytes("model.dbf"));
+    return FailureChoice::retry;
+  });
+  open_table("late");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(read_text("nr"), "x       ");
+}
+
+TEST(TableFile, WithExclusiveOffASecondOpenSucceeds) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}});
+  close_table();
+  set_exclusive(false);
+  open_table("t");
+  select_area(2);
+  open_table("t");
+  EXPECT_TRUE(area_in_use());
+  FailureRecorder recorder(FailureChoice::stop);
+  EXPECT_THROW(pack_table(), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Exclusive required");
+}
+
+TEST(TableFile, TooManyFieldsIsACreateFailure) {
+  ScratchFolder scratch;
+  FailureRecorder recorder(FailureChoice::stop);
+  std::vector<FieldSpec> fields;
+  for (int i = 0; i < 2047; ++i) fields.push_back({"f" + std::to_string(i), "N", 1, 0});
+  EXPECT_THROW(make_table("t", fields), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Create error");
+  EXPECT_FALSE(file_exists("t.dbf"));
+}
+
+// --- Damaged files ---------------------------------------------------------
+
+TEST(TableFile, DamagedFilesAreReportedNotRead) {
+  ScratchFolder scratch;
+  make_table("good", {{"nr", "C", 8, 0}, {"n", "N", 4, 0}});
+  append_texts({"a", "b"});
+  close_table();
+  const std::string good = read_bytes("good.dbf");
+  auto with = [&](std::size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"version byte", with(0, 0x04)},
+      {"empty file", ""},
+      {"truncated header", good.substr(0, 20)},
+      {"header cut inside the descriptors", good.substr(0, 70)},
+      {"header length beyond the file", with(9, 0x40)},
+      {"header length too small", with(8, 10)},
+      {"row length not matching the fields", with(10, 20)},
+      {"row length 0", with(10, 0) + ""},
+      {"unknown field type", with(32 + 11, 'Q')},
+      {"no terminator", with(96, 'X')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes("bad.dbf", c.bytes);
+    FailureRecorder recorder(FailureChoice::stop);
+    EXPECT_THROW(open_table("bad"), RunStopped);
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0].kind, FailureKind::corruption);
+    EXPECT_EQ(recorder.failures[0].subject, "bad.dbf");
+    EXPECT_FALSE(area_in_use());
+  }
+}
+
+TEST(TableFile, MemoPointerThatIsNotANumberIsCorruption) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
+  append_row();
+  write_field("ab", "text");
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  std::size_t field = u16_at(bytes, 8) + 1 + 8;
+  bytes.replace(field, 10, "     1x   ");
+  write_bytes("t.dbf", bytes);
+  open_table("t");
+  FailureRecorder recorder(FailureChoice::stop);
+  EXPECT_THROW(read_text("ab"), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::corruption);
+}
+
+// --- A disk that fills up --------------------------------------------------
+
+TEST(TableFile, FailedRowWriteIsAWriteFailureNamingTheFile) {
+  ScratchFolder scratch;
+  make_table("done", {{"nr", "C", 8, 0}});
+  append_texts({"kept"});
+  close_table();
+  const std::string closed_before = read_bytes("done.dbf");
+
+  FullDisk disk("big.dbf", 1 << 30);
+  FailureRecorder recorder(FailureChoice::stop);
+  make_table("big", {{"data", "C", 200, 0}});
+  disk.set_budget(100000);
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 100000; ++i) {
+          append_row();
+          write_field("data", std::to_string(i));
+        }
+        close_table();
+      },
+      RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Write error");
+  EXPECT_EQ(recorder.failures[0].subject, "big.dbf");
+
+  // Still no room: closing reports nothing and throws nothing.
+  EXPECT_FALSE(close_all_tables_quietly());
+  EXPECT_EQ(read_bytes("done.dbf"), closed_before);
+}
+
+TEST(TableFile, QuietCloseAfterAWriteFailureLeavesAValidTable) {
+  ScratchFolder scratch;
+  FullDisk disk("big.dbf", 1 << 30);
+  FailureRecorder recorder(FailureChoice::stop);
+  make_table("big", {{"data", "C", 200, 0}});
+  disk.set_budget(50000);
+  try {
+    for (int i = 0; i < 20000; ++i) {
+      append_row();
+      write_field("data", std::to_string(i));
+    }
+  } catch (const RunStopped&) {
+  }
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  disk.set_budget(1 << 30);  // room again for the header
+  close_all_tables_quietly();
+  std::string bytes = read_bytes("big.dbf");
+  std::uint32_t rows = u32_at(bytes, 4);
+  EXPECT_GT(rows, 0u);
+  EXPECT_EQ(bytes.size(), 66u + rows * 201u + 1u);
+  EXPECT_EQ(bytes.back(), '\x1A');
+  open_table("big");
+  EXPECT_EQ(row_count(), rows);
+  go_bottom();
+  EXPECT_EQ(trim_right(read_text("data")), std::to_string(rows - 1));
+}
+
+}  // namespace
+}  // namespace wosnet::testing
