@@ -1,0 +1,229 @@
+#include "app/process_terminal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace wosnet {
+
+namespace {
+
+constexpr int kTerminalRefreshMs = 40;
+constexpr int kLogRefreshMs = 200;
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// What the signal handler needs, set up before it is installed.
+struct SignalState {
+  std::atomic<bool> waiting_for_key{false};
+  std::atomic<int> caught{0};
+  std::atomic<int> last_used_row{-1};
+  std::atomic<bool> restored{false};
+  int wake_pipe[2] = {-1, -1};
+  bool raw_mode = false;
+  bool draws_screen = false;
+  termios saved{};
+};
+
+SignalState signal_state;
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; nothing more to show
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Only async-signal-safe calls: the terminal settings, then colours, cursor
+// and position written from a fixed buffer.
+void emergency_restore() {
+  if (signal_state.restored.exchange(true)) return;
+  if (signal_state.raw_mode) tcsetattr(STDIN_FILENO, TCSANOW, &signal_state.saved);
+  if (!signal_state.draws_screen) return;
+  char bytes[48];
+  int length = 0;
+  // CAN ends an escape sequence the display refresher may have left half written.
+  for (char byte : std::string_view("\x18\x1b[0m\x1b[")) bytes[length++] = byte;
+  int row = signal_state.last_used_row.load() + 1;
+  if (row < 1) row = 1;
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + row % 10);
+    row /= 10;
+  } while (row > 0 && count < 8);
+  while (count > 0) bytes[length++] = digits[--count];
+  for (char byte : std::string_view(";1H\r\n\x1b[?25h")) bytes[length++] = byte;
+  ssize_t ignored = ::write(STDOUT_FILENO, bytes, static_cast<std::size_t>(length));
+  (void)ignored;
+}
+
+extern "C" void on_terminating_signal(int signal_number) {
+  if (signal_state.waiting_for_key.load()) {
+    // Safe to wind down in order: the program is only waiting for a key.
+    signal_state.caught = signal_number;
+    const char wake = 1;
+    ssize_t ignored = ::write(signal_state.wake_pipe[1], &wake, 1);
+    (void)ignored;
+    return;
+  }
+  emergency_restore();
+  _exit(128 + signal_number);
+}
+
+bool locale_is_utf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string text(value);
+    for (char& byte : text) byte = static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 32 : byte);
+    return text.find("UTF-8") != std::string::npos || text.find("UTF8") != std::string::npos;
+  }
+  return false;
+}
+
+void install_signal_handlers() {
+  struct sigaction action {};
+  action.sa_handler = on_terminating_signal;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a waiting poll returns at once
+  for (int signal_number : kHandledSignals) sigaction(signal_number, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::set_terminate([] {
+    emergency_restore();
+    std::abort();
+  });
+}
+
+void remove_signal_handlers() {
+  for (int signal_number : kHandledSignals) std::signal(signal_number, SIG_DFL);
+}
+
+}  // namespace
+
+std::shared_ptr<ProcessTerminal> ProcessTerminal::open() {
+  return std::shared_ptr<ProcessTerminal>(new ProcessTerminal());
+}
+
+ProcessTerminal::ProcessTerminal()
+    : draws_screen_(isatty(STDOUT_FILENO) == 1),
+      ansi_(locale_is_utf8()),
+      decoder_([this](int wait_ms) { return read_byte(wait_ms); }) {
+  signal_state.restored = false;
+  signal_state.caught = 0;
+  signal_state.draws_screen = draws_screen_;
+  signal_state.raw_mode = false;
+  if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &signal_state.saved) == 0) {
+    termios raw = signal_state.saved;
+    // Single keys without echo; Ctrl+C still raises SIGINT.
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    signal_state.raw_mode = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  if (pipe2(signal_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    signal_state.wake_pipe[0] = signal_state.wake_pipe[1] = -1;
+  }
+  install_signal_handlers();
+}
+
+ProcessTerminal::~ProcessTerminal() {
+  restore();
+  remove_signal_handlers();
+  for (int& fd : signal_state.wake_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void ProcessTerminal::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (signal_state.restored.exchange(true)) return;
+  if (draws_screen_) {
+    write_all(STDOUT_FILENO, ansi_.leave());
+  } else {
+    log_.finish();
+    write_all(STDOUT_FILENO, log_.take());
+  }
+  if (signal_state.raw_mode) tcsetattr(STDIN_FILENO, TCSANOW, &signal_state.saved);
+}
+
+void ProcessTerminal::show(const Screen& screen) {
+  if (restored_) return;
+  if (draws_screen_) {
+    write_all(STDOUT_FILENO, ansi_.draw(screen));
+    signal_state.last_used_row = ansi_.last_used_row();
+  } else {
+    write_all(STDOUT_FILENO, log_.take());
+  }
+}
+
+Key ProcessTerminal::read_key() { return decoder_.next(); }
+
+void ProcessTerminal::screen_cleared() {
+  if (!draws_screen_) log_.screen_cleared();
+}
+
+void ProcessTerminal::text_placed(int row, int column, std::string_view text) {
+  if (!draws_screen_) log_.text_placed(row, column, text);
+}
+
+void ProcessTerminal::stream_written(std::string_view bytes) {
+  if (!draws_screen_) log_.stream_written(bytes);
+}
+
+void ProcessTerminal::set_status_line(std::string_view text) { ansi_.set_status_line(text); }
+
+int ProcessTerminal::refresh_interval_ms() const { return draws_screen_ ? kTerminalRefreshMs : kLogRefreshMs; }
+
+int ProcessTerminal::read_byte(int wait_ms) {
+  if (input_position_ < input_length_) return input_[input_position_++];
+  if (input_at_end_) return KeyDecoder::kEndOfBytes;
+  for (;;) {
+    if (signal_state.caught != 0) throw Interrupted(signal_state.caught);
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_state.wake_pipe[0], POLLIN, 0}};
+    signal_state.waiting_for_key = true;
+    if (signal_state.caught != 0) {
+      signal_state.waiting_for_key = false;
+      throw Interrupted(signal_state.caught);
+    }
+    const int ready = ::poll(watched, 2, wait_ms);
+    signal_state.waiting_for_key = false;
+    if (signal_state.caught != 0) throw Interrupted(signal_state.caught);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      input_at_end_ = true;
+      return KeyDecoder::kEndOfBytes;
+    }
+    if (ready == 0) return KeyDecoder::kNoByte;
+    if ((watched[0].revents & POLLNVAL) != 0) {
+      input_at_end_ = true;
+      return KeyDecoder::kEndOfBytes;
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    const ssize_t count = ::read(STDIN_FILENO, input_, sizeof input_);
+    if (count > 0) {
+      input_length_ = static_cast<int>(count);
+      input_position_ = 1;
+      return input_[0];
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    input_at_end_ = true;  // end of the stream, or the terminal hung up
+    return KeyDecoder::kEndOfBytes;
+  }
+}
+
+}  // namespace wosnet

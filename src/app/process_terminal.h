@@ -1,0 +1,67 @@
+// The terminal the program runs at: keys from standard input (a terminal in
+// raw mode, or any byte stream such as a pipe), the screen on standard
+// output (drawn with ANSI sequences on a terminal, logged as plain lines
+// otherwise). The terminal is handed back as it was found on every way out:
+// the normal end, a stop, an exception and SIGINT, SIGTERM or SIGHUP.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "app/ansi_screen.h"
+#include "app/console.h"
+#include "app/console_keys.h"
+#include "app/plain_log.h"
+#include "table/failure.h"
+
+namespace wosnet {
+
+// A signal ended the run while it waited for a key; the program closes its
+// tables and exits with 128 + the signal's number.
+class Interrupted : public RunStopped {
+ public:
+  explicit Interrupted(int signal_number)
+      : RunStopped("interrupted by signal " + std::to_string(signal_number)), signal_number_(signal_number) {}
+  int signal_number() const { return signal_number_; }
+
+ private:
+  int signal_number_;
+};
+
+class ProcessTerminal : public Terminal {
+ public:
+  // Takes over standard input and output and installs the signal handlers.
+  // Only one may exist at a time.
+  static std::shared_ptr<ProcessTerminal> open();
+  ~ProcessTerminal() override;
+  ProcessTerminal(const ProcessTerminal&) = delete;
+  ProcessTerminal& operator=(const ProcessTerminal&) = delete;
+
+  void show(const Screen& screen) override;
+  Key read_key() override;
+  void screen_cleared() override;
+  void text_placed(int row, int column, std::string_view text) override;
+  void stream_written(std::string_view bytes) override;
+  void set_status_line(std::string_view text) override;
+  int refresh_interval_ms() const override;
+
+  // Hands the terminal back: raw mode off, colours reset, cursor visible
+  // below the last used row, the screen's picture left in place. Idempotent.
+  void restore();
+
+ private:
+  ProcessTerminal();
+  int read_byte(int wait_ms);
+
+  bool draws_screen_;  // standard output is a terminal
+  AnsiScreen ansi_;
+  PlainLog log_;
+  KeyDecoder decoder_;
+  unsigned char input_[4096];
+  int input_length_ = 0;
+  int input_position_ = 0;
+  bool input_at_end_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace wosnet
