@@ -1,0 +1,232 @@
+// Label counts, thresholds, the vocabulary files and the size limit.
+#include "cities/city_vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "address_fixture.h"
+#include "cities/city_network.h"
+#include "support/scratch.h"
+#include "table/table.h"
+
+namespace wosnet {
+namespace {
+
+using testing::AddressRow;
+using testing::read_bytes;
+using testing::ScratchFolder;
+
+struct LabelGroup {
+  std::string label;
+  int rows;
+};
+
+// cs1.dbf as the capitalisation leaves it: one row per address, COUNTRY
+// holding the label, open in area 1. Documents n1, n2, ... in turn.
+void label_groups_in_cs1(const std::vector<LabelGroup>& groups) {
+  std::vector<AddressRow> rows;
+  int document = 0;
+  for (const LabelGroup& group : groups) {
+    for (int i = 0; i < group.rows; ++i) {
+      ++document;
+      rows.push_back({"n" + std::to_string(document), 1, "Inst, Town, Country", group.label});
+    }
+  }
+  testing::create_address_table("cs1.dbf", rows);
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  std::string result = text.substr(0, width);
+  result.resize(width, ' ');
+  return result;
+}
+
+std::vector<std::string> words_in_vocabulary() {
+  std::vector<std::string> words;
+  select_area(1);
+  open_table("words.dbf");
+  for (go_top(); !at_end(); skip_rows(1)) words.push_back(trim_right(read_text("word")));
+  close_table();
+  return words;
+}
+
+std::string screen_row(int row) {
+  std::string text;
+  for (const Cell& cell : current_screen().cells[row]) text += static_cast<char>(cell.byte);
+  return trim_right(text);
+}
+
+Number percent(double value) { return float_number(value, 10, 1); }
+
+TEST(Threshold, CountDividesFirstInDoublePrecision) {
+  EXPECT_EQ(threshold_count(300, percent(1)), 3.0);
+  EXPECT_GT(threshold_count(28, percent(25)), 7.0);
+  EXPECT_LT(threshold_count(116, percent(25)), 29.0);
+  EXPECT_FALSE(label_group_kept(7, threshold_count(28, percent(25)), integer_number(0)));
+  EXPECT_TRUE(label_group_kept(29, threshold_count(116, percent(25)), integer_number(0)));
+}
+
+struct ThresholdCase {
+  const char* name;
+  std::vector<LabelGroup> groups;  // in ascending label order
+  double vthresh;
+  std::int64_t voccur;
+  std::vector<std::string> kept;
+};
+
+class Thresholds : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(Thresholds, KeepTheLabelsThatReachBoth) {
+  const ThresholdCase& c = GetParam();
+  ScratchFolder scratch;
+  label_groups_in_cs1(c.groups);
+  int total = 0;
+  int kept_rows = 0;
+  for (const LabelGroup& group : c.groups) {
+    total += group.rows;
+    for (const std::string& kept : c.kept) kept_rows += kept == group.label ? group.rows : 0;
+  }
+
+  EXPECT_TRUE(build_city_vocabulary(percent(c.vthresh), integer_number(c.voccur)));
+
+  EXPECT_EQ(words_in_vocabulary(), c.kept);
+  open_table("cs1.dbf");
+  EXPECT_EQ(row_count(), kept_rows);
+  // cs2.dbf: every row in label order, the removed ones marked.
+  open_table("cs2.dbf");
+  ASSERT_EQ(row_count(), total);
+  for (const LabelGroup& group : c.groups) {
+    bool kept = false;
+    for (const std::string& k : c.kept) kept = kept || k == group.label;
+    for (int i = 0; i < group.rows; ++i, skip_rows(1)) {
+      EXPECT_EQ(trim_right(read_text("country")), group.label);
+      EXPECT_EQ(is_deleted(), !kept) << group.label;
+    }
+  }
+  close_all_tables();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CityVocabulary, Thresholds,
+    ::testing::Values(
+        ThresholdCase{"defaults", {{"A, X", 1}, {"B, X", 2}}, 0, 0, {"A, X", "B, X"}},
+        ThresholdCase{"voccur1", {{"A, X", 1}, {"B, X", 2}}, 0, 1, {"A, X", "B, X"}},
+        ThresholdCase{"voccur2", {{"A, X", 1}, {"B, X", 2}, {"C, X", 3}}, 0, 2, {"B, X", "C, X"}},
+        ThresholdCase{"voccur3", {{"A, X", 1}, {"B, X", 2}, {"C, X", 3}}, 0, 3, {"C, X"}},
+        ThresholdCase{"onePercentOf300",
+                      {{"A, X", 1}, {"B, X", 2}, {"C, X", 3}, {"D, X", 294}},
+                      1,
+                      0,
+                      {"C, X", "D, X"}},
+        // 28 / 100 * 25 lies just above 7: a quarter is not enough.
+        ThresholdCase{"quarterOf28", {{"A, X", 7}, {"B, X", 21}}, 25, 0, {"B, X"}},
+        // 116 / 100 * 25 lies just below 29: a quarter is enough.
+        ThresholdCase{"quarterOf116", {{"A, X", 29}, {"B, X", 28}, {"C, X", 59}}, 25, 0, {"A, X", "C, X"}},
+        ThresholdCase{"percentRemovesMore",
+                      {{"A, X", 1}, {"B, X", 2}, {"C, X", 3}, {"D, X", 4}},
+                      30,
+                      2,
+                      {"C, X", "D, X"}},
+        ThresholdCase{"occurrenceRemovesMore",
+                      {{"A, X", 1}, {"B, X", 2}, {"C, X", 3}, {"D, X", 4}},
+                      20,
+                      3,
+                      {"C, X", "D, X"}},
+        ThresholdCase{"negativePercent", {{"A, X", 1}, {"B, X", 2}}, -5, 0, {"A, X", "B, X"}},
+        ThresholdCase{"allRemoved", {{"A, X", 1}, {"B, X", 2}}, 0, 5, {}}),
+    [](const ::testing::TestParamInfo<ThresholdCase>& case_info) { return std::string(case_info.param.name); });
+
+TEST(CityVocabulary, WritesTheWordListsByteForByte) {
+  ScratchFolder scratch;
+  clear_screen();
+  label_groups_in_cs1({{"Urbana, USA", 1}, {"Aachen, Germany", 2}});
+
+  EXPECT_TRUE(build_city_vocabulary(percent(0), integer_number(0)));
+
+  EXPECT_EQ(read_bytes("words.txt"),
+            padded("Aachen, Germany", 80) + "\r\n" + padded("Urbana, USA", 80) + "\r\n\x1a");
+  const std::string short_lines = padded("Aachen, Germany", 50) + "\r\n" + padded("Urbana, USA", 50) + "\r\n";
+  EXPECT_EQ(read_bytes("temp.txt"), short_lines + "\x1a");
+  EXPECT_EQ(read_bytes("cities.txt"), short_lines);
+
+  const std::string words = read_bytes("words.dbf");
+  ASSERT_EQ(words.size(), 98u + 2 * 61 + 1);
+  EXPECT_EQ(words.substr(32, 11), std::string("WORD\0\0\0\0\0\0\0", 11));
+  EXPECT_EQ(words.substr(64, 11), std::string("VARNAME\0\0\0\0", 11));
+  EXPECT_EQ(words.substr(98, 61), " " + padded("Aachen, Germany", 50) + padded("v1", 10));
+  EXPECT_EQ(words.substr(159, 61), " " + padded("Urbana, USA", 50) + padded("v2", 10));
+  EXPECT_EQ(screen_row(12), "              2 city names are processed.");
+}
+
+TEST(CityVocabulary, LabelsSharingTheirFirstFiftyCharactersGetTwoRows) {
+  ScratchFolder scratch;
+  const std::string head(50, 'U');
+  label_groups_in_cs1({{head + "b, Brazil", 1}, {head + "a, Brazil", 1}});
+
+  EXPECT_TRUE(build_city_vocabulary(percent(0), integer_number(0)));
+
+  select_area(1);
+  open_table("words.dbf");
+  ASSERT_EQ(row_count(), 2);
+  EXPECT_EQ(read_text("word"), head);
+  EXPECT_EQ(read_text("varname"), padded("v1", 10));
+  skip_rows(1);
+  EXPECT_EQ(read_text("word"), head);
+  EXPECT_EQ(read_text("varname"), padded("v2", 10));
+  close_all_tables();
+}
+
+TEST(CityVocabulary, NoLabelLeftGivesEmptyLists) {
+  ScratchFolder scratch;
+  clear_screen();
+  label_groups_in_cs1({{"A, X", 1}});
+
+  EXPECT_TRUE(build_city_vocabulary(percent(0), integer_number(2)));
+
+  EXPECT_EQ(read_bytes("words.txt"), "");
+  EXPECT_EQ(read_bytes("temp.txt"), "");
+  EXPECT_EQ(read_bytes("cities.txt"), "");
+  EXPECT_EQ(screen_row(12), "              0 city names are processed.");
+}
+
+std::vector<LabelGroup> distinct_labels(int count) {
+  std::vector<LabelGroup> groups;
+  for (int i = 0; i < count; ++i) groups.push_back({"City" + std::to_string(10000 + i) + ", X", 1});
+  return groups;
+}
+
+TEST(SizeLimit, ExactlyTheLimitIsProcessed) {
+  ScratchFolder scratch;
+  clear_screen();
+  label_groups_in_cs1(distinct_labels(1023));
+
+  EXPECT_TRUE(build_city_vocabulary(percent(0), integer_number(0)));
+
+  EXPECT_EQ(screen_row(12), "           1023 city names are processed.");
+  EXPECT_EQ(screen_row(21), "");
+}
+
+TEST(SizeLimit, OneMoreLabelEndsAfterTheCityList) {
+  ScratchFolder scratch;
+  clear_screen();
+  label_groups_in_cs1(distinct_labels(1024));
+
+  EXPECT_FALSE(build_city_vocabulary(percent(0), integer_number(0)));
+
+  EXPECT_EQ(screen_row(12), "     The file contains more than 1024 city names and therefore cannot");
+  EXPECT_EQ(screen_row(13), "     be used for the construction of a matrix. The pajek-files coocc.dat");
+  EXPECT_EQ(screen_row(14), "     and cosine.dat will NOT be generated, but cities.txt is made");
+  EXPECT_EQ(screen_row(15), "     for further analysis.");
+  EXPECT_EQ(screen_row(21), "Press any key to continue...");
+  const std::string cities = read_bytes("cities.txt");
+  EXPECT_EQ(cities.size(), 1024u * 52);
+  EXPECT_EQ(cities.substr(0, 52), padded("City10000, X", 50) + "\r\n");
+  select_area(1);
+  EXPECT_FALSE(area_in_use());
+}
+
+}  // namespace
+}  // namespace wosnet
