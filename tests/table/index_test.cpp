@@ -1,0 +1,271 @@
+// Index order, the unique setting, movement under a controlling index and key search.
+#include <gtest/gtest.h>
+
+#include "table_test_support.h"
+
+namespace wosnet::testing {
+namespace {
+
+std::vector<std::int64_t> rows_in_order() {
+  std::vector<std::int64_t> rows;
+  for (go_top(); !at_end(); skip_rows(1)) rows.push_back(row_number());
+  return rows;
+}
+
+using Rows = std::vector<std::int64_t>;
+
+class KeyTable : public ::testing::Test {
+ protected:
+  void fill(const std::vector<std::string>& keys) {
+    make_table("t", {{"key", "C", 8, 0}, {"n", "N", 3, 0}});
+    append_texts(keys);
+    close_table();
+    open_table("t");
+  }
+  ScratchFolder scratch;
+};
+
+TEST_F(KeyTable, OrderComparesUnsignedBytesWithTiesInRowOrder) {
+  struct Case {
+    std::vector<std::string> keys;
+    const char* expression;
+    bool unique;
+    Rows order;
+  };
+  const std::vector<Case> cases = {
+      {{"paris", "Paris", "PARIS"}, "key", false, {3, 2, 1}},
+      {{"b", "a", "b", "a", "c"}, "key", false, {2, 4, 1, 3, 5}},
+      {{"b", "a", "b", "a", "c"}, "key", true, {2, 1, 5}},
+      {{"paris", "Paris", "PARIS", "lyon"}, "upper(key)", false, {4, 1, 2, 3}},
+      {{"paris", "Paris", "PARIS", "lyon"}, " UPPER( key ) ", true, {4, 1}},
+      {{"a b", "ab", "\xE9t\xE9", "a"}, "key", false, {4, 1, 2, 3}},  // blank first, high bytes last
+      {{}, "key", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression + std::string(c.unique ? " unique" : ""));
+    reset_table_layer();
+    fill(c.keys);
+    set_unique(c.unique);
+    create_index("k", c.expression);
+    set_unique(false);
+    EXPECT_EQ(rows_in_order(), c.order);
+    EXPECT_TRUE(file_exists("k.ntx"));
+  }
+}
+
+TEST_F(KeyTable, MarkedRowHasAnEntryAndCanBeTheOneKept) {
+  fill({"b", "a", "b"});
+  go_to_row(2);
+  mark_deleted();
+  set_unique(true);
+  create_index("k", "key");
+  EXPECT_EQ(rows_in_order(), (Rows{2, 1}));
+}
+
+TEST_F(KeyTable, MovementUnderTheIndex) {
+  fill({"b", "a", "b", "a", "c"});
+  create_index("k", "key");  // order 2, 4, 1, 3, 5
+  EXPECT_EQ(row_number(), 2);
+  go_bottom();
+  EXPECT_EQ(row_number(), 5);
+  skip_rows(1);
+  EXPECT_TRUE(at_end());
+  EXPECT_EQ(row_number(), 6);
+  skip_rows(-1);
+  EXPECT_EQ(row_number(), 5);
+  go_top();
+  skip_rows(-1);
+  EXPECT_EQ(row_number(), 2);  // the first entry stays
+  go_to_row(1);               // physical; the next skip continues from row 1's entry
+  skip_rows(1);
+  EXPECT_EQ(row_number(), 3);
+  go_to_row(1);
+  skip_rows(-1);
+  EXPECT_EQ(row_number(), 4);
+}
+
+TEST_F(KeyTable, RowWithoutEntryIsReachedOnlyByRowNumber) {
+  fill({"b", "a", "b", "a", "c"});
+  set_unique(true);
+  create_index("k", "key");  // entries for rows 2, 1, 5
+  EXPECT_EQ(rows_in_order(), (Rows{2, 1, 5}));
+  go_to_row(3);
+  EXPECT_EQ(trim_right(read_text("key")), "b");
+  skip_rows(1);
+  EXPECT_EQ(row_number(), 5);
+}
+
+TEST_F(KeyTable, SeekIsAPrefixSearch) {
+  fill({"Parma", "Paris", "Lyon", "Paris"});
+  create_index("k", "key");
+  struct Case {
+    const char* search;
+    bool found;
+    std::int64_t row;
+  };
+  const Case cases[] = {
+      {"Par", true, 2},       // 'Paris' before 'Parma'; of the two 'Paris' rows the lower
+      {"Paris", true, 2},     // no trailing blanks needed
+      {"Paris ", true, 2},    // a trailing blank is a character to match
+      {"Paris  x", false, 5},
+      {"Parma   ", true, 1},  // the full key length
+      {"Parma   extra", true, 1},  // only the key length counts
+      {"Zurich", false, 5},
+      {"", true, 3},  // the first entry
+      {"L", true, 3},
+      {"paris", false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    EXPECT_EQ(seek_key(c.search), c.found);
+    EXPECT_EQ(found(), c.found);
+    EXPECT_EQ(row_number(), c.row);
+    EXPECT_EQ(at_end(), !c.found);
+    if (!c.found) {
+      EXPECT_EQ(read_text("key"), "        ");
+    }
+  }
+  seek_key("Paris");
+  skip_rows(1);
+  EXPECT_EQ(row_number(), 4);
+  EXPECT_FALSE(found());
+}
+
+TEST_F(KeyTable, SeekOnUpperCaseKeys) {
+  fill({"paris", "Lyon"});
+  create_index("k", "upper(key)");
+  EXPECT_TRUE(seek_key("PAR"));
+  EXPECT_EQ(row_number(), 1);
+  EXPECT_FALSE(seek_key("par"));
+}
+
+TEST_F(KeyTable, EmptyTable) {
+  fill({});
+  create_index("k", "key");
+  EXPECT_TRUE(at_end());
+  EXPECT_FALSE(seek_key("a"));
+  EXPECT_FALSE(seek_key(""));
+}
+
+TEST_F(KeyTable, SeekWithoutIndexIsReported) {
+  fill({"a"});
+  FailureRecorder recorder(FailureChoice::stop);
+  EXPECT_THROW(seek_key("a"), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Workarea not indexed");
+}
+
+TEST_F(KeyTable, NewIndexReplacesTheOpenOne) {
+  make_table("t", {{"a", "C", 2, 0}, {"b", "C", 2, 0}});
+  const char* rows[][2] = {{"2", "x"}, {"1", "z"}, {"3", "y"}};
+  for (auto& row : rows) {
+    append_row();
+    write_field("a", row[0]);
+    write_field("b", row[1]);
+  }
+  create_index("ia", "a");
+  EXPECT_EQ(rows_in_order(), (Rows{2, 1, 3}));
+  create_index("ib", "b");
+  EXPECT_EQ(rows_in_order(), (Rows{1, 3, 2}));
+  clear_indexes();
+  go_to_row(2);
+  EXPECT_EQ(row_number(), 2);
+  EXPECT_EQ(rows_in_order(), (Rows{1, 2, 3}));
+  open_index("ia");
+  EXPECT_EQ(row_number(), 2);  // first entry of "ia"
+  open_index("ib");            // another index does not take control
+  EXPECT_EQ(row_number(), 2);
+  EXPECT_EQ(rows_in_order(), (Rows{2, 1, 3}));
+}
+
+TEST_F(KeyTable, OpenIndexAfterReopeningTheTable) {
+  fill({"c", "a", "b"});
+  set_unique(true);
+  create_index("k.ntx", "upper(key)");
+  set_unique(false);
+  close_table();
+  open_table("t");
+  open_index("k");
+  EXPECT_EQ(rows_in_order(), (Rows{2, 3, 1}));
+  EXPECT_TRUE(seek_key("B"));
+  EXPECT_EQ(row_number(), 3);
+}
+
+TEST_F(KeyTable, PackRebuildsTheIndexWithItsOwnUniqueFlag) {
+  fill({"b", "a", "b", "a", "c", "a"});
+  set_unique(true);
+  create_index("k", "key");
+  set_unique(false);
+  go_to_row(2);
+  mark_deleted();
+  pack_table();  // rows now b, b, a, c, a
+  EXPECT_EQ(row_number(), 3);  // first entry of the rebuilt index
+  EXPECT_EQ(rows_in_order(), (Rows{3, 1, 4}));
+  close_table();
+  open_table("t");
+  open_index("k");
+  EXPECT_EQ(rows_in_order(), (Rows{3, 1, 4}));
+}
+
+TEST_F(KeyTable, DamagedIndexFilesAreReported) {
+  fill({"a", "b"});
+  create_index("k", "key");
+  close_table();
+  const std::string good = read_bytes("k.ntx");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string wrong_row = good;
+  wrong_row[wrong_row.size() - 4] = 9;
+  std::string wrong_field = good;
+  wrong_field.replace(32, 3, "zzz");
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"not an index", std::string(64, 'x')},
+      {"cut short", good.substr(0, good.size() - 1)},
+      {"row beyond the table", wrong_row},
+      {"key naming no field", wrong_field},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes("bad.ntx", c.bytes);
+    open_table("t");
+    FailureRecorder recorder(FailureChoice::stop);
+    EXPECT_THROW(open_index("bad"), RunStopped);
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0].kind, FailureKind::corruption);
+    EXPECT_EQ(recorder.failures[0].subject, "bad.ntx");
+  }
+  FailureRecorder recorder(FailureChoice::stop);
+  EXPECT_THROW(open_index("missing"), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
+}
+
+TEST(Index, ManyKeysSortAsBytesWithRowTies) {
+  ScratchFolder scratch;
+  make_table("t", {{"key", "C", 20, 0}});
+  std::vector<std::pair<std::string, std::int64_t>> expected;
+  std::uint32_t state = 12345;
+  for (std::int64_t row = 1; row <= 5000; ++row) {
+    state = state * 1103515245u + 12345u;
+    std::string key = "prefix-" + std::to_string((state >> 8) % 700);
+    append_row();
+    write_field("key", key);
+    key.resize(20, ' ');
+    expected.emplace_back(key, row);
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  create_index("k", "key");
+  std::size_t at = 0;
+  for (go_top(); !at_end(); skip_rows(1), ++at) {
+    ASSERT_LT(at, expected.size());
+    ASSERT_EQ(row_number(), expected[at].second) << at;
+  }
+  EXPECT_EQ(at, expected.size());
+}
+
+}  // namespace
+}  // namespace wosnet::testing

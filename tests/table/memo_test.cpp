@@ -1,0 +1,168 @@
+// Memo files: block arithmetic, reading back, and the rebuild by pack.
+#include <gtest/gtest.h>
+
+#include "table_test_support.h"
+
+namespace wosnet::testing {
+namespace {
+
+std::string memo_header(std::uint32_t next_free) {
+  std::string bytes(512, '\0');
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((next_free >> (8 * i)) & 0xFF);
+  bytes[5] = 0x02;  // block size 512
+  bytes.replace(8, 7, "Quorvex");
+  return bytes;
+}
+
+std::string memo_field(const std::string& dbf, int row) {
+  std::size_t length = u16_at(dbf, 10);
+  return dbf.substr(u16_at(dbf, 8) + length * static_cast<std::size_t>(row - 1) + 1 + 4, 10);
+}
+
+class CoreTable : public ::testing::Test {
+ protected:
+  void SetUp() override { make_table("core", {{"nr", "C", 4, 0}, {"ab", "m", 0, 0}}); }
+  ScratchFolder scratch;
+};
+
+TEST_F(CoreTable, NewMemoFileIsItsHeader) {
+  close_table();
+  EXPECT_EQ(read_bytes("core.dbt"), memo_header(1));
+  EXPECT_EQ(read_bytes("core.dbf")[0], '\x83');
+}
+
+TEST_F(CoreTable, BlockArithmetic) {
+  struct Case {
+    std::vector<std::size_t> sizes;  // texts stored one after another into one row
+    std::uint32_t next_free;
+    std::size_t file_size;
+    std::size_t last_block;  // where the last text starts
+  };
+  const std::vector<Case> cases = {
+      {{100}, 2, 614, 1},
+      {{100, 100}, 3, 1126, 2},
+      {{512}, 3, 1026, 1},
+      {{511}, 2, 1025, 1},       // the second 0x1A is the first byte of block 2
+      {{511, 10}, 3, 1036, 2},   // which the next text overwrites
+      {{1023}, 3, 1537, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizes.size() == 1 ? std::to_string(c.sizes[0]) : "two texts");
+    reset_table_layer();
+    make_table("core", {{"nr", "C", 4, 0}, {"ab", "m", 0, 0}});
+    append_row();
+    for (std::size_t size : c.sizes) write_field("ab", std::string(size, 't'));
+    close_table();
+    std::string memo = read_bytes("core.dbt");
+    EXPECT_EQ(memo.size(), c.file_size);
+    EXPECT_EQ(u32_at(memo, 0), c.next_free);
+    EXPECT_EQ(memo_field(read_bytes("core.dbf"), 1), "         " + std::to_string(c.last_block));
+    std::size_t last_start = 512 * c.last_block;
+    EXPECT_EQ(memo.substr(last_start, c.sizes.back()), std::string(c.sizes.back(), 't'));
+    EXPECT_EQ(memo.substr(last_start + c.sizes.back(), 2), "\x1A\x1A");
+  }
+}
+
+TEST_F(CoreTable, HundredByteTextsAsStored) {
+  append_row();
+  write_field("ab", std::string(100, 'a'));
+  append_row();
+  write_field("ab", std::string(100, 'b'));
+  close_table();
+  std::string memo = read_bytes("core.dbt");
+  std::string expected = memo_header(3) + std::string(100, 'a') + "\x1A\x1A" + std::string(410, '\0') +
+                         std::string(100, 'b') + "\x1A\x1A";
+  EXPECT_EQ(memo, expected);
+  std::string dbf = read_bytes("core.dbf");
+  EXPECT_EQ(memo_field(dbf, 1), "         1");
+  EXPECT_EQ(memo_field(dbf, 2), "         2");
+}
+
+TEST_F(CoreTable, ReadingBackAndReplacing) {
+  append_row();
+  write_field("ab", "first line");
+  EXPECT_EQ(read_text("ab"), "first line");
+  write_field("ab", read_text("ab") + " second line");
+  EXPECT_EQ(std::get<Text>(read_field("ab")), "first line second line");
+  append_row();
+  EXPECT_EQ(read_text("ab"), "");
+  write_field("ab", "");
+  skip_rows(1);
+  EXPECT_EQ(read_text("ab"), "");  // end position
+  close_table();
+  std::string memo = read_bytes("core.dbt");
+  EXPECT_EQ(memo.substr(512, 10), "first line");  // the old copy stays
+  EXPECT_EQ(memo.substr(1024, 22), "first line second line");
+  EXPECT_EQ(memo_field(read_bytes("core.dbf"), 2), "          ");
+  open_table("core");
+  EXPECT_EQ(read_text("ab"), "first line second line");
+}
+
+TEST_F(CoreTable, EmptyTextLeavesTheFileUnchanged) {
+  append_row();
+  write_field("ab", "x");
+  close_table();
+  std::string before = read_bytes("core.dbt");
+  open_table("core");
+  write_field("ab", "");
+  EXPECT_EQ(read_text("ab"), "");
+  close_table();
+  EXPECT_EQ(read_bytes("core.dbt"), before);
+}
+
+TEST_F(CoreTable, ManyStoresBeyondTheWriteBuffer) {
+  std::string text;
+  for (int row = 1; row <= 300; ++row) {
+    append_row();
+    text += std::string(37, static_cast<char>('a' + row % 26));
+    write_field("ab", text);  // a growing text stored again and again
+  }
+  go_to_row(150);
+  EXPECT_EQ(read_text("ab"), text.substr(0, 150 * 37));
+  close_table();
+  open_table("core");
+  go_to_row(300);
+  EXPECT_EQ(read_text("ab"), text);
+}
+
+TEST_F(CoreTable, PackKeepsOnlyTheTextsOfKeptRows) {
+  const char* texts[] = {"alpha", "", "gamma", "delta"};
+  for (const char* text : texts) {
+    append_row();
+    write_field("ab", "old version");
+    write_field("ab", text);
+  }
+  go_to_row(1);
+  mark_deleted();
+  pack_table();
+  EXPECT_EQ(row_count(), 3);
+  close_table();
+  std::string memo = read_bytes("core.dbt");
+  // gamma at block 1 and delta at block 2, each followed by one 0x1A.
+  std::string expected = memo_header(3) + "gamma\x1A" + std::string(506, '\0') + "delta\x1A";
+  EXPECT_EQ(memo, expected);
+  std::string dbf = read_bytes("core.dbf");
+  EXPECT_EQ(memo_field(dbf, 1), "          ");
+  EXPECT_EQ(memo_field(dbf, 2), "         1");
+  EXPECT_EQ(memo_field(dbf, 3), "         2");
+  open_table("core");
+  go_to_row(3);
+  EXPECT_EQ(read_text("ab"), "delta");
+  EXPECT_FALSE(file_exists("core.dbt.tmp"));
+}
+
+TEST(Memo, MissingMemoFileIsAnOpenFailure) {
+  ScratchFolder scratch;
+  make_table("core", {{"ab", "M", 10, 0}});
+  close_table();
+  file_delete("core.dbt");
+  FailureRecorder recorder(FailureChoice::stop);
+  EXPECT_THROW(open_table("core"), RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
+  EXPECT_EQ(recorder.failures[0].subject, "core.dbt");
+  EXPECT_FALSE(area_in_use());
+}
+
+}  // namespace
+}  // namespace wosnet::testing

@@ -1,0 +1,320 @@
+// Structure tables, creation from them, copies, per-row evaluation and packing.
+#include <gtest/gtest.h>
+
+#include "table_test_support.h"
+
+namespace wosnet::testing {
+namespace {
+
+std::string row_bytes(const std::string& file, int row) {
+  std::string bytes = read_bytes(file);
+  std::size_t length = u16_at(bytes, 10);
+  return bytes.substr(u16_at(bytes, 8) + length * static_cast<std::size_t>(row - 1), length);
+}
+
+TEST(Structure, CreateTableFromTheStructureRows) {
+  ScratchFolder scratch;
+  select_area(3);
+  make_table("au", {{"nr", "c", 8, 0}, {"au", "c", 80, 0}, {"aunr", "n", 4, 0}});
+  EXPECT_EQ(current_area(), 3);
+  ASSERT_EQ(field_count(), 3);
+  EXPECT_EQ(field_name(1), "NR");
+  EXPECT_EQ(field_name(3), "AUNR");
+  EXPECT_TRUE(at_end());
+  close_table();
+  std::string bytes = read_bytes("au.dbf");
+  EXPECT_EQ(u16_at(bytes, 8), 130u);
+  EXPECT_EQ(u16_at(bytes, 10), 93u);
+  EXPECT_EQ(bytes[32 + 32 * 2 + 11], 'N');
+  EXPECT_EQ(bytes[32 + 32 * 2 + 16], 4);
+  EXPECT_EQ(bytes[32 + 32 * 2 + 17], 0);
+  open_table("st");  // the structure table was closed, so it can be opened
+  EXPECT_EQ(row_count(), 3);
+}
+
+TEST(Structure, FieldListRules) {
+  struct Case {
+    FieldSpec row;
+    char type;
+    int byte16;
+    int byte17;
+    int row_length;
+  };
+  const Case cases[] = {
+      {{"data", "c", 210, 0}, 'C', 210, 0, 211},
+      {{"x", "C", 44, 1}, 'C', 44, 1, 301},
+      {{"cos", "N", 10, 6}, 'N', 10, 6, 11},
+      {{"ab", "m", 0, 0}, 'M', 10, 0, 11},
+      {{"ab", "M", 80, 0}, 'M', 10, 0, 11},
+      {{" name", "Character", 5, 0}, 'C', 5, 0, 6},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    SCOPED_TRACE(c.row.name);
+    make_table("t", {c.row});
+    close_table();
+    std::string bytes = read_bytes("t.dbf");
+    EXPECT_EQ(bytes[32 + 11], c.type);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[32 + 16]), c.byte16);
+    EXPECT_EQ(bytes[32 + 17], c.byte17);
+    EXPECT_EQ(u16_at(bytes, 10), static_cast<std::uint32_t>(c.row_length));
+    EXPECT_EQ(bytes[0], c.type == 'M' ? '\x83' : '\x03');
+    EXPECT_EQ(file_exists("t.dbt"), c.type == 'M');
+  }
+  ScratchFolder scratch;
+  make_table("t", {{"\tname", "C", 5, 0}, {"longfieldname", "C", 5, 0}});
+  EXPECT_EQ(field_name(1), "NAME");
+  EXPECT_EQ(field_name(2), "LONGFIELDN");
+}
+
+TEST(Structure, BlankLengthsReadAsZero) {
+  ScratchFolder scratch;
+  create_structure_table("st");
+  append_row();
+  write_field("field_name", "ab");
+  write_field("field_type", "m");
+  create_table_from("t", "st");
+  EXPECT_EQ(field_count(), 1);
+  close_table();
+  EXPECT_EQ(read_bytes("t.dbf")[32 + 16], 10);
+}
+
+TEST(Structure, RowsMarkedDeletedStillDescribeFields) {
+  ScratchFolder scratch;
+  create_structure_table("st");
+  for (const char* name : {"a", "b"}) {
+    append_row();
+    write_field("field_name", name);
+    write_field("field_type", "C");
+    write_field("field_len", integer_number(3));
+    mark_deleted();
+  }
+  create_table_from("t", "st");
+  EXPECT_EQ(field_count(), 2);
+}
+
+TEST(Structure, BadStructureRowsAreArgumentFailures) {
+  const FieldSpec cases[] = {{"", "C", 5, 0}, {"x", "D", 8, 0}, {"x", "N", 300, 0}, {"x", " ", 3, 0}};
+  for (const FieldSpec& row : cases) {
+    ScratchFolder scratch;
+    FailureRecorder recorder(FailureChoice::stop);
+    SCOPED_TRACE(row.name + "/" + row.type);
+    EXPECT_THROW(make_table("t", {row}), RunStopped);
+    ASSERT_EQ(recorder.failures.size(), 1u);
+    EXPECT_EQ(recorder.failures[0].kind, FailureKind::argument);
+    EXPECT_FALSE(area_in_use());
+  }
+}
+
+TEST(Structure, CopyStructureExtendedRoundTripsWideFields) {
+  ScratchFolder scratch;
+  make_table("t", {{"wide", "C", 44, 1}, {"cos", "N", 10, 6}, {"ab", "M", 10, 0}});
+  append_texts({"x", "y"});
+  go_to_row(2);
+  copy_structure_extended("ext");
+  EXPECT_EQ(row_number(), 2);
+  EXPECT_EQ(read_text("wide").substr(0, 1), "y");
+  select_area(2);
+  open_table("ext");
+  ASSERT_EQ(row_count(), 3);
+  struct Row {
+    const char* name;
+    const char* type;
+    std::int64_t length;
+    std::int64_t decimals;
+  };
+  const Row expected[] = {{"WIDE      ", "C", 44, 1}, {"COS       ", "N", 10, 6}, {"AB        ", "M", 10, 0}};
+  for (const Row& row : expected) {
+    EXPECT_EQ(read_text("field_name"), row.name);
+    EXPECT_EQ(read_text("field_type"), row.type);
+    EXPECT_EQ(read_number("field_len").integer, row.length);
+    EXPECT_EQ(read_number("field_dec").integer, row.decimals);
+    skip_rows(1);
+  }
+  create_table_from("back", "ext");
+  EXPECT_EQ(read_bytes("ext.dbf").size(), 162u + 3 * 18 + 1);
+  close_table();
+  std::string bytes = read_bytes("back.dbf");
+  EXPECT_EQ(u16_at(bytes, 10), 1u + 300 + 10 + 10);
+}
+
+TEST(Structure, CopyStructureMakesAnEmptyTableAndLeavesTheCurrentOne) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
+  append_texts({"1", "2"});
+  go_to_row(1);
+  copy_structure("empty");
+  EXPECT_EQ(row_number(), 1);
+  EXPECT_EQ(current_area(), 1);
+  EXPECT_EQ(read_bytes("empty.dbf").size(), 98u + 1);
+  EXPECT_EQ(read_bytes("empty.dbt").size(), 512u);
+  for (int area = 2; area <= 9; ++area) {
+    select_area(area);
+    EXPECT_FALSE(area_in_use()) << area;
+  }
+}
+
+class MarkedRows : public ::testing::Test {
+ protected:
+  // Rows 1 to 5 with keys b, a, b, a, c; rows 2 and 4 marked deleted.
+  void SetUp() override {
+    make_table("t", {{"key", "C", 4, 0}, {"n", "N", 3, 0}});
+    const char* keys[] = {"b", "a", "b", "a", "c"};
+    for (int i = 0; i < 5; ++i) {
+      append_row();
+      write_field("key", keys[i]);
+      write_field("n", integer_number(i + 1));
+      if (i == 1 || i == 3) mark_deleted();
+    }
+    close_table();
+    open_table("t");
+  }
+  ScratchFolder scratch;
+};
+
+TEST_F(MarkedRows, CopyRowsKeepsMarksInPhysicalOrder) {
+  copy_rows("copy");
+  EXPECT_TRUE(at_end());
+  EXPECT_EQ(current_area(), 1);
+  std::string source = read_bytes("t.dbf");
+  std::string copy = read_bytes("copy.dbf");
+  EXPECT_EQ(copy.substr(32), source.substr(32));
+  EXPECT_EQ(u32_at(copy, 4), 5u);
+}
+
+TEST_F(MarkedRows, CopyRowsFollowsTheControllingIndexWithItsMarks) {
+  create_index("key", "key");
+  copy_rows("copy");
+  const char* expected[] = {"*a     2", "*a     4", " b     1", " b     3", " c     5"};
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(row_bytes("copy.dbf", row), expected[row - 1]) << row;
+}
+
+TEST_F(MarkedRows, PackRemovesMarkedRows) {
+  pack_table();
+  EXPECT_EQ(row_count(), 3);
+  EXPECT_EQ(row_number(), 1);
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  EXPECT_EQ(u32_at(bytes, 4), 3u);
+  EXPECT_EQ(bytes.size(), 98u + 3 * 8 + 1);
+  EXPECT_EQ(bytes.substr(98, 24), " b     1 b     3 c     5");
+  EXPECT_EQ(bytes.back(), '\x1A');
+}
+
+TEST_F(MarkedRows, ForEachRowWithAConditionNoRowMeets) {
+  close_table();
+  std::string before = read_bytes("t.dbf");
+  open_table("t");
+  int calls = 0;
+  for_each_row([&] { ++calls; }, [] { return trim_right(read_text("key")) == "z"; });
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(at_end());
+  close_table();
+  EXPECT_EQ(read_bytes("t.dbf"), before);
+}
+
+TEST_F(MarkedRows, ForEachRowVisitsEveryRowAndMayChangeIt) {
+  std::vector<std::int64_t> visited;
+  for_each_row([&] {
+    visited.push_back(row_number());
+    write_field("n", integer_number(row_number() * 10));
+  });
+  EXPECT_EQ(visited, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+  EXPECT_TRUE(at_end());
+  go_to_row(5);
+  EXPECT_EQ(read_number("n").integer, 50);
+}
+
+TEST_F(MarkedRows, ForEachRowEvaluatesInTheStartingArea) {
+  select_area(2);
+  make_table("other", {{"x", "C", 1, 0}});
+  select_area(1);
+  int rows = 0;
+  for_each_row([&] {
+    ++rows;
+    select_area(2);  // the action may wander off
+  });
+  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(current_area(), 1);
+}
+
+TEST_F(MarkedRows, LocateRowStopsAtTheFirstMatch) {
+  locate_row([] { return trim_right(read_text("key")) == "a"; });
+  EXPECT_TRUE(found());
+  EXPECT_EQ(row_number(), 2);
+  skip_rows(1);
+  EXPECT_EQ(row_number(), 3);
+  EXPECT_FALSE(found());
+  locate_row([] { return false; });
+  EXPECT_FALSE(found());
+  EXPECT_TRUE(at_end());
+}
+
+TEST(Pack, WithoutMarkedRowsTheFileStaysByteForByte) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}, {"n", "N", 5, 0}});
+  for (int i = 0; i < 20000; ++i) {
+    append_row();
+    write_field("nr", "n" + std::to_string(i));
+    write_field("n", integer_number(i));
+  }
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  bytes[1] = 100;  // an old date shows any rewrite of the header
+  write_bytes("t.dbf", bytes);
+  open_table("t");
+  pack_table();
+  close_table();
+  EXPECT_EQ(read_bytes("t.dbf"), bytes);
+}
+
+TEST(Pack, ManyRowsWithScatteredMarks) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}});
+  for (int i = 1; i <= 30000; ++i) {
+    append_row();
+    write_field("nr", std::to_string(i));
+    if (i % 3 == 0) mark_deleted();
+  }
+  pack_table();
+  EXPECT_EQ(row_count(), 20000);
+  std::int64_t expected = 1;
+  for (go_top(); !at_end(); skip_rows(1)) {
+    if (expected % 3 == 0) ++expected;
+    ASSERT_EQ(trim_right(read_text("nr")), std::to_string(expected));
+    ++expected;
+  }
+}
+
+TEST(Pack, EmptyTableLeavesHeaderAndMemoHeaderOnly) {
+  ScratchFolder scratch;
+  make_table("core", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
+  for (int i = 0; i < 3; ++i) {
+    append_row();
+    write_field("ab", std::string(700, 'a'));
+  }
+  close_table();
+  open_table("core");
+  for_each_row([] { mark_deleted(); });
+  pack_table();
+  EXPECT_EQ(row_count(), 0);
+  EXPECT_TRUE(at_end());
+  close_table();
+  EXPECT_EQ(read_bytes("core.dbf").size(), 98u + 1);
+  std::string memo = read_bytes("core.dbt");
+  ASSERT_EQ(memo.size(), 512u);
+  EXPECT_EQ(u32_at(memo, 0), 1u);
+
+  // empty_table gives the same files.
+  make_table("core2", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
+  append_row();
+  write_field("ab", "text");
+  empty_table();
+  EXPECT_EQ(row_count(), 0);
+  close_table();
+  EXPECT_EQ(read_bytes("core2.dbf").substr(4), read_bytes("core.dbf").substr(4));
+  EXPECT_EQ(read_bytes("core2.dbt"), memo);
+}
+
+}  // namespace
+}  // namespace wosnet::testing
