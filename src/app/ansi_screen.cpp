@@ -9,6 +9,7 @@ namespace {
 // Light grey on black, and black on light grey for entry fields.
 constexpr std::string_view kNormalColours = "\x1b[0;37;40m";
 constexpr std::string_view kInverseColours = "\x1b[0;30;47m";
+constexpr int kBridgedCells = 6;
 
 void append_position(std::string& out, int row, int column) {
   out += "\x1b[";
@@ -65,7 +66,15 @@ std::string AnsiScreen::draw(const Screen& screen) {
         continue;
       }
       append_position(out, row, column);
-      while (column < kScreenColumns && wanted.cells[row][column] != shown_.cells[row][column]) {
+      // Cells that are already right are written again when that is
+      // shorter than moving the cursor over them.
+      const auto differs_soon = [&](int from) {
+        for (int c = from; c < std::min(from + kBridgedCells, kScreenColumns); ++c) {
+          if (wanted.cells[row][c] != shown_.cells[row][c]) return true;
+        }
+        return false;
+      };
+      while (column < kScreenColumns && differs_soon(column)) {
         const Cell& cell = wanted.cells[row][column];
         if (colours != static_cast<int>(cell.inverse)) {
           out += cell.inverse ? kInverseColours : kNormalColours;
