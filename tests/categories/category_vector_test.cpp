@@ -1,0 +1,199 @@
+#include "categories/category_vector.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "support/scratch.h"
+#include "table/table.h"
+#include "table/value.h"
+
+namespace wosnet {
+namespace {
+
+using testing::ScratchFolder;
+using testing::read_bytes;
+
+struct FieldSpec {
+  const char* name;
+  const char* type;
+  int width;
+};
+
+// Creates a table through a structure table and fills it with text rows
+// (one text per field, numeric fields given as digits).
+void make_table(const std::string& name, const std::vector<FieldSpec>& fields,
+                const std::vector<std::vector<std::string>>& rows) {
+  select_area(1);
+  create_structure_table("fixture.dbf");
+  for (const FieldSpec& field : fields) {
+    append_row();
+    write_field("FIELD_NAME", field.name);
+    write_field("FIELD_TYPE", field.type);
+    write_field("FIELD_LEN", integer_number(field.width));
+    write_field("FIELD_DEC", integer_number(0));
+  }
+  create_table_from(name, "fixture.dbf");
+  for (const auto& row : rows) {
+    append_row();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (std::string_view(fields[i].type) == "n") {
+        write_field(fields[i].name, text_to_number(row[i]));
+      } else {
+        write_field(fields[i].name, std::string_view(row[i]));
+      }
+    }
+  }
+  close_all_tables();
+}
+
+void make_core(const std::vector<std::vector<std::string>>& rows) {
+  make_table("core.dbf",
+             {{"nr", "c", 8}, {"so", "c", 154}, {"j9", "c", 40}, {"py", "c", 10}, {"vl", "c", 10},
+              {"bp", "c", 10}},
+             rows);
+}
+
+void make_authors(const std::vector<std::vector<std::string>>& rows) {
+  make_table("au.dbf", {{"nr", "c", 8}, {"au", "c", 80}, {"aunr", "n", 4}}, rows);
+}
+
+void make_categories(const std::vector<std::string>& categories) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& category : categories) rows.push_back({"n1", category, "1"});
+  make_table("wc.dbf", {{"nr", "c", 8}, {"wc", "c", 60}, {"wcnr", "n", 4}}, rows);
+}
+
+// wc10.vec as the counts make it: CR LF before every line, 0x1A at the end.
+std::string vector_file(const std::vector<std::pair<int, int>>& counted_rows) {
+  std::vector<int> counts(224, 0);
+  for (const auto& [row, count] : counted_rows) counts[row - 1] = count;
+  std::string bytes = "\r\n*Vertices 224";
+  for (int count : counts) bytes += "\r\n" + std::to_string(count);
+  return bytes + "\r\n" + "\x1A";
+}
+
+class CategoryVector : public ::testing::Test {
+ protected:
+  void SetUp() override { set_console_switch(false); }
+  void TearDown() override {
+    release_all();
+    set_console_switch(true);
+  }
+  ScratchFolder scratch_;
+};
+
+TEST_F(CategoryVector, WithoutCategoryRowsEveryCountIsZero) {
+  make_core({{"n7", "WATER RESEARCH", "WATER RES", "2009", "43", "123"}});
+  make_authors({});
+  make_categories({});
+
+  build_category_vector();
+
+  std::string expected = "\r\n*Vertices 224";
+  for (int i = 0; i < 224; ++i) expected += "\r\n0";
+  expected += "\r\n\x1A";
+  EXPECT_EQ(read_bytes("wc10.vec"), expected);
+  EXPECT_EQ(read_bytes("batch.txt"), "\r\nwater research|2009|43|123||n7|\x1A");
+}
+
+TEST_F(CategoryVector, CountsEachCategoryRowForItsListedName) {
+  make_core({{"n1", "WATER RESEARCH", "WATER RES", "2009", "43", "123"}});
+  make_authors({{"n1", "Doe, J", "1"}});
+  make_categories({
+      "BIOLOGY", "BIOLOGY", "Biology",                    // row 19
+      "HISTORY",                                          // row 98, not HISTORY & ...
+      "TRANSPORTATION", "Transportation",                 // row 215
+      "ENGINEERING",                                      // row 61, ENGINEERING, AEROSPACE
+      "Computer Science",                                 // row 36
+      "Information Science & Library Science",            // row 107
+      "PSYCHOLOGY",                                       // row 179
+      "GREEN & SUSTAINABLE SCIENCE & TECHNOLOGY",         // none
+      "",                                                 // none
+  });
+
+  build_category_vector();
+
+  EXPECT_EQ(read_bytes("wc10.vec"),
+            vector_file({{19, 3}, {36, 1}, {61, 1}, {98, 1}, {107, 1}, {179, 1}, {215, 2}}));
+
+  // wc10.dbf: SC C 60 and NUMBER N 6, one row per name; uncounted rows blank.
+  open_table("wc10.dbf");
+  ASSERT_EQ(field_count(), 2);
+  EXPECT_EQ(field_name(1), "SC");
+  EXPECT_EQ(field_name(2), "NUMBER");
+  ASSERT_EQ(row_count(), 224);
+  go_to_row(19);
+  EXPECT_EQ(read_text("SC"), "BIOLOGY" + std::string(53, ' '));
+  EXPECT_EQ(read_text("NUMBER"), "     3");
+  go_to_row(20);
+  EXPECT_EQ(read_text("SC"), "BIOPHYSICS" + std::string(50, ' '));
+  EXPECT_EQ(read_text("NUMBER"), "      ");
+  close_table();
+  EXPECT_EQ(std::filesystem::file_size("wc10.dbf"), 32u + 2 * 32 + 2 + 224 * 67 + 1);
+  EXPECT_TRUE(std::filesystem::exists("sc.ntx"));
+
+  // The structure table that made wc10.dbf stays behind.
+  open_table("temp.dbf");
+  ASSERT_EQ(row_count(), 2);
+  EXPECT_EQ(read_text("FIELD_NAME"), "sc        ");
+  EXPECT_EQ(read_text("FIELD_TYPE"), "c");
+  EXPECT_EQ(read_text("FIELD_DEC"), "   ");
+  skip_rows(1);
+  EXPECT_EQ(read_text("FIELD_NAME"), "number    ");
+  EXPECT_EQ(read_number("FIELD_LEN").integer, 6);
+}
+
+TEST_F(CategoryVector, DocumentKeyLinesTakeTheSourceAndTheFirstAuthorRow) {
+  make_core({
+      {"n1", "WATER RESEARCH", "WATER RES", "2009", "43", "123"},
+      {"n2", "Science & Public Policy", "SCI PUBL POLICY", "2010", "37", "5"},
+      {"n3", "Journal A & B", "J A & B", "2011", "", ""},
+      {"n10", "Scientometrics", "SCIENTOMETRICS", "2012", "90", "1"},
+  });
+  // Author rows out of document order; n1 has none, n10 one that begins like n1.
+  make_authors({
+      {"n10", "Van Raan, AFJ", "1"},
+      {"n2", "Leydesdorff, L", "1"},
+      {"n2", "Bornmann, L", "2"},
+      {"n3", "O'Neil, K,M", "1"},
+  });
+  make_categories({"ECOLOGY"});
+
+  build_category_vector();
+
+  EXPECT_EQ(read_bytes("batch.txt"),
+            "\r\nwater research|2009|43|123||n1|"
+            "\r\nsci publ policy|2010|37|5|leydesdorff l|n2|"
+            "\r\nj a & b|2011|||o'neil km|n3|"
+            "\r\nscientometrics|2012|90|1|van raan afj|n10|"
+            "\x1A");
+  EXPECT_TRUE(std::filesystem::exists("nr.ntx"));
+}
+
+TEST_F(CategoryVector, EndsWithEveryTableClosedAndTheConsoleSwitchOff) {
+  make_core({{"n1", "NATURE", "NATURE", "2001", "1", "1"}});
+  make_authors({{"n1", "Doe, J", "1"}});
+  make_categories({"ZOOLOGY"});
+
+  build_category_vector();
+
+  EXPECT_FALSE(console_switch());
+  for (int area = 1; area <= 9; ++area) {
+    select_area(area);
+    EXPECT_FALSE(area_in_use()) << area;
+  }
+  select_area(1);
+  // The echo file is closed: later line output reaches no file.
+  set_echo_switch(true);
+  line_output("not for any file");
+  set_echo_switch(false);
+  EXPECT_EQ(read_bytes("batch.txt"), "\r\nnature|2001|1|1|doe j|n1|\x1A");
+  EXPECT_EQ(read_bytes("wc10.vec"), vector_file({{224, 1}}));
+}
+
+}  // namespace
+}  // namespace wosnet
