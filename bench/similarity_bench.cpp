@@ -1,5 +1,6 @@
 // The similarity phase on 1023 cities over 100,000 and 1,000,000 documents,
-// next to the time it takes only to write coocc.dbf and cosine.dbf.
+// next to the time it takes only to copy matrix.dbf to matrix2.dbf and only
+// to write coocc.dbf and cosine.dbf.
 //
 // The occurrence matrix is generated straight into matrix.dbf bytes (one N 6
 // field per city); documents mention 1 to 5 cities, drawn with a Zipf-like
@@ -152,6 +153,20 @@ void BM_SimilarityPhase(benchmark::State& state) {
   state.counters["cities"] = kCities;
 }
 BENCHMARK(BM_SimilarityPhase)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Only the copy of the occurrence matrix to matrix2.dbf, which the phase
+// makes before it reads the matrix once: the floor set by the file sizes.
+void BM_CopyOccurrenceMatrixAlone(benchmark::State& state) {
+  ScratchDirectory scratch;
+  generate_occurrence_matrix(state.range(0), kCities, 1023);
+  for (auto _ : state) {
+    select_area(1);
+    open_table("matrix.dbf");
+    copy_rows("matrix2.dbf");
+    close_all_tables();
+  }
+}
+BENCHMARK(BM_CopyOccurrenceMatrixAlone)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Only the two result tables: created with n fields, n rows each, every
 // off-diagonal cell of coocc.dbf and every cell of cosine.dbf written.

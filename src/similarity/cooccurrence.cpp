@@ -49,6 +49,22 @@ std::int64_t whole_count(const Number& value) {
   return value.is_float ? std::llround(value.floating) : value.integer;
 }
 
+// Blanks, possibly ending in one 0: how nearly every cell of the matrix reads.
+bool is_zero_or_blank(std::string_view stored) {
+  if (stored.empty()) return true;
+  const std::size_t last = stored.size() - 1;
+  if (stored[last] != ' ' && stored[last] != '0') return false;
+  return stored.find_first_not_of(' ') >= last;
+}
+
+// A count cell as read_number gives it, with the zero cells recognised
+// without parsing them: they are most of the matrix.
+std::int64_t read_count(FieldRef field) {
+  const Text stored = read_text(field);
+  if (is_zero_or_blank(stored)) return 0;
+  return whole_count(text_to_number(stored));
+}
+
 }  // namespace
 
 OccurrenceTotals gather_occurrences(std::int64_t rows) {
@@ -60,7 +76,7 @@ OccurrenceTotals gather_occurrences(std::int64_t rows) {
   for (std::int64_t row = 1; row <= rows && !at_end(); ++row) {
     cells.clear();
     for (int j = 1; j <= columns; ++j) {
-      const std::int64_t count = whole_count(read_number(FieldRef{j}));
+      const std::int64_t count = read_count(FieldRef{j});
       if (count != 0) cells.push_back({j - 1, count});
     }
     add_document(totals, cells);
