@@ -8,6 +8,7 @@
 
 #include "app/console.h"
 #include "support/scratch.h"
+#include "table/failure.h"
 #include "table/table.h"
 #include "table/value.h"
 
@@ -193,6 +194,59 @@ TEST_F(CategoryVector, EndsWithEveryTableClosedAndTheConsoleSwitchOff) {
   set_echo_switch(false);
   EXPECT_EQ(read_bytes("batch.txt"), "\r\nnature|2001|1|1|doe j|n1|\x1A");
   EXPECT_EQ(read_bytes("wc10.vec"), vector_file({{224, 1}}));
+}
+
+// wc.dbf written directly as bytes, for row counts that the table layer
+// would take long to append: NR C 8, WC C 60, WCNR N 4.
+void write_category_table_bytes(const std::vector<std::pair<std::string, int>>& runs) {
+  std::uint32_t rows = 0;
+  for (const auto& run : runs) rows += static_cast<std::uint32_t>(run.second);
+  std::string bytes(32, '\0');
+  bytes[0] = 0x03;
+  bytes[1] = 125;
+  bytes[2] = 1;
+  bytes[3] = 1;
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((rows >> (8 * i)) & 0xFF);
+  bytes[8] = static_cast<char>(32 + 3 * 32 + 2);
+  bytes[10] = 1 + 8 + 60 + 4;
+  for (const auto& [name, width] : std::vector<std::pair<std::string, int>>{{"NR", 8}, {"WC", 60}, {"WCNR", 4}}) {
+    std::string descriptor(32, '\0');
+    descriptor.replace(0, name.size(), name);
+    descriptor[11] = name == "WCNR" ? 'N' : 'C';
+    descriptor[16] = static_cast<char>(width);
+    bytes += descriptor;
+  }
+  bytes += std::string("\x0D\x00", 2);
+  bytes.reserve(bytes.size() + rows * 73 + 1);
+  for (const auto& [category, count] : runs) {
+    std::string row = " n1      " + category + std::string(60 - category.size(), ' ') + "   1";
+    for (int i = 0; i < count; ++i) bytes += row;
+  }
+  bytes += '\x1A';
+  testing::write_bytes("wc.dbf", bytes);
+}
+
+TEST_F(CategoryVector, ACountBeyondTheFieldWidthRaisesTheDataWidthFailure) {
+  make_core({{"n1", "NATURE", "NATURE", "2001", "1", "1"}});
+  make_authors({});
+  write_category_table_bytes({{"BIOLOGY", 1'000'000}, {"Ecology", 1}});
+  std::vector<Failure> failures;
+  set_failure_handler([&failures](const Failure& failure) {
+    failures.push_back(failure);
+    return FailureChoice::go_on;
+  });
+
+  build_category_vector();
+
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].kind, FailureKind::data_width);
+  EXPECT_EQ(failures[0].subject, "NUMBER");
+  open_table("wc10.dbf");
+  go_to_row(19);
+  EXPECT_EQ(read_text("NUMBER"), "******");
+  close_table();
+  // The asterisks read back as 0.
+  EXPECT_EQ(read_bytes("wc10.vec"), vector_file({{52, 1}}));
 }
 
 }  // namespace
