@@ -34,7 +34,7 @@ struct SingleLineTag {
   std::int64_t width;
 };
 
-constexpr std::array<SingleLineTag, 24> kSingleLineTags = {{
+constexpr std::array kSingleLineTags = std::to_array<SingleLineTag>({
     {"LA ", "la", Conversion::text, 10},          {"DT ", "dt", Conversion::text, 50},
     {"SN ", "sn", Conversion::text, 15},          {"PU ", "pu", Conversion::text, 50},
     {"BP ", "bp", Conversion::text, 10},          {"EP ", "ep", Conversion::text, 10},
@@ -47,7 +47,7 @@ constexpr std::array<SingleLineTag, 24> kSingleLineTags = {{
     {"U1 ", "u1", Conversion::number, 0},         {"U2 ", "u2", Conversion::number, 0},
     {"NR ", "nref", Conversion::number, 0},       {"GA ", "ga", Conversion::text, 10},
     {"DI ", "doi", Conversion::text, 90},
-}};
+});
 
 constexpr std::size_t kNoTag = kSingleLineTags.size();
 
@@ -106,13 +106,13 @@ struct TextFieldTag {
   std::int64_t width;  // 0: the whole value (the memo AB)
 };
 
-constexpr std::array<TextFieldTag, 9> kTextFieldTags = {{
+constexpr std::array kTextFieldTags = std::to_array<TextFieldTag>({
     {"TI ", "ti", JoinTrim::keep, 254},   {"SC ", "sc", JoinTrim::keep, 254},
     {"WC ", "wc", JoinTrim::keep, 254},   {"ID ", "id", JoinTrim::keep, 254},
     {"FU ", "fu", JoinTrim::keep, 254},   {"FX ", "fx", JoinTrim::keep, 254},
     {"AB ", "ab", JoinTrim::keep, 0},     {"SO ", "so", JoinTrim::right, 154},
     {"SE ", "se", JoinTrim::right, 154},
-}};
+});
 
 constexpr std::size_t kNoTextField = kTextFieldTags.size();
 

@@ -1,20 +1,123 @@
 // data2.txt into data.dbf: one row per line, the first three characters of
 // the line as the tag FIELDN and the rest as DATA.
+//
+// The rows are those of an SDF append of data2.txt into DATA (210) and FIELDN
+// (3) followed by the split of every row into tag and data; the lines are
+// read once through a large buffer and each row is written once.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "app/console.h"
 #include "import/import_steps.h"
+#include "table/failure.h"
 #include "table/table.h"
 
 namespace wosnet {
 
 namespace {
 
+constexpr std::string_view kLoadedText = "data2.txt";
 constexpr std::size_t kTagLength = 3;
+// An SDF line fills DATA (210) first; the tag and the data come from those
+// 210 characters.
+constexpr std::size_t kLineWidth = 210;
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr char kEndOfText = '\x1A';
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The tag a loaded line keeps: its first three characters, but "EFP" (a line
 // that reads EFPT ...) opens a document like "PT ".
 std::string_view loaded_tag(std::string_view tag) { return tag == "EFP" ? std::string_view("PT ") : tag; }
+
+// Lines of an SDF text: ended by CR LF only (a lone CR or LF is an ordinary
+// byte); a 0x1A that is the file's very last byte belongs to no line; a last
+// line without CR LF still counts. Only the first kLineWidth bytes of a line
+// are kept.
+class SdfLines {
+ public:
+  SdfLines(std::FILE* file, std::int64_t text_length)
+      : file_(file), left_(text_length), chunk_(kReadChunk) {}
+
+  // The next line, or false at the end of the text.
+  bool next(std::string& line) {
+    line.clear();
+    std::int64_t line_length = 0;  // every byte of the line so far
+    char last_byte = 0;
+    for (;;) {
+      if (position_ == length_ && !refill()) return line_length > 0;
+      const char* start = chunk_.data() + position_;
+      const std::size_t available = length_ - position_;
+      const char* line_feed = static_cast<const char*>(std::memchr(start, '\n', available));
+      const std::size_t taken = line_feed == nullptr ? available : static_cast<std::size_t>(line_feed - start);
+      if (taken > 0) {
+        if (line.size() < kLineWidth) line.append(start, std::min(taken, kLineWidth - line.size()));
+        line_length += static_cast<std::int64_t>(taken);
+        last_byte = start[taken - 1];
+      }
+      position_ += taken;
+      if (line_feed == nullptr) continue;
+      ++position_;
+      if (line_length > 0 && last_byte == '\r') {
+        // The CR belongs to the line end; drop it when it was kept.
+        if (line_length <= static_cast<std::int64_t>(kLineWidth)) line.pop_back();
+        return true;
+      }
+      if (line.size() < kLineWidth) line.push_back('\n');
+      line_length += 1;
+      last_byte = '\n';
+    }
+  }
+
+ private:
+  bool refill() {
+    if (left_ <= 0) return false;
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(left_, static_cast<std::int64_t>(chunk_.size())));
+    errno = 0;
+    length_ = std::fread(chunk_.data(), 1, wanted, file_);
+    if (length_ < wanted && std::ferror(file_)) {
+      raise_failure(Failure{FailureKind::read, std::string(kLoadedText), std::generic_category().message(errno)});
+    }
+    left_ = length_ < wanted ? 0 : left_ - static_cast<std::int64_t>(length_);
+    position_ = 0;
+    return length_ > 0;
+  }
+
+  std::FILE* file_;
+  std::int64_t left_;
+  std::vector<char> chunk_;
+  std::size_t length_ = 0;
+  std::size_t position_ = 0;
+};
+
+// The length of the text in the file: all of it but a final 0x1A.
+std::int64_t text_length(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+  std::int64_t length = std::ftell(file);
+  if (length > 0 && std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) == kEndOfText) --length;
+  std::rewind(file);
+  return std::max<std::int64_t>(length, 0);
+}
+
+File open_loaded_text() {
+  for (;;) {
+    File file(std::fopen(std::string(kLoadedText).c_str(), "rb"));
+    if (file) return file;
+    raise_failure(Failure{FailureKind::open, std::string(kLoadedText), std::generic_category().message(errno),
+                          /*can_retry=*/true});
+  }
+}
 
 }  // namespace
 
@@ -22,18 +125,18 @@ void load_tagged_lines() {
   select_area(1);
   open_table("data.dbf");
   empty_table();
-  import_sdf("data2.txt");
-
-  // The whole line first lies in DATA; one walk moves its first three
-  // characters to FIELDN and keeps the rest in DATA.
   const FieldRef data = field_ref("data");
   const FieldRef tag = field_ref("fieldn");
-  for_each_row([&] {
-    const Text line = read_text(data);
+
+  File file = open_loaded_text();
+  SdfLines lines(file.get(), text_length(file.get()));
+  std::string line;
+  while (lines.next(line)) {
     const std::string_view text(line);
-    write_field(tag, loaded_tag(text.substr(0, kTagLength)));
-    write_field(data, text.substr(kTagLength));
-  });
+    append_row();
+    write_field(tag, loaded_tag(text.substr(0, std::min(kTagLength, text.size()))));
+    write_field(data, text.substr(std::min(kTagLength, text.size())));
+  }
   release_all();
 }
 

@@ -64,40 +64,46 @@ void write_out(std::FILE* output, std::string& pending) {
 
 void append_rewritten_block(std::string_view block, std::string& out) {
   const std::size_t read_count = block.size();
-  char kept[kRewriteBlockSize];
-  std::size_t length = 0;
-  for (char byte : block) {
+  const std::size_t start = out.size();
+  out.resize(start + 2 * kRewriteBlockSize + kCutLineEnd.size());
+  char* write = out.data() + start;
+
+  // One walk does all the block rules: 0xFF and 0xFE go; a CR as the 100th
+  // byte goes (its LF opens the next block and becomes CR LF there); every LF
+  // becomes CR LF; and of that sequence every CR CR pair, taken from the
+  // left without overlap, becomes one CR (`carriage_return` holds a CR that
+  // has no partner yet).
+  bool carriage_return = false;
+  bool has_line_feed = false;
+  std::size_t removed = 0;
+  auto put = [&](char byte) {
+    if (byte == '\r') {
+      if (carriage_return) *write++ = '\r';
+      carriage_return = !carriage_return;
+      return;
+    }
+    if (carriage_return) {
+      *write++ = '\r';
+      carriage_return = false;
+    }
+    *write++ = byte;
+  };
+  for (std::size_t i = 0; i < read_count; ++i) {
+    const char byte = block[i];
     const auto code = static_cast<unsigned char>(byte);
-    if (code != 0xFF && code != 0xFE) kept[length++] = byte;
+    if (code == 0xFF || code == 0xFE) {
+      ++removed;
+    } else if (byte == '\n') {
+      put('\r');
+      put('\n');
+      has_line_feed = true;
+    } else if (!(byte == '\r' && i + 1 == kRewriteBlockSize && removed == 0)) {
+      put(byte);
+    }
   }
   // A short read leaves the blanks the buffer was filled with.
-  for (std::size_t i = read_count; i < kRewriteBlockSize; ++i) kept[length++] = ' ';
-  // A CR as the 100th byte goes; its LF opens the next block and becomes CR LF there.
-  if (length == kRewriteBlockSize && kept[length - 1] == '\r') --length;
-
-  // Every LF becomes CR LF, then every CR CR pair (left to right, no overlap)
-  // becomes one CR.
-  char expanded[2 * kRewriteBlockSize];
-  std::size_t expanded_length = 0;
-  bool has_line_feed = false;
-  for (std::size_t i = 0; i < length; ++i) {
-    if (kept[i] == '\n') {
-      expanded[expanded_length++] = '\r';
-      has_line_feed = true;
-    }
-    expanded[expanded_length++] = kept[i];
-  }
-  const std::size_t start = out.size();
-  out.resize(start + expanded_length + kCutLineEnd.size());
-  char* write = out.data() + start;
-  for (std::size_t i = 0; i < expanded_length;) {
-    if (expanded[i] == '\r' && i + 1 < expanded_length && expanded[i + 1] == '\r') {
-      *write++ = '\r';
-      i += 2;
-    } else {
-      *write++ = expanded[i++];
-    }
-  }
+  for (std::size_t i = read_count; i < kRewriteBlockSize; ++i) put(' ');
+  if (carriage_return) *write++ = '\r';
   if (!has_line_feed) {
     for (char byte : kCutLineEnd) *write++ = byte;
   }

@@ -44,14 +44,10 @@ class RecordingTerminal : public Terminal {
 
 Key character(char byte) { return Key{KeyCode::character, static_cast<unsigned char>(byte)}; }
 
-// Restores the console for the next test.
+// The console as at the start of a run, before and after each test.
 struct ConsoleReset {
-  ~ConsoleReset() {
-    install_terminal(nullptr);
-    set_console_switch(true);
-    open_print_file("");
-    set_print_switch(false);
-  }
+  ConsoleReset() { reset_console(); }
+  ~ConsoleReset() { reset_console(); }
 };
 
 const std::string kIntroduction =
@@ -125,7 +121,8 @@ TEST(RunImport, MissingInputFoundOnRetry) {
       return RecordingTerminal::read_key();
     }
   };
-  install_terminal(std::make_shared<CreatingTerminal>(std::vector<Key>{character('x'), character('y')}));
+  auto terminal = std::make_shared<CreatingTerminal>(std::vector<Key>{character('x'), character('y')});
+  install_terminal(terminal);
   EXPECT_EQ(run_import(), ImportResult::done);
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"ti"}), (std::vector<std::vector<std::string>>{{"Found"}}));
 }

@@ -85,5 +85,50 @@ TEST(LoadTaggedLines, ReplacesTheRowsOfAnEarlierLoad) {
   EXPECT_EQ(testing::trimmed_rows("data.dbf", {"fieldn", "data"}), (Rows{{"PT", "J"}}));
 }
 
+// The load as the steps of the input rules give it: an SDF append of
+// data2.txt, then three walks that split off the tag and turn EFP into PT.
+void load_step_by_step() {
+  select_area(1);
+  open_table("data.dbf");
+  empty_table();
+  import_sdf("data2.txt");
+  const FieldRef data = field_ref("data");
+  const FieldRef tag = field_ref("fieldn");
+  for_each_row([&] { write_field(tag, substring(read_text(data), 1, 3)); });
+  for_each_row([&] { write_field(data, substring(read_text(data), 4)); });
+  for_each_row([&] {
+    if (read_text(tag) == "EFP") write_field(tag, std::string_view("PT "));
+  });
+  close_all_tables();
+}
+
+TEST(LoadTaggedLines, SameRowsAsAnSdfAppendAndThreeWalks) {
+  const std::string chunk_end = std::string((1 << 20) - 1, 'c');
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"empty", ""},
+      {"only the end-of-text byte", "\x1A"},
+      {"end-of-text byte after the last line end", "PT J\r\nTI x\r\n\x1A"},
+      {"end-of-text byte inside the text", "PT J\x1A\r\nTI x\x1A"},
+      {"last line without line end", "PT J\r\nTI x"},
+      {"lone CR and LF stay in the data", "AU a\rb\nc\r\nTI x\r"},
+      {"empty lines", "\r\n\r\nPT J\r\n\r\n"},
+      {"short lines", "P\r\nPT\r\nEFP\r\nEFPT J\r\n"},
+      {"lines around the field width",
+       std::string(209, 'a') + "\r\n" + std::string(210, 'b') + "\r\n" + std::string(211, 'c') + "\r\n" +
+           std::string(213, 'd') + "\r\n" + std::string(300, 'e') + "\r" + "\r\n" + std::string(210, 'f') + "\r"},
+      {"NUL and high bytes", std::string("AU \0\xE9\xFF\r\n", 8)},
+      {"line end split across read buffers", chunk_end + "\r\nPT J\r\n" + chunk_end + "\rx\r\n"},
+  };
+  for (const auto& [name, text] : texts) {
+    testing::ScratchFolder scratch;
+    create_import_tables();
+    testing::write_bytes("data2.txt", text);
+    load_step_by_step();
+    const std::string expected = testing::read_bytes("data.dbf");
+    load_tagged_lines();
+    EXPECT_EQ(testing::read_bytes("data.dbf"), expected) << name;
+  }
+}
+
 }  // namespace
 }  // namespace wosnet

@@ -10,6 +10,7 @@
 #include "import/rewrite.h"
 #include "support/scratch.h"
 #include "table/failure.h"
+#include "table/value.h"
 
 namespace wosnet {
 namespace {
@@ -100,6 +101,37 @@ TEST(RewriteText, LinesAreCutAtEveryWholeBlock) {
   const std::string out = rewrite_text(first + long_line + "\n");
   EXPECT_EQ(out, std::string(99, 'x') + "\r\n" + std::string(100, 'y') + "|||\r\n   " + std::string(100, 'y') +
                      "|||\r\n   " + std::string(100, 'y') + "|||\r\n   " + std::string(50, 'y') + "\r\n");
+}
+
+// One block as the rewrite steps give it, operation by operation.
+std::string block_step_by_step(std::string_view read) {
+  std::string buffer(read);
+  buffer.resize(100, ' ');
+  std::string kept;
+  for (char byte : buffer) {
+    if (byte != '\xFF' && byte != '\xFE') kept.push_back(byte);
+  }
+  if (kept.size() == 100 && kept.back() == '\r') kept.pop_back();
+  kept = replace_all(kept, "\n", "\r\n");
+  kept = replace_all(kept, "\r\r", "\r");
+  if (kept.find('\n') == std::string::npos) kept += "|||\r\n   ";
+  if (read.size() < 100) kept = trim_right(kept);
+  return kept;
+}
+
+TEST(RewriteText, EveryBlockAsTheStepsGiveIt) {
+  std::mt19937 random(5);
+  const char alphabet[] = {'\r', '\n', '\xFF', '\xFE', ' ', 'a', '\0', '\x80'};
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t length = round % 3 == 0 ? random() % 101 : 100;
+    std::string block;
+    for (std::size_t i = 0; i < length; ++i) {
+      block.push_back(random() % 4 == 0 ? alphabet[random() % 8] : static_cast<char>('b' + random() % 20));
+    }
+    std::string out;
+    append_rewritten_block(block, out);
+    ASSERT_EQ(out, block_step_by_step(block)) << "round " << round;
+  }
 }
 
 TEST(RewriteText, NoLineLongerThan202) {

@@ -43,13 +43,12 @@ TEST(RealExports, ImportRunsThroughEveryExport) {
     testing::ScratchFolder scratch;
     const std::string input = testing::read_bytes(file);
     testing::write_bytes("data.txt", input);
-    install_terminal(nullptr);
+    reset_console();
     set_failure_handler([](const Failure& failure) -> FailureChoice {
       ADD_FAILURE() << failure_description(failure.kind) << ": " << failure.subject << " " << failure.detail;
       return FailureChoice::stop;
     });
     ASSERT_EQ(run_import(), ImportResult::done);
-    set_console_switch(true);
 
     const auto documents = testing::table_rows("core.dbf", {"nr"});
     EXPECT_EQ(documents.size(), lines_beginning_with_pt(input));
@@ -74,6 +73,7 @@ TEST(RealExports, ImportRunsThroughEveryExport) {
       previous_number = number;
     }
   }
+  reset_console();
 }
 
 }  // namespace
