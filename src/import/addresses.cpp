@@ -47,8 +47,7 @@ void append_address(const AddressFields& fields, const std::string& record_numbe
 
 // Reads one C1 address from the current row, joining its cut pieces, and
 // hands a bracket list to the linker. Leaves the current row on the last row
-// it used (or, for a bracketed address, on the row after its cut pieces that
-// it did not join).
+// it used, or on the row after the cut pieces that it did not join.
 std::string read_address(TaggedRows& rows, AddressLinker& linker, const std::string& record_number,
                          std::int64_t number) {
   std::string text(rt::trim_right(rows.data()));
@@ -68,7 +67,7 @@ std::string read_address(TaggedRows& rows, AddressLinker& linker, const std::str
   }
   if (rt::contains("|||", text)) {
     rows.next();
-    text += rt::trim_right(rows.data());
+    if (!rows.starts_document()) text += rt::trim_right(rows.data());
     text = rt::remove_all(text, "|||");
   }
   return std::string(rt::trim_left(text));
@@ -78,11 +77,11 @@ void read_address_list(TaggedRows& rows, AddressLinker& linker, const AddressFie
                        const std::string& record_number) {
   std::int64_t number = 1;
   append_address(fields, record_number, number, read_address(rows, linker, record_number, number));
-  if (!rows.tagged("RP ")) rows.next();
+  if (!rows.tagged("RP ") && !rows.starts_document()) rows.next();
   while (rows.is_continuation() && !rows.at_end()) {
     ++number;
     append_address(fields, record_number, number, read_address(rows, linker, record_number, number));
-    if (!rows.tagged("RP ")) rows.next();
+    if (!rows.tagged("RP ") && !rows.starts_document()) rows.next();
   }
 }
 

@@ -25,18 +25,20 @@ struct ReferenceFields {
 
 // The text of one reference from the current row: its cut piece and a DOI
 // number on the next line are joined. Leaves the current row on the last row
-// it used.
+// it used, or on a row that begins the next document.
 std::string read_reference_text(TaggedRows& rows) {
   std::string text(rt::trim_right(rows.data()));
   if (rt::contains("|||", text)) {
     rows.next();
-    text += rt::trim_both(rows.data());
+    if (!rows.starts_document()) text += rt::trim_both(rows.data());
     text = rt::remove_all(text, "|||");
   }
-  if (rt::ends_with(text, ", DOI")) {
+  if (rt::ends_with(text, ", DOI") && !rows.starts_document()) {
     rows.next();
-    text += ' ';
-    text += rt::trim_both(rows.data());
+    if (!rows.starts_document()) {
+      text += ' ';
+      text += rt::trim_both(rows.data());
+    }
   }
   return text;
 }
@@ -59,7 +61,7 @@ void store_reference(const ReferenceFields& fields, const std::string& record_nu
 void read_reference(TaggedRows& rows, const ReferenceFields& fields, const std::string& record_number) {
   const std::string text = read_reference_text(rows);
   store_reference(fields, record_number, text);
-  rows.next();
+  if (!rows.starts_document()) rows.next();
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ class TaggedRows {
   bool at_end() const { return at_end_; }
   bool tagged(std::string_view tag) const { return tag_ == tag; }
   bool is_continuation() const { return tag_ == "   "; }
+  // The row begins a document. Rows read ahead for a cut piece or a DOI
+  // number never take such a row: the walks keep core.dbf in step by these
+  // rows, and taking one would give every later document's rows the record
+  // number of the document before.
+  bool starts_document() const { return tag_ == "PT "; }
 
   void next();
   // Moves past the first row tagged "PT " from the current row on; false

@@ -197,5 +197,28 @@ TEST(AddressesExample, CutPiecesBracketListsAndReprintCleanUp) {
                        }));
 }
 
+// An address cut right before the next document (no cut piece follows)
+// takes nothing from it, so the later documents keep their record numbers.
+TEST(AddressesExample, CutAddressNeverTakesTheNextDocument) {
+  ScratchFolder scratch;
+  run_passes_on_rows({
+      "PT J",
+      "AU Quorn, AB",
+      "C1 Univ Examplia, Springfield, Norway|||",
+      "PT J",
+      "AU Pelmet, C",
+      "AF Pelmet, Cyril",
+      "C1 [Pelmet, Cyril] Tech Univ Nordvik, Nordvik, Norway|||",
+      "PT J",
+      "C1 Univ Lisbon, Lisbon, Portugal.",
+  });
+  EXPECT_EQ(read_dbf("cs.dbf").rows, (std::vector<std::vector<std::string>>{
+                                         cs_row("n1", "1", "Univ Examplia, Springfield, Norway", "Norway"),
+                                         cs_row("n2", "1", "Tech Univ Nordvik, Nordvik, Norway", "Norway"),
+                                         cs_row("n3", "1", "Univ Lisbon, Lisbon, Portugal", "Portugal"),
+                                     }));
+  EXPECT_EQ(read_dbf("csau.dbf").rows, (std::vector<std::vector<std::string>>{csau_row("n2", "1", "1")}));
+}
+
 }  // namespace
 }  // namespace wosnet::testing

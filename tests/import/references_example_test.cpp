@@ -98,5 +98,26 @@ TEST(ReferencesExample, CutPiecesDoiLinesAndEmptyReferences) {
   EXPECT_EQ(core.rows[1].back(), c_field("Tansy F, 2010, ANN REP, V, P5", 80));
 }
 
+// A reference that wants a following line (a cut piece, a DOI number) while
+// the next document begins right after it takes nothing from that document,
+// so the later documents keep their own record numbers.
+TEST(ReferencesExample, LookAheadNeverTakesTheNextDocument) {
+  ScratchFolder scratch;
+  run_passes_on_rows({
+      "PT J",
+      "CR Quorn AB, 2001, J MODEL HYDRAUL, DOI",
+      "PT J",
+      "CR Pelmet C, 1998, WATER RES BULL|||",
+      "PT J",
+      "CR Oakum E, 1990, THESIS",
+  });
+  EXPECT_EQ(read_dbf("cr.dbf").trimmed_rows(),
+            (std::vector<std::vector<std::string>>{
+                {"n1", "Quorn AB, 2001, J MODEL HYDRAUL", "Quorn AB", "2001", "J MODEL HYDRAUL", "DOI"},
+                {"n2", "Pelmet C, 1998, WATER RES BULL", "Pelmet C", "1998", "WATER RES BULL", ""},
+                {"n3", "Oakum E, 1990, THESIS", "Oakum E", "1990", "THESIS", ""},
+            }));
+}
+
 }  // namespace
 }  // namespace wosnet::testing
