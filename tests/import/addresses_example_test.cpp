@@ -99,17 +99,29 @@ std::vector<std::string> joined(const std::vector<std::vector<std::string>>& doc
 TEST(AddressesExample, LinksFallBackToTheShortNamesOnlyWhenTheFullNameIsMissing) {
   ScratchFolder scratch;
   run_import_passes(crlf_lines(joined({
-      // No full names: both names fall back. QUORN, AL is linked; for QUORN, AB
-      // the walk links the row stored in capitals and stops at the next row,
-      // stored as Quorn, AB, whose key is equal but whose name is not.
-      document({"QUORN, AL", "QUORN, AB", "Quorn, AB", "QUORN, AB"}, {},
+      // No full names: both names fall back. Both rows keyed QUORN, AL are
+      // linked; for QUORN, AB the walk links the row stored in capitals and
+      // stops at the next one, stored as Quorn, AB, whose key is equal but
+      // whose name is not.
+      document({"QUORN, AL", "QUORN, AB", "Quorn, AB", "QUORN, AB", "QUORN, AL"}, {},
                {"[Quorn, Alba B.; Quorn, AB] Univ Examplia, Springfield, Norway."}),
       // Pelmet, C begins the full name Pelmet, Cyril: found, no exact match,
       // no link and no fall back to the short name PELMET, C.
       document({"PELMET, C"}, {"Pelmet, Cyril"}, {"[Pelmet, C] Tech Univ Nordvik, Nordvik, Norway."}),
+      // Pelmet, Cyril is a full name of the document before only: no link,
+      // and no fall back to PELMET, CY either.
+      document({"PELMET, CY"}, {"Sorrel, Gwen"}, {"[Pelmet, Cyril] Univ Lisbon, Lisbon, Portugal."}),
+      // A name twice in the full names gives two links.
+      document({"Tansy, F", "Tansy, F"}, {"Tansy, Fern", "Tansy, Fern"}, {"[Tansy, Fern] Univ Porto, Porto, Portugal."}),
   })));
   const DbfTable csau = read_dbf("csau.dbf");
-  EXPECT_EQ(csau.rows, (std::vector<std::vector<std::string>>{csau_row("n1", "1", "1"), csau_row("n1", "2", "1")}));
+  EXPECT_EQ(csau.rows, (std::vector<std::vector<std::string>>{
+                           csau_row("n1", "1", "1"),
+                           csau_row("n1", "5", "1"),
+                           csau_row("n1", "2", "1"),
+                           csau_row("n4", "1", "1"),
+                           csau_row("n4", "2", "1"),
+                       }));
 }
 
 TEST(AddressesExample, LinksAndReprintsCompareRecordNumbersExactly) {
@@ -195,6 +207,24 @@ TEST(AddressesExample, CutPiecesBracketListsAndReprintCleanUp) {
                            csau_row("n1", "4", "2"),
                            csau_row("n1", "1", "5"),
                        }));
+}
+
+// Reprint rows: none without a comma after the author part unless it names
+// Luxembourg, none when nothing is left; a repeated country is folded.
+TEST(AddressesExample, ReprintRowsThatAreKeptAndThatAreNot) {
+  ScratchFolder scratch;
+  run_passes_on_rows({
+      "PT J",
+      "RP Quorn, AB (reprint author), Springfield",
+      "RP Quorn, AB (reprint author)",
+      "   ",
+      "RP Quorn, AB (reprint author), Univ Luxembourg",
+      "RP Quorn, AB (reprint author), Kuwait Univ, Dept Chem, Safat, Kuwait, Kuwait",
+  });
+  EXPECT_EQ(read_dbf("cs.dbf").rows, (std::vector<std::vector<std::string>>{
+                                         cs_row("n1", "999", "Univ Luxembourg", "Univ Luxembourg"),
+                                         cs_row("n1", "999", "Kuwait Univ, Dept Chem, Safat, Kuwait", "Kuwait"),
+                                     }));
 }
 
 // An address cut right before the next document (no cut piece follows)

@@ -87,6 +87,34 @@ TEST(KeywordsExample, NoAbstractGivesEmptyFiles) {
   EXPECT_EQ(read_bytes("abstract.txt"), "");
 }
 
+TEST(KeywordsExample, LongItemsAreCutAndSemicolonsWithoutBlankLoseACharacter) {
+  ScratchFolder scratch;
+  const std::string long_keyword(90, 'k');
+  const std::string long_category(70, 'c');
+  run_import_passes(crlf_lines({
+      "PT J",
+      "DE estuary;tracer; " + long_keyword,
+      "ID ; MIXING;",
+      "WC " + long_category + "; Oceanography",
+      "ER",
+      "",
+      "EF",
+  }));
+  EXPECT_EQ(read_dbf("de.dbf").rows, (std::vector<std::vector<std::string>>{
+                                         item_row("n1", "estuary", 80, "1"),
+                                         item_row("n1", "racer", 80, "2"),
+                                         item_row("n1", long_keyword, 80, "3"),
+                                     }));
+  EXPECT_EQ(read_dbf("id.dbf").rows, (std::vector<std::vector<std::string>>{
+                                         item_row("n1", "", 80, "1"),
+                                         item_row("n1", "MIXING", 80, "2"),
+                                     }));
+  EXPECT_EQ(read_dbf("wc.dbf").rows, (std::vector<std::vector<std::string>>{
+                                         item_row("n1", long_category, 60, "1"),
+                                         item_row("n1", "Oceanography", 60, "2"),
+                                     }));
+}
+
 TEST(AbstractsFile, LongAbstractsCrossBlocksUnchanged) {
   ScratchFolder scratch;
   std::string first(700, 'a');
