@@ -2,6 +2,7 @@
 // that does not repeat a C1 address of its document, each with its country;
 // the bracket lists go to the address-author links.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/console.h"
