@@ -18,38 +18,10 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from python_readers import HAVE_READERS, table_rows  # noqa: E402
 
-def _readers_available():
-    try:
-        import dbfread  # noqa: F401
-        import networkx  # noqa: F401
-    except ImportError:
-        return False
-    return True
-
-
-def _rerun_with_a_python_that_has_the_readers():
-    """The first python3 on the path may lack the packaged readers; try the others."""
-    if os.environ.get("WOSNET_READERS_RERUN"):
-        return
-    seen = {os.path.realpath(sys.executable)}
-    for folder in os.get_exec_path():
-        candidate = os.path.join(folder, "python3")
-        if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) in seen:
-            continue
-        seen.add(os.path.realpath(candidate))
-        probe = subprocess.run([candidate, "-c", "import dbfread, networkx"], capture_output=True)
-        if probe.returncode == 0:
-            environment = dict(os.environ, WOSNET_READERS_RERUN="1")
-            os.execve(candidate, [candidate, os.path.abspath(__file__)] + sys.argv[1:], environment)
-
-
-if not _readers_available():
-    _rerun_with_a_python_that_has_the_readers()
-
-HAVE_READERS = _readers_available()
 if HAVE_READERS:
-    import dbfread
     import networkx
 
 
@@ -59,12 +31,6 @@ def tool_path():
         return None
     build = os.path.dirname(os.path.dirname(os.path.abspath(binary)))
     return os.path.join(build, "tests", "similarity_tool_network")
-
-
-def table_rows(name):
-    table = dbfread.DBF(name, encoding="latin-1", char_decode_errors="strict")
-    fields = table.field_names
-    return fields, [[record[field] for field in fields] for record in table]
 
 
 @unittest.skipUnless(HAVE_READERS, "python3 with dbfread and networkx is not installed")
