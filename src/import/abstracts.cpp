@@ -24,8 +24,9 @@ void copy_without_first_line_break(std::string_view from, std::string_view to) {
   file_delete(to);
   const FileHandle target = file_create(to);
   bool first_block = true;
+  std::string buffer;
   for (;;) {
-    std::string buffer(kBlock, ' ');
+    buffer.assign(kBlock, ' ');
     const std::int64_t read = file_read(source, buffer, kBlock);
     std::string_view block = buffer;
     if (first_block) block.remove_prefix(2);
