@@ -110,9 +110,18 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
   }
 }
 
-void report_no_labels() {
+// cs2.dbf holds every address, those removed by the thresholds included.
+bool any_address() {
+  select_area(3);
+  open_table("cs2.dbf");
+  const bool any = row_count() > 0;
+  close_table();
+  return any;
+}
+
+void report_no_labels(bool had_addresses) {
   clear_screen();
-  put_text(12, 5, "No city name remains after the thresholds. ");
+  put_text(12, 5, had_addresses ? "No city name remains after the thresholds. " : "The addresses hold no city name. ");
   put_text(13, 5, "The matrix (matrix.dbf, varlbl.sps) and the pajek-files coocc.dat ");
   put_text(14, 5, "and cosine.dat will NOT be generated. ");
   clear_row_part(20, 5);
@@ -132,10 +141,11 @@ bool build_occurrence_matrix() {
 
   if (vocabulary.empty()) {
     // No column is left: no matrix, and no label file that would open one.
+    const bool had_addresses = any_address();
     close_all_tables();
     file_delete("varlbl.sps");
     file_delete("matrix.dbf");
-    report_no_labels();
+    report_no_labels(had_addresses);
     return false;
   }
   write_spss_labels(vocabulary);

@@ -4,6 +4,7 @@ Runs the cities_tool_city_network program (next to the test programs) on a
 small address list in a temporary folder and reads what it wrote with
 readers that know nothing of wosnet.
 """
+import csv
 import os
 import shutil
 import subprocess
@@ -125,33 +126,97 @@ class CityFiles(unittest.TestCase):
         self.assertEqual([r["WORD"] for r in words.records], ["Aachen, Germany", "L'aquila, Italy"])
 
     def test_spss_labels_run_in_pspp(self):
-        if shutil.which("pspp") is None:
-            self.skipTest("pspp is not installed")
         result = run_tool(self.folder)
         self.assertEqual(result.returncode, 0, result.stderr)
-
-        text = (self.folder / "varlbl.sps").read_bytes()
-        self.assertTrue(text.startswith(b"\r\nGet translate file='matrix.dbf'/type=db3 /map.\r\n"))
-        self.assertTrue(text.endswith(b"\r\n.\r\n\x1a"))
-        labels_part = text.split(b"\r\n", 2)[2][:-1]
-        words = read_table(self.folder / "words.dbf")
-        names = [r["VARNAME"] for r in words.records]
-        syntax = (f"DATA LIST FREE / {' '.join(names)}.\r\nBEGIN DATA.\r\n{' '.join('0' for _ in names)}\r\n"
-                  "END DATA.\r\n").encode("latin-1") + labels_part + b"DISPLAY LABELS.\r\n"
-        (self.folder / "check.sps").write_bytes(syntax)
-        run = subprocess.run(["pspp", "-o", "labels.csv", "check.sps"], cwd=self.folder, capture_output=True,
-                             timeout=120)
-        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        lines = (self.folder / "labels.csv").read_text(encoding="latin-1").splitlines()
-        self.assertNotIn("error", " ".join(lines).lower())
-        table_start = lines.index("Name,Position,Label") + 1
-        shown = {}
-        for line in lines[table_start:table_start + len(names)]:
-            name, _, label = line.split(",", 2)
-            shown[name] = label[1:-1].replace('""', '"') if label.startswith('"') else label
-        self.assertEqual(shown, {r["VARNAME"]: r["WORD"] for r in words.records})
+        shown = check_spss_labels(self, self.folder)
         self.assertIn("L'aquila, Italy", shown.values())
 
+
+def check_spss_labels(test, folder):
+    """Runs the label lines of varlbl.sps in pspp after a DATA LIST of the
+    variables; every variable must carry its WORD. Returns name -> label."""
+    if shutil.which("pspp") is None:
+        test.skipTest("pspp is not installed")
+    text = (folder / "varlbl.sps").read_bytes()
+    test.assertTrue(text.startswith(b"\r\nGet translate file='matrix.dbf'/type=db3 /map.\r\nVariable labels \r\n"))
+    test.assertTrue(text.endswith(b"\r\n.\r\n\x1a"))
+    labels_part = text.split(b"\r\n", 2)[2][:-1]
+    words = read_table(folder / "words.dbf")
+    names = [r["VARNAME"] for r in words.records]
+    syntax = (f"DATA LIST FREE / {' '.join(names)}.\r\nBEGIN DATA.\r\n{' '.join('0' for _ in names)}\r\n"
+              "END DATA.\r\n").encode("latin-1") + labels_part + b"DISPLAY LABELS.\r\n"
+    (folder / "check.sps").write_bytes(syntax)
+    run = subprocess.run(["pspp", "--syntax-encoding=ISO-8859-1", "-o", "labels.csv", "check.sps"], cwd=folder,
+                         capture_output=True, timeout=300)
+    test.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+    with open(folder / "labels.csv", encoding="utf-8", newline="") as shown_file:
+        rows = list(csv.reader(shown_file))
+    test.assertNotIn("error", " ".join(" ".join(row) for row in rows).lower())
+    start = rows.index(["Name", "Position", "Label"]) + 1
+    shown = {row[0]: row[2].encode("latin-1", errors="replace").decode("latin-1")
+             for row in rows[start:start + len(names)]}
+    test.assertEqual(shown, {r["VARNAME"]: r["WORD"] for r in words.records})
+    return shown
+
+
+def label_order(label):
+    return label.ljust(80).encode("latin-1")
+
+
+class RealExports(unittest.TestCase):
+    """The whole program on each real export: the city files agree with
+    cs1.dbf as an independent count reads it, and pspp takes the labels."""
+
+    def test_city_files_of_every_sample(self):
+        samples = os.environ.get("WOSNET_SAMPLES", "")
+        if not samples or not os.path.isdir(samples):
+            self.skipTest("no real exports on this machine")
+        binary = os.environ.get("WOSNET_BIN")
+        if not binary:
+            self.skipTest("WOSNET_BIN is not set")
+        for sample in sorted(Path(samples).glob("*.txt")):
+            with self.subTest(sample=sample.name):
+                folder = Path(tempfile.mkdtemp(prefix="wosnet-cities-real-"))
+                try:
+                    shutil.copy(sample, folder / "data.txt")
+                    # A key for the opening screen, Enter in the three fields.
+                    run = subprocess.run([str(Path(binary).resolve())], input=b"1\r\r\r", cwd=folder, capture_output=True, timeout=600)
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    self.check_city_files(folder, run.stdout)
+                finally:
+                    shutil.rmtree(folder, ignore_errors=True)
+
+    def check_city_files(self, folder, screen):
+        cs = read_table(folder / "cs.dbf")
+        cs1 = read_table(folder / "cs1.dbf")
+        cs2 = read_table(folder / "cs2.dbf")
+        self.assertEqual(len(cs2.records) + len(cs2.deleted), len(cs.records))
+        self.assertEqual(len(cs1.records), len(cs2.records))
+        labels = sorted({r["COUNTRY"] for r in cs1.records}, key=label_order)
+
+        words = read_table(folder / "words.dbf")
+        self.assertEqual([(r["WORD"], r["VARNAME"]) for r in words.records],
+                         [(label[:50].rstrip(" "), f"v{i + 1}") for i, label in enumerate(labels)])
+        self.assertEqual((folder / "cities.txt").read_bytes(),
+                         b"".join(label[:50].ljust(50).encode("latin-1") + b"\r\n" for label in labels))
+        if len(labels) > 1023:
+            self.assertFalse((folder / "matrix.dbf").exists())
+            return
+        if not labels:
+            self.assertFalse((folder / "matrix.dbf").exists())
+            self.assertFalse((folder / "varlbl.sps").exists())
+            self.assertIn(b"will NOT be generated", screen)
+            return
+
+        matrix = read_table(folder / "matrix.dbf")
+        self.assertEqual(matrix.field_names, [f"V{i + 1}" for i in range(len(labels))])
+        column = {label: j for j, label in enumerate(labels)}
+        sequence = [int(r["NR"][1:]) for r in cs1.records]
+        expected = [[0] * len(labels) for _ in range(max([len(sequence)] + sequence))]
+        for k, r in zip(sequence, cs1.records):
+            expected[k - 1][column[r["COUNTRY"]]] += 1
+        self.assertEqual([list(r.values()) for r in matrix.records], expected)
+        check_spss_labels(self, folder)
 
 if __name__ == "__main__":
     unittest.main()

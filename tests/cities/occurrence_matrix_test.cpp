@@ -139,6 +139,17 @@ TEST(OccurrenceMatrix, NoLabelLeftWritesNoMatrix) {
   }
 }
 
+TEST(OccurrenceMatrix, NoAddressAtAllSaysSo) {
+  ScratchFolder scratch;
+  clear_screen();
+
+  EXPECT_FALSE(run_city_network({}));
+
+  EXPECT_FALSE(std::filesystem::exists("matrix.dbf"));
+  EXPECT_EQ(screen_row(12), "     The addresses hold no city name.");
+  EXPECT_EQ(read_bytes("cities.txt"), "");
+}
+
 TEST(DocumentSequenceNumber, IsTheNumberAfterTheLetter) {
   EXPECT_EQ(document_sequence_number("n12     "), 12);
   EXPECT_EQ(document_sequence_number("n1"), 1);

@@ -6,6 +6,8 @@
 // by tabs; the tool writes them to cs.dbf. ADDRESSES "-" takes the cs.dbf
 // that is already in the folder (an import's). Then it runs the four passes. Exit
 // status: 0 matrix written, 2 vocabulary too large, 3 no label left, 1 error.
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -28,6 +30,18 @@ std::vector<std::string> split_tabs(const std::string& line) {
     if (tab == std::string::npos) return parts;
     start = tab + 1;
   }
+}
+
+// Runs one pass and writes its wall-clock and processor times to stderr.
+template <typename Pass>
+auto timed(const char* name, Pass pass) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpu_start = std::clock();
+  auto result = pass();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  std::cerr << name << ": " << took.count() << " s wall, " << cpu << " s processor\n";
+  return result;
 }
 
 }  // namespace
@@ -62,10 +76,10 @@ int main(int argc, char** argv) {
   try {
     if (!existing) testing::create_address_table("cs.dbf", rows);
     close_all_tables();
-    cut_city_labels();
-    capitalise_city_labels();
-    if (!build_city_vocabulary(vthresh, voccur)) return 2;
-    if (!build_occurrence_matrix()) return 3;
+    timed("city labels", [] { cut_city_labels(); return true; });
+    timed("capitalisation", [] { capitalise_city_labels(); return true; });
+    if (!timed("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) return 2;
+    if (!timed("occurrence matrix", [] { return build_occurrence_matrix(); })) return 3;
   } catch (const RunStopped& stopped) {
     std::cerr << "stopped: " << stopped.what() << "\n";
     return 1;
