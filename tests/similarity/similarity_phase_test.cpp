@@ -273,5 +273,17 @@ TEST_F(SimilarityPhase, SumOfSquaresTooWideForItsFieldIsReportedAndReadsAsZero) 
   EXPECT_EQ(stored_cells("cosine.dbf").at(1).at(0), "  0.000000");
 }
 
+TEST_F(SimilarityPhase, VertexOfAVariableNameThatIsNoFieldTakesTheColumnAtItsPosition) {
+  write_similarity_inputs(2, {{1, 1}, {0, 2}}, {"Gent, Belgium", "Lille, France"});
+  select_area(1);
+  open_table("words.dbf");
+  go_to_row(2);
+  write_field("VARNAME", std::string_view("v7"));
+  close_all_tables();
+  run("N");
+  EXPECT_THAT(read_bytes("coocc.dat"),
+              HasSubstr("\r\n2 \"Lille, France\" 0.0 0.0 0.0  x_fact 1.098612 y_fact 1.098612\r\n"));
+}
+
 }  // namespace
 }  // namespace wosnet
