@@ -95,9 +95,10 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
   for (std::int64_t j = 1; j <= columns; ++j) fields.push_back(FieldRef{static_cast<int>(j)});
   std::vector<std::int64_t> counts(static_cast<std::size_t>(columns) + 1, 0);
   const Number zero = integer_number(0);
+  std::vector<std::int64_t> touched;
   auto next = cells.begin();
   for (std::int64_t document = 1; document <= rows; ++document) {
-    std::vector<std::int64_t> touched;
+    touched.clear();
     for (; next != cells.end() && next->document == document; ++next) {
       if (counts[static_cast<std::size_t>(next->column)]++ == 0) touched.push_back(next->column);
     }
@@ -148,7 +149,6 @@ bool build_occurrence_matrix() {
     report_no_labels(had_addresses);
     return false;
   }
-  write_spss_labels(vocabulary);
 
   select_area(1);
   const std::int64_t vrec = row_count();
@@ -159,6 +159,7 @@ bool build_occurrence_matrix() {
     close_all_tables();
     return false;
   }
+  write_spss_labels(vocabulary);
 
   select_area(3);
   create_matrix_table(vocabulary);
