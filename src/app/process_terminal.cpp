@@ -124,6 +124,11 @@ ProcessTerminal::ProcessTerminal()
   signal_state.caught = 0;
   signal_state.draws_screen = draws_screen_;
   signal_state.raw_mode = false;
+  if (pipe2(signal_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    signal_state.wake_pipe[0] = signal_state.wake_pipe[1] = -1;
+  }
+  // Handlers first, so that no signal finds the terminal raw and nobody to restore it.
+  install_signal_handlers();
   if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &signal_state.saved) == 0) {
     termios raw = signal_state.saved;
     // Single keys without echo; Ctrl+C still raises SIGINT.
@@ -131,12 +136,9 @@ ProcessTerminal::ProcessTerminal()
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    signal_state.raw_mode = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    signal_state.raw_mode = true;  // restoring the saved mode is harmless if this fails
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) signal_state.raw_mode = false;
   }
-  if (pipe2(signal_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    signal_state.wake_pipe[0] = signal_state.wake_pipe[1] = -1;
-  }
-  install_signal_handlers();
 }
 
 ProcessTerminal::~ProcessTerminal() {
