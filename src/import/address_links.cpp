@@ -6,7 +6,7 @@ namespace wosnet {
 
 namespace rt = row_text;
 
-AddressLinker::AddressLinker() {
+AddressLinker::AddressLinker(FullNameLinks full_name_links) : full_name_links_(full_name_links) {
   select_area(kLinkArea);
   link_record_ = field_ref("NR");
   link_author_ = field_ref("AFNR");
@@ -23,6 +23,21 @@ AddressLinker::AddressLinker() {
   short_names_ = {kShortNameArea, field_ref("AU"), field_ref("NR"), field_ref("AUNR")};
 }
 
+void AddressLinker::enter_document(const std::string& record_number) {
+  if (full_name_links_ != FullNameLinks::document_rows) return;
+  document_full_names_.clear();
+  const std::string_view record = rt::trim_right(record_number);
+  select_area(full_names_.area);
+  // af.dbf holds the documents' rows one document after the other, in
+  // document order, so this document's rows begin at the next row not taken.
+  for (; next_full_name_row_ <= row_count(); ++next_full_name_row_) {
+    go_to_row(next_full_name_row_);
+    if (rt::trim_right(read_text(full_names_.record)) != record) break;
+    document_full_names_.push_back(
+        {std::string(rt::trim_right(read_text(full_names_.name))), read_number(full_names_.author_number)});
+  }
+}
+
 void AddressLinker::link(std::string_view bracket_text, const std::string& record_number,
                          std::int64_t address_number) {
   const std::string_view record = rt::trim_right(record_number);
@@ -31,7 +46,17 @@ void AddressLinker::link(std::string_view bracket_text, const std::string& recor
     if (seek_key(name)) {
       // Found: a name that only begins a longer full name stops the walk at
       // once and does not fall back to the short names.
-      link_rows_named(full_names_, name, record, address_number);
+      if (full_name_links_ == FullNameLinks::walk_name_rows) {
+        link_rows_named(full_names_, name, record, address_number);
+        continue;
+      }
+      // The walk would link, in row order, exactly the rows of this document
+      // with this name, provided its first row carries the name.
+      const std::string_view wanted = rt::trim_right(name);
+      if (rt::trim_right(read_text(full_names_.name)) != wanted) continue;
+      for (const FullName& full_name : document_full_names_) {
+        if (full_name.name == wanted) append_link(record, full_name.author_number, address_number);
+      }
     } else {
       const std::string key = short_name_key(name);
       select_area(short_names_.area);
@@ -39,6 +64,15 @@ void AddressLinker::link(std::string_view bracket_text, const std::string& recor
       link_rows_named(short_names_, key, record, address_number);
     }
   }
+}
+
+void AddressLinker::append_link(std::string_view record_number, const Number& author_number,
+                                std::int64_t address_number) {
+  select_area(kLinkArea);
+  append_row();
+  write_field(link_record_, record_number);
+  write_field(link_author_, author_number);
+  write_field(link_address_, integer_number(address_number));
 }
 
 void AddressLinker::link_rows_named(const NameTable& table, std::string_view name, std::string_view record_number,
@@ -50,12 +84,7 @@ void AddressLinker::link_rows_named(const NameTable& table, std::string_view nam
     if (rt::trim_right(stored_name) != wanted) break;
     const Text stored_record = read_text(table.record);
     if (rt::trim_right(stored_record) == record_number) {
-      const Number author_number = read_number(table.author_number);
-      select_area(kLinkArea);
-      append_row();
-      write_field(link_record_, std::string_view(record_number));
-      write_field(link_author_, author_number);
-      write_field(link_address_, integer_number(address_number));
+      append_link(record_number, read_number(table.author_number), address_number);
       select_area(table.area);
     }
     skip_rows(1);

@@ -23,6 +23,9 @@ constexpr int kDataArea = 1;
 constexpr int kCoreArea = 2;
 constexpr int kAddressArea = 5;
 constexpr std::int64_t kReprintNumber = 999;
+// Up to this many documents every record number is a document's own; beyond,
+// the 8-character field makes later documents repeat earlier numbers.
+constexpr std::int64_t kLastUniqueRecordNumber = 9999999;
 
 struct AddressFields {
   FieldRef record, number, address, country;
@@ -104,9 +107,11 @@ void walk_documents(AddressLinker& linker, const AddressFields& fields) {
   TaggedRows rows(kDataArea);
   if (!rows.enter_first_document()) return;
   DocumentRows documents(kCoreArea);
+  linker.enter_document(documents.record_number());
   while (!rows.at_end()) {
     if (rows.tagged("PT ")) {
       documents.next();
+      linker.enter_document(documents.record_number());
       rows.next();
     } else if (rows.tagged("C1 ")) {
       read_address_list(rows, linker, fields, documents.record_number());
@@ -171,7 +176,9 @@ void address_pass() {
   open_table("csau.dbf");
   empty_table();
   const AddressFields fields = resolve_address_fields();
-  AddressLinker linker;
+  select_area(kCoreArea);
+  AddressLinker linker(row_count() <= kLastUniqueRecordNumber ? FullNameLinks::document_rows
+                                                              : FullNameLinks::walk_name_rows);
 
   walk_documents(linker, fields);
   drop_repeated_reprints(fields);
