@@ -135,15 +135,17 @@ void store_text_field(const TextFieldTag& tag, FieldRef field, const Text& value
 
 // Reads the field whose tagged line is the current row, with its
 // continuation lines, storing the joined value after every line (so a memo
-// keeps every intermediate version in its file). Returns on the first row
-// that is not a continuation line.
+// keeps every intermediate version in its file) until the value reaches
+// kJoinedTextLimit. Returns on the first row that is not a continuation line.
 void read_text_field(const TaggedLineFields& line, const TextFieldTag& tag, FieldRef field) {
   FieldJoin join = start_field_join(read_text(line.data));
   store_text_field(tag, field, join.value);
   skip_rows();
   while (at_continuation(line)) {
-    join_continuation(join, read_text(line.data), tag.trim);
-    store_text_field(tag, field, join.value);
+    if (join.value.size() < kJoinedTextLimit) {
+      join_continuation(join, read_text(line.data), tag.trim);
+      store_text_field(tag, field, join.value);
+    }
     skip_rows();
   }
 }

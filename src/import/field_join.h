@@ -7,12 +7,20 @@
 // the text that stood before the marker directly, blanks before it kept.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "table/value.h"
 
 namespace wosnet {
+
+// A joined value stops growing once it holds this many bytes: the further
+// continuation lines of that field are passed over. Real fields stay far
+// below it (abstracts run to about 10,000 characters); it keeps a field of
+// one line of any length (cut into pieces of 100 bytes) from filling memory
+// and, through the version stored after every line, the memo file.
+constexpr std::size_t kJoinedTextLimit = 65'536;
 
 enum class JoinTrim {
   keep,   // TI, SC, WC, ID, FU, FX, AB: the joined value keeps the last line's blanks

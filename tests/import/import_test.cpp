@@ -11,6 +11,7 @@
 #include "app/console.h"
 #include "import/import.h"
 #include "support/scratch.h"
+#include "table/failure.h"
 #include "tables_reading.h"
 
 namespace wosnet {
@@ -125,6 +126,23 @@ TEST(RunImport, MissingInputFoundOnRetry) {
   install_terminal(terminal);
   EXPECT_EQ(run_import(), ImportResult::done);
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"ti"}), (std::vector<std::vector<std::string>>{{"Found"}}));
+}
+
+TEST(RunImport, InputThatCannotBeReadIsReportedWithItsName) {
+  testing::ScratchFolder scratch;
+  ConsoleReset reset;
+  // A file that exists but whose every read fails.
+  std::filesystem::create_symlink("/proc/self/mem", "data.txt");
+  std::vector<Failure> reported;
+  set_failure_handler([&](const Failure& failure) {
+    reported.push_back(failure);
+    return FailureChoice::stop;
+  });
+  EXPECT_THROW(run_import(), RunStopped);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].kind, FailureKind::open);
+  EXPECT_EQ(reported[0].subject, "data.txt");
+  EXPECT_FALSE(std::filesystem::exists("data2.txt"));
 }
 
 }  // namespace
