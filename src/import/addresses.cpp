@@ -125,10 +125,14 @@ void walk_documents(AddressLinker& linker, const AddressFields& fields) {
 
 // Marks the reprint rows that repeat a C1 address of their document, and
 // every row without an address, then packs. Documents are taken as the runs of
-// equal record numbers in nr.ntx order.
-void drop_repeated_reprints(const AddressFields& fields) {
+// equal record numbers in nr.ntx order. When every document has a record
+// number of its own, its rows lie together in the order they were appended,
+// which is their order in nr.ntx too: the table is then read in physical
+// order, which gives the same runs without reading rows at random.
+void drop_repeated_reprints(const AddressFields& fields, bool record_numbers_unique) {
   select_area(kAddressArea);
   create_index("nr.ntx", "nr");
+  if (record_numbers_unique) clear_indexes();
   std::vector<std::int64_t> rows_to_drop;
   std::vector<DocumentAddress> group;
   std::vector<std::int64_t> group_rows;
@@ -177,11 +181,11 @@ void address_pass() {
   empty_table();
   const AddressFields fields = resolve_address_fields();
   select_area(kCoreArea);
-  AddressLinker linker(row_count() <= kLastUniqueRecordNumber ? FullNameLinks::document_rows
-                                                              : FullNameLinks::walk_name_rows);
+  const bool record_numbers_unique = row_count() <= kLastUniqueRecordNumber;
+  AddressLinker linker(record_numbers_unique ? FullNameLinks::document_rows : FullNameLinks::walk_name_rows);
 
   walk_documents(linker, fields);
-  drop_repeated_reprints(fields);
+  drop_repeated_reprints(fields, record_numbers_unique);
   release_all();
 }
 
