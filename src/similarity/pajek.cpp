@@ -17,7 +17,9 @@ Text vertex_line(std::int64_t number, std::string_view label, const Number& colu
   const Text size = trim_left(number_to_text(natural_log(column_sum)));
   Text line = std::to_string(number);
   line += " \"";
-  line += trim_right(label);
+  // Pajek has no escape inside a quoted label: a double quote there would end
+  // the label early and make the file unreadable, so it is written as an apostrophe.
+  line += replace_all(trim_right(label), "\"", "'");
   line += "\" ";
   line += "0.0 0.0 0.0 ";
   line += " x_fact ";

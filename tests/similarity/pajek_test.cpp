@@ -33,7 +33,7 @@ TEST_F(PajekLines, VertexLineCarriesTheLabelAndTheLogarithmOfTheOccurrences) {
       {1, "Amsterdam, Netherlands", 2, "1 \"Amsterdam, Netherlands\" 0.0 0.0 0.0  x_fact 0.693147 y_fact 0.693147"},
       {2, "Leiden, Netherlands", 1, "2 \"Leiden, Netherlands\" 0.0 0.0 0.0  x_fact 0.000000 y_fact 0.000000"},
       {10, "Paris, France", 10, "10 \"Paris, France\" 0.0 0.0 0.0  x_fact 2.302585 y_fact 2.302585"},
-      {4, "Say \"Hi\", Utopia", 5, "4 \"Say \"Hi\", Utopia\" 0.0 0.0 0.0  x_fact 1.609438 y_fact 1.609438"},
+      {4, "Say \"Hi\", Utopia", 5, "4 \"Say 'Hi', Utopia\" 0.0 0.0 0.0  x_fact 1.609438 y_fact 1.609438"},
       {5, "Z\xfcrich, Switzerland", 3, "5 \"Z\xfcrich, Switzerland\" 0.0 0.0 0.0  x_fact 1.098612 y_fact 1.098612"},
   };
   for (const Case& c : cases) {

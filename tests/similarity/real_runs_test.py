@@ -101,17 +101,17 @@ class RealRuns(unittest.TestCase):
         _, words = table_rows(os.path.join(folder, "words.dbf"))
         labels = [word for word, _ in words]
         self.check_network_lines(folder, labels, sums, coocc)
-        # networkx keys vertices by label and reads a label up to the next
-        # double quote, so it can only take runs whose labels are distinct
-        # and free of double quotes.
-        if len(set(labels)) == len(labels) and not any('"' in label for label in labels):
+        # networkx keys vertices by label, so it can only take runs whose
+        # labels are distinct.
+        vertex_labels = [label.replace('"', "'") for label in labels]
+        if len(set(vertex_labels)) == len(vertex_labels):
             graph = networkx.read_pajek(os.path.join(folder, "coocc.dat"), encoding="latin-1")
             in_order = sorted(graph.nodes, key=lambda node: int(graph.nodes[node]["id"]))
-            self.assertEqual(in_order, labels)
+            self.assertEqual(in_order, vertex_labels)
             for (i, j), count in expected.items():
                 if count:
-                    self.assertEqual(graph[labels[i]][labels[j]]["weight"], count)
-                    self.assertEqual(graph[labels[j]][labels[i]]["weight"], count)
+                    self.assertEqual(graph[vertex_labels[i]][vertex_labels[j]]["weight"], count)
+                    self.assertEqual(graph[vertex_labels[j]][vertex_labels[i]]["weight"], count)
             self.assertEqual(graph.number_of_edges(), 2 * sum(1 for count in expected.values() if count))
         for j in range(n):
             self.assertGreater(sums[j], 0)
@@ -125,7 +125,8 @@ class RealRuns(unittest.TestCase):
         self.assertEqual(lines[1], "*Vertices %d" % n)
         for k, label in enumerate(labels, start=1):
             head, size_part = lines[1 + k].split(" 0.0 0.0 0.0  x_fact ")
-            self.assertEqual(head, '%d "%s"' % (k, label))
+            # A double quote inside a label is written as an apostrophe.
+            self.assertEqual(head, '%d "%s"' % (k, label.replace('"', "'")))
             x_size, y_size = size_part.split(" y_fact ")
             self.assertEqual(x_size, y_size)
             self.assertAlmostEqual(float(x_size), math.log(sums[k - 1]), delta=5e-7)
