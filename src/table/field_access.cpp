@@ -11,11 +11,14 @@ namespace wosnet {
 
 namespace {
 
-const dbf::FieldLayout& field_at(Table& table, FieldRef field) {
-  if (field.position < 1 || field.position > static_cast<int>(table.fields().size())) {
-    fail_and_stop(FailureKind::unknown_field, "field " + std::to_string(field.position) + " of " + table.file_name());
-  }
-  return table.fields()[static_cast<std::size_t>(field.position - 1)];
+[[noreturn]] void fail_field_position(const Table& table, FieldRef field) {
+  fail_and_stop(FailureKind::unknown_field, "field " + std::to_string(field.position) + " of " + table.file_name());
+}
+
+inline const dbf::FieldLayout& field_at(const Table& table, FieldRef field) {
+  const auto& fields = table.fields();
+  if (static_cast<unsigned>(field.position - 1) >= fields.size()) [[unlikely]] fail_field_position(table, field);
+  return fields[static_cast<std::size_t>(field.position - 1)];
 }
 
 std::string_view stored_bytes(const Table& table, const dbf::FieldLayout& field) {

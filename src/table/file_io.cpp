@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,16 @@ bool FileSystem::rename(const std::string& from, const std::string& to) {
 bool FileSystem::exists(const std::string& name) {
   struct stat info {};
   return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+const char* FileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
+  if (size <= 0) return nullptr;
+  void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+  return data == MAP_FAILED ? nullptr : static_cast<const char*>(data);
+}
+
+void FileSystem::unmap(const char* data, std::int64_t size) {
+  if (data != nullptr) ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
 }
 
 FileSystem& file_system() {

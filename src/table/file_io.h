@@ -39,6 +39,10 @@ class FileSystem {
   virtual bool rename(const std::string& from, const std::string& to);
   // True for an existing entry of that name that is not a directory.
   virtual bool exists(const std::string& name);
+  // Maps the first size bytes of the file for reading; nullptr when it cannot
+  // (callers then read with read_at). Writes through write_at show in the map.
+  virtual const char* map_for_reading(FileDescriptor fd, std::int64_t size);
+  virtual void unmap(const char* data, std::int64_t size);
 };
 
 // The file system in use (the operating system's unless a test installed another).

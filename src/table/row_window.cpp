@@ -9,7 +9,7 @@ namespace wosnet {
 
 namespace {
 
-constexpr std::int64_t window_bytes = 1 << 20;
+constexpr std::int64_t window_bytes = 1 << 18;
 constexpr std::int64_t jump_read_bytes = 4096;
 
 }  // namespace
@@ -25,8 +25,64 @@ RowWindow::RowWindow(const File* file, std::int64_t header_length, std::int64_t 
   read_ahead_ = min_read_;
 }
 
-const char* RowWindow::row(std::int64_t n) {
-  if (!in_window(n)) load(n);
+RowWindow::~RowWindow() { unmap(); }
+
+RowWindow::RowWindow(RowWindow&& other) noexcept { *this = std::move(other); }
+
+RowWindow& RowWindow::operator=(RowWindow&& other) noexcept {
+  if (this == &other) return *this;
+  unmap();
+  file_ = other.file_;
+  header_length_ = other.header_length_;
+  row_length_ = other.row_length_;
+  row_count_ = other.row_count_;
+  rows_on_disk_ = other.rows_on_disk_;
+  capacity_ = other.capacity_;
+  min_read_ = other.min_read_;
+  read_ahead_ = other.read_ahead_;
+  buffer_ = std::move(other.buffer_);
+  first_ = other.first_;
+  loaded_ = other.loaded_;
+  changed_from_ = other.changed_from_;
+  changed_to_ = other.changed_to_;
+  map_ = other.map_;
+  mapped_bytes_ = other.mapped_bytes_;
+  mapped_rows_ = other.mapped_rows_;
+  map_unavailable_ = other.map_unavailable_;
+  last_row_ = other.last_row_;
+  other.map_ = nullptr;
+  other.mapped_bytes_ = 0;
+  other.mapped_rows_ = 0;
+  return *this;
+}
+
+void RowWindow::unmap() {
+  if (map_ != nullptr) file_system().unmap(map_, mapped_bytes_);
+  map_ = nullptr;
+  mapped_bytes_ = 0;
+  mapped_rows_ = 0;
+}
+
+void RowWindow::map_rows_on_disk() {
+  unmap();
+  if (file_ == nullptr || rows_on_disk_ < 1) return;
+  std::int64_t bytes = header_length_ + rows_on_disk_ * row_length_;
+  map_ = file_system().map_for_reading(file_->descriptor(), bytes);
+  if (map_ == nullptr) {
+    map_unavailable_ = true;  // read through the window from now on
+    return;
+  }
+  mapped_bytes_ = bytes;
+  mapped_rows_ = rows_on_disk_;
+}
+
+const char* RowWindow::row_outside_map(std::int64_t n) {
+  if (n <= rows_on_disk_ && rows_on_disk_ > mapped_rows_ && !map_unavailable_) {
+    // Rows were written since the map was made: map the file as it is now.
+    map_rows_on_disk();
+    if (n <= mapped_rows_) return map_ + header_length_ + (n - 1) * row_length_;
+  }
+  load(n);
   return slot(n);
 }
 
@@ -106,6 +162,7 @@ void RowWindow::reset(std::int64_t row_count) {
   row_count_ = row_count;
   rows_on_disk_ = row_count;
   read_ahead_ = min_read_;
+  map_rows_on_disk();
 }
 
 }  // namespace wosnet

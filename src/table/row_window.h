@@ -1,7 +1,9 @@
 // The rows of one table file as seen through a window of consecutive rows held
-// in memory: reads fill the window from the file (growing read-ahead while
-// access is sequential), changes and appended rows stay in the window and go
-// to the file in one write when the window moves or is flushed.
+// in memory: changes and appended rows stay in the window and go to the file
+// in one write when the window moves or is flushed. Rows outside the window
+// are read in place from a read-only map of the file when the file system
+// gives one (no copy, no system call per row), else the window is filled
+// from the file (growing read-ahead while access is sequential).
 //
 // Rows beyond rows_on_disk() exist only in the window.
 #pragma once
@@ -17,6 +19,11 @@ class RowWindow {
  public:
   RowWindow() = default;
   RowWindow(const File* file, std::int64_t header_length, std::int64_t row_length, std::int64_t row_count);
+  ~RowWindow();
+  RowWindow(RowWindow&& other) noexcept;
+  RowWindow& operator=(RowWindow&& other) noexcept;
+  RowWindow(const RowWindow&) = delete;
+  RowWindow& operator=(const RowWindow&) = delete;
 
   std::int64_t row_count() const { return row_count_; }
   std::int64_t rows_on_disk() const { return rows_on_disk_; }
@@ -24,7 +31,15 @@ class RowWindow {
 
   // Row n (1 to row_count); valid until the next call on the window.
   // Raises "Write error" (flushing) or "Read error".
-  const char* row(std::int64_t n);
+  const char* row(std::int64_t n) {
+    std::int64_t previous = last_row_;
+    last_row_ = n;
+    if (in_window(n)) return slot(n);
+    // Sequential reads go through the window (large reads, no page faults
+    // per page); jumps are served from the map.
+    if (n <= mapped_rows_ && n != previous + 1) return map_ + header_length_ + (n - 1) * row_length_;
+    return row_outside_map(n);
+  }
   // Replaces the bytes of row n (1 to row_count).
   void put_row(std::int64_t n, const char* bytes);
   // Adds row row_count + 1 of blanks and returns it for filling.
@@ -38,6 +53,9 @@ class RowWindow {
   void reset(std::int64_t row_count);
 
  private:
+  const char* row_outside_map(std::int64_t n);
+  void map_rows_on_disk();
+  void unmap();
   bool write_changes();
   void load(std::int64_t n);
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
@@ -56,6 +74,11 @@ class RowWindow {
   std::int64_t loaded_ = 0;        // rows in the window
   std::int64_t changed_from_ = 0;  // changed rows, as window slots [from, to)
   std::int64_t changed_to_ = 0;
+  const char* map_ = nullptr;     // the file from offset 0, read-only
+  std::int64_t mapped_bytes_ = 0;
+  std::int64_t mapped_rows_ = 0;  // rows 1 to mapped_rows_ are in the map
+  bool map_unavailable_ = false;
+  std::int64_t last_row_ = 0;     // the row read last, to tell scans from jumps
 };
 
 }  // namespace wosnet

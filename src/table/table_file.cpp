@@ -66,6 +66,7 @@ Table::Table(File file, std::vector<dbf::FieldLayout> fields, std::int64_t heade
       exclusive_(exclusive),
       row_(static_cast<std::size_t>(row_length), ' ') {
   window_ = RowWindow(&file_, header_length_, row_length_, row_count);
+  current_ = row_.data();
 }
 
 Table::~Table() { close_quietly(); }
@@ -138,18 +139,7 @@ void Table::enter_end() {
   at_end_ = true;
   found_ = false;
   std::memset(row_.data(), ' ', row_.size());
-}
-
-void Table::enter_row(std::int64_t n) {
-  index_position_.reset();
-  if (n < 1 || n > row_count()) {
-    enter_end();
-    return;
-  }
-  std::memcpy(row_.data(), window_.row(n), row_.size());
-  row_number_ = n;
-  at_end_ = false;
-  found_ = false;
+  current_ = row_.data();
 }
 
 void Table::enter_entry(std::int64_t position) {
@@ -167,7 +157,7 @@ std::pair<std::int64_t, bool> Table::index_place() {
   const Index& index = controlling();
   if (at_end_) return {index.size(), false};
   if (index_position_) return {*index_position_, true};
-  std::int64_t position = index.lower_bound(index.key_of(row_.data()), row_number_);
+  std::int64_t position = index.lower_bound(index.key_of(current_), row_number_);
   bool exact = position < index.size() && index.row_at(position) == row_number_;
   return {position, exact};
 }
@@ -195,7 +185,7 @@ void Table::go_bottom() {
   }
 }
 
-void Table::skip(std::int64_t count) {
+void Table::skip_steps(std::int64_t count) {
   write_back();
   found_ = false;
   for (; count > 0; --count) {
@@ -233,6 +223,7 @@ void Table::append_row() {
   at_end_ = false;
   found_ = false;
   std::memset(row_.data(), ' ', row_.size());
+  current_ = row_.data();
 }
 
 bool Table::seek(std::string_view search_text) {
@@ -245,7 +236,9 @@ bool Table::seek(std::string_view search_text) {
 
 char* Table::change_row() {
   if (at_end_) return nullptr;
+  if (!row_changed_ && current_ != row_.data()) std::memcpy(row_.data(), current_, row_.size());
   row_changed_ = true;
+  current_ = row_.data();
   return row_.data();
 }
 
@@ -262,7 +255,7 @@ std::string Table::memo_text_of(const char* row_bytes, const dbf::FieldLayout& f
 
 std::string Table::read_memo(const dbf::FieldLayout& field) {
   if (at_end_) return {};
-  return memo_text_of(row_.data(), field);
+  return memo_text_of(current_, field);
 }
 
 void Table::write_memo(const dbf::FieldLayout& field, std::string_view text) {
@@ -281,6 +274,8 @@ void Table::visit_rows(const RowVisitor& visit) {
   write_back();
   std::int64_t count = row_count();
   for (std::int64_t n = 1; n <= count; ++n) visit(n, window_.row(n));
+  // The window has moved under the current row.
+  if (!at_end_ && current_ != row_.data()) current_ = window_.row(row_number_);
 }
 
 RowSource Table::row_source() {

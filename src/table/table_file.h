@@ -1,9 +1,9 @@
 // One open table: its file, fields, memo file, open indexes and row pointer.
 // The work areas (work_areas.cpp) hold these; the phases never see them.
 //
-// The current row is a copy in memory; a change to it is written back into
-// the row window when the pointer moves, a row is appended, or the table is
-// packed or closed.
+// The current row is read in place from the row window; the first change
+// copies it, and the changed copy is written back into the window when the
+// pointer moves, a row is appended, or the table is packed or closed.
 #pragma once
 
 #include <cstdint>
@@ -54,14 +54,22 @@ class Table {
   void go_to_row(std::int64_t n);
   void go_top();
   void go_bottom();
-  void skip(std::int64_t count);
+  void skip(std::int64_t count) {
+    // The common step of a scan: one row on in physical order, nothing to write back.
+    if (count == 1 && controlling_ < 0 && !row_changed_ && !at_end_) [[likely]] {
+      enter_row(row_number_ + 1);
+      return;
+    }
+    skip_steps(count);
+  }
   void append_row();
   // Key search on the controlling index (which the caller has checked exists).
   bool seek(std::string_view search_text);
 
   // --- Current row ---
-  // The current row's bytes (blanks at the end position).
-  const char* row() const { return row_.data(); }
+  // The current row's bytes (blanks at the end position). Until the row is
+  // changed they are read in place from the row window.
+  const char* row() const { return current_; }
   // The current row for changing; nullptr at the end position.
   char* change_row();
   void write_back();
@@ -96,7 +104,19 @@ class Table {
  private:
   Table(File file, std::vector<dbf::FieldLayout> fields, std::int64_t header_length, std::int64_t row_length,
         std::int64_t row_count, bool exclusive);
-  void enter_row(std::int64_t n);  // 1 to row_count, or anything else for the end position
+  // Row n (1 to row_count) becomes current; anything else gives the end position.
+  void enter_row(std::int64_t n) {
+    index_position_.reset();
+    found_ = false;
+    if (n < 1 || n > row_count()) [[unlikely]] {
+      enter_end();
+      return;
+    }
+    current_ = window_.row(n);
+    row_number_ = n;
+    at_end_ = false;
+  }
+  void skip_steps(std::int64_t count);
   void enter_end();
   bool write_header(std::int64_t row_count);
   const Index& controlling() const { return indexes_[static_cast<std::size_t>(controlling_)]; }
@@ -119,7 +139,8 @@ class Table {
   RowWindow window_;
   MemoFile memo_;
 
-  std::string row_;
+  std::string row_;                 // the changed copy, or blanks at the end position
+  const char* current_ = nullptr;   // row_ or the row's slot in the window
   bool row_changed_ = false;
   std::int64_t row_number_ = 1;
   bool at_end_ = true;

@@ -25,24 +25,31 @@ Layer& layer() {
 
 std::unique_ptr<Table>& current_slot() { return layer().areas[static_cast<std::size_t>(layer().current)]; }
 
+// Whenever an area's table or the current area changes.
+void refresh_current() { detail::current_table_cache = current_slot().get(); }
+
 void close_slot(std::unique_ptr<Table>& slot) {
   if (!slot) return;
   // The area is empty from here on, also when the close fails.
   std::unique_ptr<Table> table = std::move(slot);
+  refresh_current();
   table->close();
 }
 
 }  // namespace
 
-Table& current_table() {
-  std::unique_ptr<Table>& slot = current_slot();
-  if (!slot) fail_and_stop(FailureKind::no_table, "work area " + std::to_string(layer().current));
-  return *slot;
-}
+namespace detail {
+
+constinit Table* current_table_cache = nullptr;
+
+void fail_no_table() { fail_and_stop(FailureKind::no_table, "work area " + std::to_string(layer().current)); }
+
+}  // namespace detail
 
 void place_in_current_area(std::unique_ptr<Table> table) {
   close_slot(current_slot());
   current_slot() = std::move(table);
+  refresh_current();
 }
 
 bool exclusive_setting() { return layer().exclusive; }
@@ -68,15 +75,17 @@ std::string stored_field_name(std::string_view name) {
 void select_area(int area) {
   if (area < 1 || area > work_area_count) fail_and_stop(FailureKind::argument, "work area " + std::to_string(area));
   layer().current = area;
+  refresh_current();
 }
 
 int current_area() { return layer().current; }
 
-bool area_in_use() { return current_slot() != nullptr; }
+bool area_in_use() { return detail::current_table_cache != nullptr; }
 
 void open_table(std::string_view name) {
   close_slot(current_slot());
   current_slot() = Table::open(with_default_extension(name, ".dbf"), layer().exclusive);
+  refresh_current();
 }
 
 void close_table() { close_slot(current_slot()); }
@@ -84,15 +93,18 @@ void close_table() { close_slot(current_slot()); }
 void close_all_tables() {
   for (int area = 1; area <= work_area_count; ++area) close_slot(layer().areas[static_cast<std::size_t>(area)]);
   layer().current = 1;
+  refresh_current();
 }
 
 bool close_all_tables_quietly() noexcept {
   bool complete = true;
   for (int area = 1; area <= work_area_count; ++area) {
     std::unique_ptr<Table> table = std::move(layer().areas[static_cast<std::size_t>(area)]);
+    refresh_current();
     if (table && !table->close_quietly()) complete = false;
   }
   layer().current = 1;
+  refresh_current();
   return complete;
 }
 

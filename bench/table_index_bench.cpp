@@ -1,0 +1,99 @@
+// Building an index over one million 80-byte keys and seeking one million
+// keys, beside a baseline that stable-sorts the same (key, row) pairs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "table_bench_support.h"
+
+namespace {
+
+using namespace wosnet;
+using wosnet::bench::BenchFolder;
+
+constexpr int key_width = 80;
+
+// Author-like keys with many repeats and shared prefixes.
+std::vector<std::string> make_keys(std::int64_t count) {
+  std::mt19937_64 random(42);
+  const char* surnames[] = {"SMITH", "MUELLER", "GARCIA", "WANG", "LI", "LEYDESDORFF", "BORNMANN", "ZHANG"};
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    std::string key = std::string(surnames[random() % 8]) + ", " + static_cast<char>('A' + random() % 26) + " " +
+                      std::to_string(random() % 200000);
+    key.resize(key_width, ' ');
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+void make_key_table(const std::vector<std::string>& keys) {
+  wosnet::bench::make_character_table("keys", {{"nr", 8}, {"au", key_width}});
+  FieldRef au = field_ref("au");
+  for (const std::string& key : keys) {
+    append_row();
+    write_field(au, key);
+  }
+  close_table();
+}
+
+std::vector<std::string> make_searches(const std::vector<std::string>& keys) {
+  std::mt19937_64 random(7);
+  std::vector<std::string> searches;
+  searches.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[random() % keys.size()];
+    searches.push_back(key.substr(0, key.find_last_not_of(' ') + 1));  // as the logic seeks: no trailing blanks
+  }
+  return searches;
+}
+
+void BM_CreateIndexAndSeek(benchmark::State& state) {
+  BenchFolder folder;
+  std::vector<std::string> keys = make_keys(state.range(0));
+  std::vector<std::string> searches = make_searches(keys);
+  make_key_table(keys);
+  open_table("keys");
+  for (auto _ : state) {
+    create_index("au", "au");
+    std::int64_t hits = 0;
+    for (const std::string& search : searches) hits += seek_key(search) ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_CreateIndexOnly(benchmark::State& state) {
+  BenchFolder folder;
+  make_key_table(make_keys(state.range(0)));
+  open_table("keys");
+  for (auto _ : state) create_index("au", "upper(au)");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StableSortBaseline(benchmark::State& state) {
+  std::vector<std::string> keys = make_keys(state.range(0));
+  std::vector<std::pair<std::string, std::uint32_t>> pairs;
+  for (std::size_t i = 0; i < keys.size(); ++i) pairs.emplace_back(keys[i], static_cast<std::uint32_t>(i + 1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::pair<std::string, std::uint32_t>> work = pairs;
+    state.ResumeTiming();
+    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_CreateIndexAndSeek)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateIndexOnly)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StableSortBaseline)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
