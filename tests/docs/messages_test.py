@@ -14,10 +14,10 @@ import sys
 
 SOURCE = os.environ["WOSNET_SOURCE_DIR"]
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
-CONSTANT = re.compile(r'constexpr std::string_view (k\w+) = "((?:[^"\\]|\\.)*)";')
+CONSTANT = re.compile(r'constexpr (?:std::string_view|const char\*) (k\w+)\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);')
 # Calls that put a message on the screen or into the terminal; their string
 # literals and named constants are the messages.
-SHOWING_CALLS = re.compile(r"\b(put_text|key_wait|write_out)\(")
+SHOWING_CALLS = re.compile(r"\b(put_text|key_wait|write_out|fputs)\(")
 # Messages that are not arguments of such calls.
 OTHER_PLACES = [
     ("src/table/failure.cpp", re.compile(r"case FailureKind::\w+:\s*return\s*" + LITERAL.pattern)),
@@ -57,16 +57,19 @@ def call_arguments(text, start):
     return text[start + 1:]
 
 
-def sources():
-    for path in sorted(glob.glob(os.path.join(SOURCE, "src", "*", "*.cpp"))):
+def sources(headers=False):
+    patterns = ["*.cpp", "*.h"] if headers else ["*.cpp"]
+    paths = [path for pattern in patterns for path in glob.glob(os.path.join(SOURCE, "src", "*", pattern))]
+    for path in sorted(paths):
         with open(path, encoding="utf-8") as file:
             yield os.path.relpath(path, SOURCE), file.read()
 
 
 def messages():
     constants = {}
-    for _, text in sources():
-        constants.update({name: value for name, value in CONSTANT.findall(text)})
+    for _, text in sources(headers=True):
+        for name, literals in CONSTANT.findall(text):
+            constants[name] = "".join(LITERAL.findall(literals))
     found = {}
 
     def add(text, path):
