@@ -35,6 +35,39 @@ std::size_t lines_beginning_with_pt(const std::string& bytes) {
   return count;
 }
 
+std::string without_trailing_blanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Each document's abstract as the export holds it: the AB line and its
+// continuation lines, joined by one blank.
+std::vector<std::string> abstracts_in(std::string bytes) {
+  std::erase_if(bytes, [](char byte) { return byte == '\xFF' || byte == '\xFE'; });
+  std::vector<std::string> abstracts;
+  bool in_abstract = false;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = end + 1;
+    const std::string tag = line.substr(0, 3);
+    if (tag == "PT ") {
+      abstracts.emplace_back();
+      in_abstract = false;
+    } else if (abstracts.empty() || tag == "   ") {
+      if (in_abstract) abstracts.back() = without_trailing_blanks(abstracts.back()) + " " + line.substr(3);
+    } else {
+      in_abstract = tag == "AB ";
+      if (in_abstract) abstracts.back() = line.substr(3);
+    }
+  }
+  for (std::string& abstract : abstracts) abstract = without_trailing_blanks(abstract);
+  return abstracts;
+}
+
 TEST(RealExports, ImportRunsThroughEveryExport) {
   const std::vector<std::filesystem::path> files = sample_files();
   if (files.empty()) GTEST_SKIP() << "no real exports on this machine";
@@ -50,8 +83,14 @@ TEST(RealExports, ImportRunsThroughEveryExport) {
     });
     ASSERT_EQ(run_import(), ImportResult::done);
 
-    const auto documents = testing::table_rows("core.dbf", {"nr"});
+    const auto documents = testing::table_rows("core.dbf", {"nr", "ab"});
     EXPECT_EQ(documents.size(), lines_beginning_with_pt(input));
+    // Every abstract is the export's text, also where lines were cut.
+    const std::vector<std::string> abstracts = abstracts_in(input);
+    ASSERT_EQ(abstracts.size(), documents.size());
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      EXPECT_EQ(without_trailing_blanks(documents[i][1]), abstracts[i]) << documents[i][0];
+    }
     std::set<std::string> record_numbers;
     for (const auto& row : documents) record_numbers.insert(row[0]);
     EXPECT_EQ(record_numbers.size(), documents.size());
