@@ -15,6 +15,9 @@ Fenced blocks say in their info string how they run:
                    and places the built wosnet where the real build would.
   text             not a command
 
+A runnable block may add needs=PROGRAM (for example needs=soffice for a
+LibreOffice command); it is skipped where that program is not installed.
+
 The one block left plain `sh` is `tools/test`, which would run this suite
 inside itself. Every other block in a command language must say how it runs.
 Blocks run in document order, each in a fresh shell, with no standard input;
@@ -227,7 +230,12 @@ class Runner:
     def command_for(self, block):
         """The command line, folder and environment of a block, or the reason it is not run."""
         language, _, mode = block.info.partition(" ")
-        mode = mode.strip()
+        words = mode.split()
+        needs = [word[len("needs="):] for word in words if word.startswith("needs=")]
+        mode = " ".join(word for word in words if not word.startswith("needs="))
+        for program in needs:
+            if shutil.which(program, path=self.study_environment["PATH"]) is None:
+                return None, "%s is not installed" % program
         if mode == "clone":
             if language != "sh":
                 raise AssertionError("%s: only sh blocks run in the source tree" % block.where())
