@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "table/file_io.h"
 #include "table_bench_support.h"
 
 namespace {
@@ -68,6 +69,34 @@ void BM_CreateIndexAndSeek(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_SeekOnly(benchmark::State& state) {
+  BenchFolder folder;
+  std::vector<std::string> keys = make_keys(state.range(0));
+  std::vector<std::string> searches = make_searches(keys);
+  make_key_table(keys);
+  open_table("keys");
+  create_index("au", "au");
+  for (auto _ : state) {
+    std::int64_t hits = 0;
+    for (const std::string& search : searches) hits += seek_key(search) ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same with rows read through the window only (a file system that gives no maps).
+class NoMaps : public FileSystem {
+ public:
+  const char* map_for_reading(FileDescriptor, std::int64_t) override { return nullptr; }
+};
+
+void BM_CreateIndexAndSeekWithoutMaps(benchmark::State& state) {
+  NoMaps no_maps;
+  FileSystem* previous = install_file_system(&no_maps);
+  BM_CreateIndexAndSeek(state);
+  install_file_system(previous);
+}
+
 void BM_CreateIndexOnly(benchmark::State& state) {
   BenchFolder folder;
   make_key_table(make_keys(state.range(0)));
@@ -91,6 +120,8 @@ void BM_StableSortBaseline(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CreateIndexAndSeek)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateIndexAndSeekWithoutMaps)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekOnly)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateIndexOnly)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortBaseline)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

@@ -126,6 +126,14 @@ void FileSystem::unmap(const char* data, std::int64_t size) {
   if (data != nullptr) ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
 }
 
+void FileSystem::prefetch_map(const char* data, std::int64_t size) {
+#ifndef MADV_POPULATE_READ
+  constexpr int MADV_POPULATE_READ = 22;
+#endif
+  // One call instead of a page fault per page; ignored where unsupported.
+  if (data != nullptr) ::madvise(const_cast<char*>(data), static_cast<std::size_t>(size), MADV_POPULATE_READ);
+}
+
 FileSystem& file_system() {
   FileSystem* replacement = installed();
   return replacement != nullptr ? *replacement : operating_system();

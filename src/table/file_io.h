@@ -43,6 +43,8 @@ class FileSystem {
   // (callers then read with read_at). Writes through write_at show in the map.
   virtual const char* map_for_reading(FileDescriptor fd, std::int64_t size);
   virtual void unmap(const char* data, std::int64_t size);
+  // Asks for a whole map to be read in at once, ahead of jumps all over it.
+  virtual void prefetch_map(const char* data, std::int64_t size);
 };
 
 // The file system in use (the operating system's unless a test installed another).

@@ -58,18 +58,27 @@ std::uint64_t get_le(const char* bytes, int width) {
   return value;
 }
 
-// The first eight key bytes as one number that orders like the bytes.
-std::uint64_t key_prefix(const char* key, int key_length) {
-  std::uint64_t prefix = 0;
-  int n = std::min(key_length, 8);
-  for (int i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < n ? static_cast<unsigned char>(key[i]) : 0U);
-  return prefix;
+// Eight key bytes from `from` as one number that orders like the bytes
+// (positions beyond the key count as 0).
+std::uint64_t key_word(const char* key, int key_length, int from) {
+  std::uint64_t word = 0;
+  for (int i = from; i < from + 8; ++i) word = (word << 8) | (i < key_length ? static_cast<unsigned char>(key[i]) : 0U);
+  return word;
 }
 
+constexpr int sort_prefix_words = 3;
+
 struct SortItem {
-  std::uint64_t prefix;
-  std::uint32_t ordinal;  // position among the rows read, which is row order
+  std::uint64_t prefix[sort_prefix_words];  // the first 24 key bytes
+  std::uint32_t ordinal;                    // position among the rows read, which is row order
 };
+
+// Mask of the first `bytes` bytes (0 to 8) of a key word.
+std::uint64_t leading_bytes_mask(int bytes) {
+  if (bytes <= 0) return 0;
+  if (bytes >= 8) return ~std::uint64_t{0};
+  return ~std::uint64_t{0} << (8 * (8 - bytes));
+}
 
 }  // namespace
 
@@ -85,7 +94,7 @@ KeyExpression parse_key_expression(std::string_view expression) {
 }
 
 Index Index::build(std::string file_name, std::string expression, bool upper, int field_offset, int key_length,
-                   bool unique, const RowSource& rows) {
+                   bool unique, const RowSource& rows, std::int64_t expected_rows) {
   Index index;
   index.file_name_ = std::move(file_name);
   index.expression_ = std::move(expression);
@@ -93,14 +102,16 @@ Index Index::build(std::string file_name, std::string expression, bool upper, in
   index.unique_ = unique;
   index.key_length_ = key_length;
   index.field_offset_ = field_offset;
-  index.rebuild(rows);
+  index.rebuild(rows, expected_rows);
   return index;
 }
 
-void Index::rebuild(const RowSource& rows) {
+void Index::rebuild(const RowSource& rows, std::int64_t expected_rows) {
   const std::size_t length = static_cast<std::size_t>(key_length_);
   std::vector<char> keys;
   std::vector<std::uint32_t> row_numbers;
+  keys.reserve(static_cast<std::size_t>(expected_rows) * length);
+  row_numbers.reserve(static_cast<std::size_t>(expected_rows));
   rows([&](std::int64_t row, const char* bytes) {
     keys.insert(keys.end(), bytes + field_offset_, bytes + field_offset_ + key_length_);
     row_numbers.push_back(static_cast<std::uint32_t>(row));
@@ -109,31 +120,62 @@ void Index::rebuild(const RowSource& rows) {
 
   std::vector<SortItem> items(row_numbers.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
-    items[i] = SortItem{key_prefix(keys.data() + i * length, key_length_), static_cast<std::uint32_t>(i)};
+    const char* key = keys.data() + i * length;
+    for (int w = 0; w < sort_prefix_words; ++w) items[i].prefix[w] = key_word(key, key_length_, 8 * w);
+    items[i].ordinal = static_cast<std::uint32_t>(i);
   }
   const char* key_bytes = keys.data();
-  const std::size_t rest = length > 8 ? length - 8 : 0;
-  std::sort(items.begin(), items.end(), [key_bytes, length, rest](const SortItem& a, const SortItem& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  const std::size_t prefix_bytes = 8 * sort_prefix_words;
+  const std::size_t rest = length > prefix_bytes ? length - prefix_bytes : 0;
+  std::sort(items.begin(), items.end(), [key_bytes, length, rest, prefix_bytes](const SortItem& a, const SortItem& b) {
+    for (int w = 0; w < sort_prefix_words; ++w) {
+      if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
+    }
     if (rest > 0) {
-      int order = std::memcmp(key_bytes + a.ordinal * length + 8, key_bytes + b.ordinal * length + 8, rest);
+      int order = std::memcmp(key_bytes + a.ordinal * length + prefix_bytes, key_bytes + b.ordinal * length + prefix_bytes, rest);
       if (order != 0) return order < 0;
     }
     return a.ordinal < b.ordinal;  // equal keys stay in row order
   });
 
-  keys_.clear();
-  rows_.clear();
-  keys_.reserve(keys.size());
-  rows_.reserve(row_numbers.size());
+  keys_.resize(keys.size());
+  rows_.resize(row_numbers.size());
+  prefixes_.resize(2 * row_numbers.size());
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const char* key = key_bytes + items[i].ordinal * length;
-    if (unique_ && !rows_.empty() && std::memcmp(keys_.data() + keys_.size() - length, key, length) == 0) continue;
-    keys_.insert(keys_.end(), key, key + length);
-    rows_.push_back(row_numbers[items[i].ordinal]);
+    if (unique_ && kept > 0 && std::memcmp(keys_.data() + (kept - 1) * length, key, length) == 0) continue;
+    std::memcpy(keys_.data() + kept * length, key, length);
+    rows_[kept] = row_numbers[items[i].ordinal];
+    prefixes_[2 * kept] = items[i].prefix[0];
+    prefixes_[2 * kept + 1] = items[i].prefix[1];
+    ++kept;
   }
+  keys_.resize(kept * length);
+  rows_.resize(kept);
+  prefixes_.resize(2 * kept);
   keys_.shrink_to_fit();
   rows_.shrink_to_fit();
+  prefixes_.shrink_to_fit();
+  fill_fences();
+}
+
+void Index::fill_fences() {
+  fences_.clear();
+  for (std::size_t i = 0; i < rows_.size(); i += static_cast<std::size_t>(fence_step)) {
+    fences_.push_back(prefixes_[2 * i]);
+    fences_.push_back(prefixes_[2 * i + 1]);
+  }
+}
+
+void Index::fill_prefixes() {
+  prefixes_.resize(2 * rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const char* key = keys_.data() + i * static_cast<std::size_t>(key_length_);
+    prefixes_[2 * i] = key_word(key, key_length_, 0);
+    prefixes_[2 * i + 1] = key_word(key, key_length_, 8);
+  }
+  fill_fences();
 }
 
 void Index::save() const {
@@ -150,11 +192,9 @@ void Index::save() const {
   out.append(header);
   out.append(expression_);
   out.append(keys_.data(), keys_.size());
-  for (std::uint32_t row : rows_) {
-    char bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((row >> (8 * i)) & 0xFF);
-    out.append(bytes, 4);
-  }
+  std::string row_bytes(rows_.size() * 4, '\0');
+  for (std::size_t i = 0; i < rows_.size(); ++i) put_le(row_bytes, 4 * i, rows_[i], 4);
+  out.append(row_bytes);
   if (!out.flush()) fail_write(file_name_);
   if (!file.close()) fail_write(file_name_);
 }
@@ -200,6 +240,7 @@ Index Index::load(const std::string& file_name, std::int64_t row_count) {
     index.rows_[i] = static_cast<std::uint32_t>(row);
   }
   index.upper_ = parse_key_expression(index.expression_).upper;
+  index.fill_prefixes();
   return index;
 }
 
@@ -209,16 +250,54 @@ std::string Index::key_of(const char* row) const {
   return key;
 }
 
-std::int64_t Index::lower_bound(std::string_view key, std::int64_t row) const {
-  std::int64_t low = 0;
-  std::int64_t high = size();
-  const std::size_t length = std::min(static_cast<std::size_t>(key_length_), key.size());
-  if (length == 0) return 0;
+bool Index::below(std::int64_t position, std::uint64_t hi, std::uint64_t lo, const SearchKey& search,
+                  std::int64_t row) const {
+  hi &= search.mask_hi;
+  if (hi != search.hi) return hi < search.hi;
+  lo &= search.mask_lo;
+  if (lo != search.lo) return lo < search.lo;
+  const char* key = keys_.data() + position * key_length_;
+  if (search.text.size() > 16) {
+    int order = std::memcmp(key + 16, search.text.data() + 16, search.text.size() - 16);
+    if (order != 0) return order < 0;
+  }
+  // Equal over the search text: below only as an equal key of a lower row.
+  return row > 0 && row_at(position) < row;
+}
+
+Index::SearchKey Index::search_key(std::string_view text) const {
+  SearchKey search;
+  search.text = text.substr(0, std::min(text.size(), static_cast<std::size_t>(key_length_)));
+  int length = static_cast<int>(search.text.size());
+  search.mask_hi = leading_bytes_mask(length);
+  search.mask_lo = leading_bytes_mask(length - 8);
+  search.hi = key_word(search.text.data(), length, 0) & search.mask_hi;
+  search.lo = key_word(search.text.data(), length, 8) & search.mask_lo;
+  return search;
+}
+
+std::int64_t Index::first_not_below(const SearchKey& search, std::int64_t row) const {
+  // First among the fences (every fence_step-th entry, kept together so the
+  // search touches little memory), then within one step of entries.
+  std::int64_t fence_count = static_cast<std::int64_t>(fences_.size() / 2);
+  std::int64_t low_fence = 0;
+  std::int64_t high_fence = fence_count;
+  while (low_fence < high_fence) {
+    std::int64_t middle = low_fence + (high_fence - low_fence) / 2;
+    std::size_t at = static_cast<std::size_t>(2 * middle);
+    if (below(middle * fence_step, fences_[at], fences_[at + 1], search, row)) {
+      low_fence = middle + 1;
+    } else {
+      high_fence = middle;
+    }
+  }
+  std::int64_t low = low_fence == 0 ? 0 : (low_fence - 1) * fence_step + 1;
+  std::int64_t high = std::min(size(), low_fence * fence_step);
+  if (low_fence == fence_count) high = size();
   while (low < high) {
     std::int64_t middle = low + (high - low) / 2;
-    int order = std::memcmp(keys_.data() + middle * key_length_, key.data(), length);
-    bool below = order < 0 || (order == 0 && row_at(middle) < row);
-    if (below) {
+    std::size_t at = static_cast<std::size_t>(2 * middle);
+    if (below(middle, prefixes_[at], prefixes_[at + 1], search, row)) {
       low = middle + 1;
     } else {
       high = middle;
@@ -227,21 +306,19 @@ std::int64_t Index::lower_bound(std::string_view key, std::int64_t row) const {
   return low;
 }
 
+std::int64_t Index::lower_bound(std::string_view key, std::int64_t row) const {
+  return first_not_below(search_key(key), row);
+}
+
 std::optional<std::int64_t> Index::seek(std::string_view search_text) const {
-  std::string_view wanted = search_text.substr(0, std::min(search_text.size(), static_cast<std::size_t>(key_length_)));
   if (size() == 0) return std::nullopt;
-  if (wanted.empty()) return 0;  // the empty text begins every key
-  std::int64_t low = 0;
-  std::int64_t high = size();
-  while (low < high) {
-    std::int64_t middle = low + (high - low) / 2;
-    if (std::memcmp(keys_.data() + middle * key_length_, wanted.data(), wanted.size()) < 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
+  SearchKey search = search_key(search_text);
+  if (search.text.empty()) return 0;  // the empty text begins every key
+  std::int64_t position = first_not_below(search, 0);
+  if (position < size() &&
+      std::memcmp(keys_.data() + position * key_length_, search.text.data(), search.text.size()) == 0) {
+    return position;
   }
-  if (low < size() && std::memcmp(keys_.data() + low * key_length_, wanted.data(), wanted.size()) == 0) return low;
   return std::nullopt;
 }
 

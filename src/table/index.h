@@ -35,9 +35,9 @@ class Index {
   // Sorts the keys of all rows: the field's bytes at field_offset, key_length
   // of them. With unique, only the lowest row of each key keeps an entry.
   static Index build(std::string file_name, std::string expression, bool upper, int field_offset,
-                     int key_length, bool unique, const RowSource& rows);
+                     int key_length, bool unique, const RowSource& rows, std::int64_t expected_rows);
   // Builds again over the table's current rows with the same settings.
-  void rebuild(const RowSource& rows);
+  void rebuild(const RowSource& rows, std::int64_t expected_rows);
   // Writes the index file, replacing any file of that name. Raises "Create
   // error" (with retry) and "Write error".
   void save() const;
@@ -69,6 +69,24 @@ class Index {
   std::optional<std::int64_t> seek(std::string_view search_text) const;
 
  private:
+  // A search text cut to the key length, with its first 16 bytes as two
+  // masked words that compare like the bytes.
+  struct SearchKey {
+    std::string_view text;
+    std::uint64_t hi = 0, lo = 0, mask_hi = 0, mask_lo = 0;
+  };
+  SearchKey search_key(std::string_view text) const;
+  // Whether the entry at a position (whose first 16 bytes are hi and lo) is
+  // below the search text over its length or, with row > 0, is an equal key
+  // of a lower row.
+  bool below(std::int64_t position, std::uint64_t hi, std::uint64_t lo, const SearchKey& search,
+             std::int64_t row) const;
+  std::int64_t first_not_below(const SearchKey& search, std::int64_t row) const;
+  void fill_prefixes();
+  void fill_fences();
+
+  static constexpr std::int64_t fence_step = 64;
+
   std::string file_name_;
   std::string expression_;
   bool upper_ = false;
@@ -77,6 +95,8 @@ class Index {
   int field_offset_ = 0;
   std::vector<char> keys_;  // size() × key_length_ bytes, in key order
   std::vector<std::uint32_t> rows_;
+  std::vector<std::uint64_t> prefixes_;  // the first 16 bytes of each key as two words, for the search
+  std::vector<std::uint64_t> fences_;    // the same for every fence_step-th entry
 };
 
 }  // namespace wosnet

@@ -49,6 +49,7 @@ RowWindow& RowWindow::operator=(RowWindow&& other) noexcept {
   mapped_bytes_ = other.mapped_bytes_;
   mapped_rows_ = other.mapped_rows_;
   map_unavailable_ = other.map_unavailable_;
+  map_prefetched_ = other.map_prefetched_;
   last_row_ = other.last_row_;
   other.map_ = nullptr;
   other.mapped_bytes_ = 0;
@@ -56,8 +57,14 @@ RowWindow& RowWindow::operator=(RowWindow&& other) noexcept {
   return *this;
 }
 
+void RowWindow::prefetch_map() {
+  map_prefetched_ = true;
+  file_system().prefetch_map(map_, mapped_bytes_);
+}
+
 void RowWindow::unmap() {
   if (map_ != nullptr) file_system().unmap(map_, mapped_bytes_);
+  map_prefetched_ = false;
   map_ = nullptr;
   mapped_bytes_ = 0;
   mapped_rows_ = 0;

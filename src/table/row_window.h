@@ -37,7 +37,10 @@ class RowWindow {
     if (in_window(n)) return slot(n);
     // Sequential reads go through the window (large reads, no page faults
     // per page); jumps are served from the map.
-    if (n <= mapped_rows_ && n != previous + 1) return map_ + header_length_ + (n - 1) * row_length_;
+    if (n <= mapped_rows_ && n != previous + 1) [[likely]] {
+      if (!map_prefetched_) [[unlikely]] prefetch_map();
+      return map_ + header_length_ + (n - 1) * row_length_;
+    }
     return row_outside_map(n);
   }
   // Replaces the bytes of row n (1 to row_count).
@@ -56,6 +59,7 @@ class RowWindow {
   const char* row_outside_map(std::int64_t n);
   void map_rows_on_disk();
   void unmap();
+  void prefetch_map();
   bool write_changes();
   void load(std::int64_t n);
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
@@ -78,6 +82,7 @@ class RowWindow {
   std::int64_t mapped_bytes_ = 0;
   std::int64_t mapped_rows_ = 0;  // rows 1 to mapped_rows_ are in the map
   bool map_unavailable_ = false;
+  bool map_prefetched_ = false;
   std::int64_t last_row_ = 0;     // the row read last, to tell scans from jumps
 };
 

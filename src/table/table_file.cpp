@@ -384,7 +384,7 @@ void Table::rebuild_memo_and_compact() {
 
 void Table::rebuild_indexes() {
   for (Index& index : indexes_) {
-    index.rebuild(row_source());
+    index.rebuild(row_source(), row_count());
     index.save();
   }
 }
@@ -428,7 +428,8 @@ void Table::create_index(const std::string& file_name, const std::string& expres
   int key_length = std::min(field.width, max_key_length);
   if (key_length == 0 || field.type == 'M') fail_and_stop(FailureKind::argument, file_name, "key " + expression);
   clear_indexes();
-  indexes_.push_back(Index::build(file_name, expression, key.upper, field.offset, key_length, unique, row_source()));
+  indexes_.push_back(
+      Index::build(file_name, expression, key.upper, field.offset, key_length, unique, row_source(), row_count()));
   indexes_.back().save();
   controlling_ = 0;
   go_top();

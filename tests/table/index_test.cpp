@@ -269,3 +269,44 @@ TEST(Index, ManyKeysSortAsBytesWithRowTies) {
 
 }  // namespace
 }  // namespace wosnet::testing
+
+namespace wosnet::testing {
+namespace {
+
+// Seeks of every length over long keys that share their first 16 bytes,
+// against a search of the sorted keys one by one.
+TEST(Index, SeekAgreesWithALinearSearchOverLongSharedPrefixes) {
+  ScratchFolder scratch;
+  make_table("t", {{"key", "C", 30, 0}});
+  std::vector<std::string> keys;
+  std::uint32_t state = 99;
+  for (int row = 0; row < 3000; ++row) {
+    state = state * 1103515245u + 12345u;
+    std::string key = std::string(row % 3 == 0 ? "LEYDESDORFF, L. " : "LEYDESDORFF, LO ") + std::to_string((state >> 10) % 400);
+    if (row % 7 == 0) key = "B" + std::to_string(row % 5);
+    append_row();
+    write_field("key", key);
+    key.resize(30, ' ');
+    keys.push_back(key);
+  }
+  std::vector<std::string> sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  create_index("k", "key");
+  std::vector<std::string> searches = {"", "B", "B3", "B3 ", "B9", "LEYDESDORFF", "LEYDESDORFF, L. ", "LEYDESDORFF, L. 1",
+                                       "LEYDESDORFF, LO 39", "LEYDESDORFF, LO 399", "LEYDESDORFF, LO 4", "Z", "A"};
+  for (int i = 0; i < 200; ++i) searches.push_back(keys[static_cast<std::size_t>(i * 13)].substr(0, static_cast<std::size_t>(i % 31)));
+  for (const std::string& search : searches) {
+    std::string wanted = search.substr(0, 30);
+    auto first = std::find_if(sorted.begin(), sorted.end(), [&](const std::string& key) {
+      return key.compare(0, wanted.size(), wanted) >= 0;
+    });
+    bool expected = first != sorted.end() && first->compare(0, wanted.size(), wanted) == 0;
+    ASSERT_EQ(seek_key(search), expected) << "'" << search << "'";
+    if (expected) {
+      ASSERT_EQ(read_text("key"), *first) << "'" << search << "'";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wosnet::testing

@@ -532,3 +532,75 @@ TEST(TableFile, QuietCloseAfterAWriteFailureLeavesAValidTable) {
 
 }  // namespace
 }  // namespace wosnet::testing
+
+namespace wosnet::testing {
+namespace {
+
+// Where the file system gives no maps, every row goes through the window.
+class NoMaps : public FileSystem {
+ public:
+  NoMaps() { previous_ = install_file_system(this); }
+  ~NoMaps() override { install_file_system(previous_); }
+  const char* map_for_reading(FileDescriptor, std::int64_t) override { return nullptr; }
+
+ private:
+  FileSystem* previous_ = nullptr;
+};
+
+void walk_rows_of_a_large_table() {
+  const int rows = 20000;  // many windows' worth of 101-byte rows
+  make_table("t", {{"nr", "C", 6, 0}, {"pad", "C", 90, 0}, {"n", "N", 4, 0}});
+  for (int i = 1; i <= rows; ++i) {
+    append_row();
+    write_field("nr", std::to_string(i));
+  }
+  close_table();
+  open_table("t");
+  // Forward with changes, backward, jumps.
+  for (go_top(); !at_end(); skip_rows(1)) write_field("n", integer_number(row_number() % 1000));
+  std::int64_t expected = rows;
+  for (go_bottom(); expected >= 1; skip_rows(-1), --expected) {
+    ASSERT_EQ(trim_right(read_text("nr")), std::to_string(expected));
+    ASSERT_EQ(read_number("n").integer, expected % 1000);
+    if (expected == 1) break;
+  }
+  for (std::int64_t row : {17777, 3, 19999, 10000, 1}) {
+    go_to_row(row);
+    ASSERT_EQ(trim_right(read_text("nr")), std::to_string(row));
+  }
+  // Index order (descending numbers as text) and a pack of every other row.
+  create_index("n", "n");
+  go_top();
+  EXPECT_EQ(read_number("n").integer, 0);
+  clear_indexes();
+  for_each_row([] {
+    if (row_number() % 2 == 0) mark_deleted();
+  });
+  pack_table();
+  EXPECT_EQ(row_count(), rows / 2);
+  go_bottom();
+  EXPECT_EQ(trim_right(read_text("nr")), std::to_string(rows - 1));
+  append_row();
+  write_field("nr", "last");
+  go_to_row(1);
+  EXPECT_EQ(trim_right(read_text("nr")), "1");
+  go_bottom();
+  EXPECT_EQ(trim_right(read_text("nr")), "last");
+  close_table();
+  std::string bytes = read_bytes("t.dbf");
+  EXPECT_EQ(bytes.size(), 130u + (rows / 2 + 1) * 101u + 1);
+}
+
+TEST(RowAccess, LargeTableWithMaps) {
+  ScratchFolder scratch;
+  walk_rows_of_a_large_table();
+}
+
+TEST(RowAccess, LargeTableWithoutMaps) {
+  ScratchFolder scratch;
+  NoMaps no_maps;
+  walk_rows_of_a_large_table();
+}
+
+}  // namespace
+}  // namespace wosnet::testing
