@@ -42,7 +42,8 @@ std::string with_default_extension(std::string_view name, std::string_view exten
 }
 
 // Closes the channel's file. A file that could not be written completely
-// (a full disk) is reported rather than left looking complete.
+// (a full disk) is reported rather than left looking complete, and the run
+// stops there, as it does for a table that cannot be written.
 void close_channel(OutputChannel& channel) {
   if (channel.file == nullptr) return;
   if (channel.end_byte_at_close) std::fputc(kEndOfFileByte, channel.file);
@@ -53,7 +54,7 @@ void close_channel(OutputChannel& channel) {
   channel.file = nullptr;
   channel.name.clear();
   if (failed) {
-    raise_failure(Failure{FailureKind::write, name, std::strerror(reason), false, true});
+    raise_failure(Failure{FailureKind::write, name, std::strerror(reason), false, false});
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/console.h"
 #include "cities/city_network.h"
+#include "table/output_file.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 
@@ -92,7 +93,7 @@ void show_size_limit_message() {
 void copy_without_end_bytes(std::string_view from, std::string_view to) {
   constexpr std::int64_t kBlock = 512;
   const FileHandle in = file_open(from);
-  const FileHandle out = file_create(to);
+  const FileHandle out = create_output_file(to);
   std::string block(kBlock, ' ');
   for (;;) {
     const std::int64_t read = file_read(in, block, kBlock);
@@ -100,11 +101,11 @@ void copy_without_end_bytes(std::string_view from, std::string_view to) {
     for (std::int64_t i = 0; i < read; ++i) {
       if (block[static_cast<std::size_t>(i)] != '\x1a') kept += block[static_cast<std::size_t>(i)];
     }
-    file_write(out, kept);
+    write_output(out, kept, to);
     if (read < kBlock) break;
   }
   file_close(in);
-  file_close(out);
+  close_output_file(out, to);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "import/import_steps.h"
 #include "import/row_text.h"
+#include "table/output_file.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 
@@ -22,7 +23,7 @@ void copy_without_first_line_break(std::string_view from, std::string_view to) {
   constexpr std::int64_t kBlock = 512;
   const FileHandle source = file_open(from);
   file_delete(to);
-  const FileHandle target = file_create(to);
+  const FileHandle target = create_output_file(to);
   bool first_block = true;
   std::string buffer;
   for (;;) {
@@ -32,13 +33,13 @@ void copy_without_first_line_break(std::string_view from, std::string_view to) {
     if (first_block) block.remove_prefix(2);
     first_block = false;
     if (read < kBlock) {
-      file_write(target, rt::trim_right(block));
+      write_output(target, rt::trim_right(block), to);
       break;
     }
-    file_write(target, block);
+    write_output(target, block, to);
   }
   file_close(source);
-  file_close(target);
+  close_output_file(target, to);
 }
 
 void index_removal_and_abstracts() {

@@ -82,7 +82,12 @@ std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<d
   File file = create_file(file_name, exclusive);
   std::string header = dbf::encode_new_header(fields, dbf::today(), row_length);
   header += dbf::end_byte;
-  if (!file.write_at(header, 0)) fail_write(file_name);
+  if (!file.write_at(header, 0)) {
+    // Half a header is no table: leave no file that a reader would take for one.
+    file.close();
+    file_system().remove(file_name);
+    fail_write(file_name);
+  }
   bool memo = has_memo_field(fields);
   std::unique_ptr<Table> table(new Table(std::move(file), std::move(fields), header_length, row_length, 0, exclusive));
   table->version_ = memo ? dbf::version_memo : dbf::version_plain;

@@ -1,0 +1,21 @@
+// Result files that the phases write with the plain file operations
+// (abstract.txt, cities.txt). The plain operations only return results; these
+// report a file that cannot be created ("Create error", with retry) or
+// written completely ("Write error", the run stops), so that a full disk or a
+// file that may not be replaced never leaves a short result that looks complete.
+#pragma once
+
+#include <string_view>
+
+#include "table/plain_file.h"
+
+namespace wosnet {
+
+// Creates the file empty; asks to retry until it can be created.
+FileHandle create_output_file(std::string_view name);
+// Writes all the bytes; "Write error" naming the file when they do not all go in.
+void write_output(FileHandle handle, std::string_view bytes, std::string_view name);
+// Closes the file; "Write error" when its last bytes could not be written.
+void close_output_file(FileHandle handle, std::string_view name);
+
+}  // namespace wosnet

@@ -1,0 +1,137 @@
+"""Helpers for the tests that run the program into faults: a scratch folder
+with an input, runs of the real program with limits, and a strict check of
+every table left behind, by an independent dBASE reader and by the layout.
+
+dbfread comes with the system's python3; when the first python3 on the path
+lacks it, importing this module runs the calling test again with another
+python3 from the path that has it (or the test is skipped).
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def _rerun_with_dbfread():
+    if os.environ.get("WOSNET_DBFREAD_RERUN"):
+        print("dbfread is not installed; skipped")
+        sys.exit(0)
+    seen = {os.path.realpath(sys.executable)}
+    for folder in os.get_exec_path():
+        candidate = os.path.join(folder, "python3")
+        if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) in seen:
+            continue
+        seen.add(os.path.realpath(candidate))
+        if subprocess.run([candidate, "-c", "import dbfread"], capture_output=True).returncode == 0:
+            environment = dict(os.environ, WOSNET_DBFREAD_RERUN="1")
+            script = os.path.abspath(sys.argv[0])
+            os.execve(candidate, [candidate, script] + sys.argv[1:], environment)
+    print("dbfread is not installed; skipped")
+    sys.exit(0)
+
+
+try:
+    import dbfread
+except ImportError:
+    _rerun_with_dbfread()
+
+BIN = os.environ["WOSNET_BIN"]
+SOURCE = os.environ["WOSNET_SOURCE_DIR"]
+TOOLS = os.path.join(os.path.dirname(os.path.dirname(BIN)), "tests")
+EXAMPLE = os.path.join(SOURCE, "examples", "data.txt")
+# Keys for a whole run: the introduction, Enter for the threshold and the
+# minimum, Y for the cosines.
+WHOLE_RUN_KEYS = b"\r\r\rY"
+
+
+class Folder:
+    """A temporary working folder holding a copy of the example input."""
+
+    def __init__(self, data=EXAMPLE):
+        self.path = tempfile.mkdtemp(prefix="wosnet-fault-")
+        if data is not None:
+            shutil.copy(data, os.path.join(self.path, "data.txt"))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        subprocess.run(["chmod", "-R", "u+rwX", self.path], capture_output=True)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def names(self):
+        return sorted(os.listdir(self.path))
+
+
+def run(folder, command=None, keys=WHOLE_RUN_KEYS, preexec_fn=None, timeout=600, environment=None):
+    """Runs the program (or a tool) in the folder with piped keys."""
+    return subprocess.run(
+        command or [BIN],
+        input=keys,
+        cwd=folder.path,
+        capture_output=True,
+        preexec_fn=preexec_fn,
+        timeout=timeout,
+        env=environment,
+    )
+
+
+def table_faults(path):
+    """What is wrong with a table file, or an empty list: the layout of its
+    header, descriptors, rows and end byte, and every row read by dbfread."""
+    with open(path, "rb") as table:
+        data = table.read()
+    if len(data) < 32:
+        return ["%d bytes, shorter than a file header" % len(data)]
+    version = data[0]
+    count, header_length, row_length = struct.unpack("<IHH", data[4:12])
+    faults = []
+    if version not in (0x03, 0x83):
+        faults.append("version byte %#x" % version)
+    if (header_length - 2) % 32 != 0 or header_length < 66 or len(data) < header_length:
+        return faults + ["header length %d" % header_length]
+    if data[header_length - 2 : header_length] != b"\r\0":
+        faults.append("no header terminator")
+    expected = header_length + count * row_length + 1
+    if len(data) != expected:
+        faults.append("%d bytes for %d rows; %d expected" % (len(data), count, expected))
+    elif data[-1:] != b"\x1a":
+        faults.append("no end byte")
+    widths = 1
+    for start in range(32, header_length - 2, 32):
+        kind = chr(data[start + 11])
+        widths += data[start + 16] + (data[start + 17] * 256 if kind == "C" else 0)
+    if widths != row_length:
+        faults.append("row length %d, fields %d" % (row_length, widths))
+    if faults:
+        return faults
+    try:
+        table = dbfread.DBF(path, encoding="latin-1", char_decode_errors="replace", load=True)
+        rows = len(table.records) + len(table.deleted)
+    except Exception as error:  # any complaint of the reader is a fault
+        return ["dbfread: %s" % error]
+    if rows != count:
+        return ["dbfread read %d rows of %d" % (rows, count)]
+    return []
+
+
+def damaged_tables(folder):
+    """Every table of the folder that is not a valid table, with its faults."""
+    damaged = {}
+    for name in folder.names():
+        if name.endswith(".dbf"):
+            faults = table_faults(folder.file(name))
+            if faults:
+                damaged[name] = faults
+    return damaged
+
+
+def no_sanitizer_report(result):
+    text = result.stderr.decode("latin-1")
+    return "Sanitizer" not in text and "runtime error" not in text
