@@ -1,5 +1,6 @@
 // Field access of table.h: resolving names, reading and writing the fields of
 // the current row.
+#include <cstdint>
 #include <cstring>
 
 #include "table/field_values.h"
@@ -23,6 +24,28 @@ inline const dbf::FieldLayout& field_at(const Table& table, FieldRef field) {
 
 std::string_view stored_bytes(const Table& table, const dbf::FieldLayout& field) {
   return {table.row() + field.offset, static_cast<std::size_t>(field.width)};
+}
+
+// The common case of counts and keys: an integer in a field without
+// decimals, laid out in place as number_to_text would write it (right-aligned,
+// minus sign before the digits). False when it does not fit the width.
+bool put_integer_in_place(char* target, const dbf::FieldLayout& field, std::int64_t value) {
+  if (field.decimals > 0) return false;
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* start = end;
+  std::uint64_t rest = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    *--start = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) *--start = '-';
+  const auto length = static_cast<std::size_t>(end - start);
+  const auto width = static_cast<std::size_t>(field.width);
+  if (length > width) return false;
+  std::memset(target, ' ', width - length);
+  std::memcpy(target + (width - length), start, length);
+  return true;
 }
 
 bool all_asterisks(std::string_view text) {
@@ -136,8 +159,10 @@ void write_field(FieldRef field, const Number& number) {
     report_and_go_on(FailureKind::data_type, layout.name);
     return;
   }
+  char* target = table.change_row() + layout.offset;
+  if (!number.is_float && put_integer_in_place(target, layout, number.integer)) return;
   std::string text = stored_number_text(number, layout);
-  std::memcpy(table.change_row() + layout.offset, text.data(), text.size());
+  std::memcpy(target, text.data(), text.size());
   if (all_asterisks(text)) report_and_go_on(FailureKind::data_width, layout.name);
 }
 
