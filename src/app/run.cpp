@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "app/error_handler.h"
 #include "app/process_terminal.h"
+#include "app/progress.h"
 #include "categories/category_vector.h"
 #include "cities/city_network.h"
 #include "import/import.h"
@@ -126,11 +127,11 @@ void run_sequence() {
     release_all();
     return;
   }
-  if (run_import() == ImportResult::declined) {
+  if (in_phase("import", run_import) == ImportResult::declined) {
     release_all();
     return;
   }
-  build_category_vector();
+  in_phase("category vector", build_category_vector);
 
   set_console_switch(true);
   Number vthresh = float_number(0.0, 10, 1);
@@ -139,13 +140,15 @@ void run_sequence() {
   ask_questions(vthresh, voccur, vcos);
   show_progress_screen();
 
-  cut_city_labels();
-  capitalise_city_labels();
-  if (!build_city_vocabulary(vthresh, voccur)) {
+  in_phase("city labels", cut_city_labels);
+  in_phase("capitalisation", capitalise_city_labels);
+  if (!in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) {
     release_all();  // the vocabulary is too large: cities.txt is the last result
     return;
   }
-  if (build_occurrence_matrix()) run_similarity_phase(vcos);
+  if (in_phase("occurrence matrix", build_occurrence_matrix)) {
+    in_phase("similarity", [&] { run_similarity_phase(vcos); });
+  }
 
   delete_working_files();
   release_all();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/progress.h"
 #include "cities/city_network.h"
 #include "cities/city_vocabulary.h"
 #include "cities/spss_labels.h"
@@ -97,7 +98,9 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
   const Number zero = integer_number(0);
   std::vector<std::int64_t> touched;
   auto next = cells.begin();
+  progress_total(rows);
   for (std::int64_t document = 1; document <= rows; ++document) {
+    progress_step(document);
     touched.clear();
     for (; next != cells.end() && next->document == document; ++next) {
       if (counts[static_cast<std::size_t>(next->column)]++ == 0) touched.push_back(next->column);

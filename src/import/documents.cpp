@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/console.h"
+#include "app/progress.h"
 #include "import/author_lists.h"
 #include "import/field_join.h"
 #include "import/import_steps.h"
@@ -168,7 +169,9 @@ void document_pass() {
 
   TagValues values;
   std::int64_t sequence = 1;
+  progress_total(row_count());
   while (!at_end()) {
+    progress_step(row_number());
     read_document_values(line, values);
     append_document(fields, record_field, values, sequence);
     if (at_end()) break;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/console.h"
+#include "app/progress.h"
 #include "import/import_steps.h"
 #include "table/failure.h"
 #include "table/table.h"
@@ -45,29 +46,29 @@ void run_passes() {
   put_text(12, 1, kPleaseWait);
   set_console_switch(false);
 
-  rewrite_input();
+  in_phase("rewrite", rewrite_input);
   close_all_tables();
   create_import_tables();
   put_text(13, 1, kPleaseWait);
-  load_tagged_lines();
-  document_pass();
+  in_phase("load", load_tagged_lines);
+  in_phase("documents", document_pass);
 
   clear_screen();
   put_text(14, 1, kPleaseWait);
-  text_field_pass();
+  in_phase("text fields", text_field_pass);
 
   clear_screen();
-  address_pass();
+  in_phase("addresses", address_pass);
   release_all();
 
   clear_screen();
-  cited_reference_pass();
+  in_phase("cited references", cited_reference_pass);
   close_all_tables();
-  keyword_and_category_tables();
+  in_phase("keywords and categories", keyword_and_category_tables);
   close_all_tables();
-  own_reference_keys();
+  in_phase("own reference keys", own_reference_keys);
   close_all_tables();
-  index_removal_and_abstracts();
+  in_phase("abstracts", index_removal_and_abstracts);
   release_all();
 }
 

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <vector>
 
+#include "app/progress.h"
 #include "import/import_steps.h"
 #include "table/failure.h"
 #include "table/plain_file.h"
@@ -140,6 +142,9 @@ void rewrite_input() {
 
   std::string pending;
   pending.reserve(kWriteChunk + 4 * kRewriteBlockSize);
+  std::error_code no_size;
+  progress_total(static_cast<std::int64_t>(std::filesystem::file_size("data.txt", no_size)));
+  std::int64_t read_so_far = static_cast<std::int64_t>(got);
   for (;;) {
     std::size_t offset = 0;
     for (; got - offset >= kRewriteBlockSize; offset += kRewriteBlockSize) {
@@ -153,6 +158,7 @@ void rewrite_input() {
     }
     int error = 0;
     got = read_chunk(input.get(), chunk.data(), chunk.size(), error);
+    progress_step_block(read_so_far += static_cast<std::int64_t>(got));
     if (error != 0) {
       write_out(output.get(), pending);
       raise_failure(Failure{FailureKind::read, "data.txt", system_reason(error)});

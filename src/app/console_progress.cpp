@@ -1,0 +1,122 @@
+// The progress line and the phase times file.
+#include "app/progress.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "app/console.h"
+
+namespace wosnet {
+
+namespace progress_internal {
+std::int64_t calls_until_check = 1;
+}  // namespace progress_internal
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Rows between two looks at the clock, and the shortest time between two
+// drawings of the line.
+constexpr std::int64_t kCallsPerCheck = 4096;
+constexpr auto kDrawInterval = std::chrono::milliseconds(250);
+
+struct Phase {
+  std::string name;  // "outer/inner" for a nested phase
+  std::int64_t total = 0;
+  Clock::time_point started;
+  double cpu_started = 0;
+};
+
+std::vector<Phase>& phases() {
+  static std::vector<Phase> open;
+  return open;
+}
+
+Clock::time_point last_drawn;
+bool line_shown = false;
+
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+std::string progress_line(const Phase& phase, std::int64_t done) {
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - phase.started).count();
+  char line[120];
+  if (phase.total > 0) {
+    const double percent = 100.0 * static_cast<double>(done) / static_cast<double>(phase.total);
+    std::snprintf(line, sizeof line, " %-44.44s %5.1f%%   %lld:%02lld", phase.name.c_str(),
+                  percent > 100.0 ? 100.0 : percent, static_cast<long long>(elapsed / 60),
+                  static_cast<long long>(elapsed % 60));
+  } else {
+    std::snprintf(line, sizeof line, " %-44.44s          %lld:%02lld", phase.name.c_str(),
+                  static_cast<long long>(elapsed / 60), static_cast<long long>(elapsed % 60));
+  }
+  return line;
+}
+
+void append_times(const Phase& phase) {
+  const char* file_name = std::getenv("WOSNET_PHASE_TIMES");
+  if (file_name == nullptr || *file_name == '\0') return;
+  const double wall = std::chrono::duration<double>(Clock::now() - phase.started).count();
+  const double cpu = cpu_seconds() - phase.cpu_started;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  if (std::FILE* file = std::fopen(file_name, "a")) {
+    // Wall and CPU seconds, then the peak memory of the run so far (KiB).
+    std::fprintf(file, "%s\t%.3f\t%.3f\t%ld\n", phase.name.c_str(), wall, cpu, usage.ru_maxrss);
+    std::fclose(file);
+  }
+}
+
+}  // namespace
+
+namespace progress_internal {
+
+void check_clock(std::int64_t done) {
+  calls_until_check = kCallsPerCheck;
+  if (phases().empty()) return;
+  const auto now = Clock::now();
+  if (now - last_drawn < kDrawInterval) return;
+  last_drawn = now;
+  show_status_line(progress_line(phases().back(), done));
+  line_shown = true;
+}
+
+}  // namespace progress_internal
+
+void progress_begin(std::string_view phase, std::int64_t total) {
+  Phase started;
+  started.name = phases().empty() ? std::string(phase) : phases().back().name + "/" + std::string(phase);
+  started.total = total;
+  const auto started_at = Clock::now();
+  started.started = started_at;
+  started.cpu_started = cpu_seconds();
+  phases().push_back(std::move(started));
+  progress_internal::calls_until_check = 1;  // the first step draws the new phase's line
+  last_drawn = started_at;
+}
+
+void progress_step_block(std::int64_t done) { progress_internal::check_clock(done); }
+
+void progress_total(std::int64_t total) {
+  if (!phases().empty()) phases().back().total = total;
+}
+
+void progress_end() {
+  if (phases().empty()) return;
+  append_times(phases().back());
+  phases().pop_back();
+  if (line_shown) {
+    show_status_line({});
+    line_shown = false;
+  }
+  progress_internal::calls_until_check = 1;
+}
+
+}  // namespace wosnet
