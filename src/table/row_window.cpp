@@ -94,7 +94,16 @@ const char* RowWindow::row_outside_map(std::int64_t n) {
 }
 
 void RowWindow::put_row(std::int64_t n, const char* bytes) {
-  if (!in_window(n)) load(n);
+  if (!in_window(n)) {
+    // The whole row is replaced, so nothing needs reading: it becomes a window of its own.
+    flush();
+    if (buffer_.size() < static_cast<std::size_t>(capacity_ * row_length_)) {
+      buffer_.resize(static_cast<std::size_t>(capacity_ * row_length_));
+    }
+    first_ = n;
+    loaded_ = 1;
+    changed_from_ = changed_to_ = 0;
+  }
   std::int64_t at = n - first_;
   std::memcpy(slot(n), bytes, static_cast<std::size_t>(row_length_));
   if (changed_from_ == changed_to_) {

@@ -310,3 +310,29 @@ TEST(Index, SeekAgreesWithALinearSearchOverLongSharedPrefixes) {
 
 }  // namespace
 }  // namespace wosnet::testing
+
+namespace wosnet::testing {
+namespace {
+
+// Changes made while walking in key order land on the right physical rows.
+TEST(Index, ChangesInKeyOrderReachTheirRows) {
+  ScratchFolder scratch;
+  make_table("t", {{"key", "C", 6, 0}, {"rank", "N", 6, 0}});
+  const int rows = 5000;
+  for (int i = 0; i < rows; ++i) {
+    append_row();
+    write_field("key", std::to_string((i * 7919) % rows));
+  }
+  create_index("k", "key");
+  std::int64_t rank = 0;
+  for_each_row([&] { write_field("rank", integer_number(++rank)); });
+  clear_indexes();
+  std::vector<std::pair<std::string, std::int64_t>> physical;
+  for (go_top(); !at_end(); skip_rows(1)) physical.emplace_back(read_text("key"), read_number("rank").integer);
+  std::vector<std::pair<std::string, std::int64_t>> sorted = physical;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i].second, static_cast<std::int64_t>(i + 1)) << i;
+}
+
+}  // namespace
+}  // namespace wosnet::testing
