@@ -201,7 +201,9 @@ void text_field_pass() {
   select_area(kDataArea);
   go_to_first_document(line);
 
+  progress_total(row_count());
   while (!at_end()) {
+    progress_step(row_number());
     const Text tag = read_text(line.tag);
     if (tag == kDocumentTag) {
       select_area(kCoreArea);
