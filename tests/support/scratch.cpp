@@ -56,15 +56,14 @@ void write_bytes(const fs::path& file, std::string_view bytes) {
 
 fs::path samples_folder() {
   const char* from_environment = std::getenv("WOSNET_SAMPLES");
-  if (from_environment == nullptr) return {};
-  fs::path folder(from_environment);
+  fs::path folder(from_environment != nullptr ? from_environment : WOSNET_DEFAULT_SAMPLES);
   std::error_code ignored;
   return fs::is_directory(folder, ignored) ? folder : fs::path{};
 }
 
 fs::path source_folder() {
   const char* from_environment = std::getenv("WOSNET_SOURCE_DIR");
-  return from_environment == nullptr ? fs::path{} : fs::path(from_environment);
+  return fs::path(from_environment != nullptr ? from_environment : WOSNET_DEFAULT_SOURCE_DIR);
 }
 
 }  // namespace wosnet::testing
