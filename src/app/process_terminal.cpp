@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr int kTerminalRefreshMs = 40;
 constexpr int kLogRefreshMs = 200;
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr unsigned kStopGraceSeconds = 5;
 
 // What the signal handler needs, set up before it is installed.
 struct SignalState {
@@ -78,9 +80,37 @@ extern "C" void on_terminating_signal(int signal_number) {
     (void)ignored;
     return;
   }
+  // While the run works it is asked to stop at its next row, so that it
+  // closes its tables whole. A second signal, or a run that does not get
+  // there in time (a long computation between two rows), ends it at once.
+  int none = 0;
+  if (signal_state.caught.compare_exchange_strong(none, signal_number)) {
+    request_stop();
+    alarm(kStopGraceSeconds);
+    return;
+  }
   emergency_restore();
   _exit(128 + signal_number);
 }
+
+extern "C" void on_stop_overdue(int) {
+  emergency_restore();
+  _exit(128 + signal_state.caught.load());
+}
+
+[[noreturn]] void stop_for_signal() { throw Interrupted(signal_state.caught.load()); }
+
+// Whether the terminal can show the 80x25 screen. A smaller one gets the
+// screens as plain lines, which it wraps and scrolls itself, so nothing is
+// ever drawn at a position outside it. An unknown size counts as big enough.
+bool terminal_holds_the_screen() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return true;
+  return size.ws_row >= kScreenRows && size.ws_col >= kScreenColumns;
+}
+
+constexpr std::string_view kTooSmallNote =
+    "wosnet: this terminal is smaller than 80 columns by 25 rows; the screens follow as plain lines.\r\n";
 
 bool locale_is_utf8() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -99,6 +129,9 @@ void install_signal_handlers() {
   sigfillset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a waiting poll returns at once
   for (int signal_number : kHandledSignals) sigaction(signal_number, &action, nullptr);
+  action.sa_handler = on_stop_overdue;
+  sigaction(SIGALRM, &action, nullptr);
+  set_stop_action(stop_for_signal);
   std::signal(SIGPIPE, SIG_IGN);
   std::set_terminate([] {
     emergency_restore();
@@ -107,7 +140,10 @@ void install_signal_handlers() {
 }
 
 void remove_signal_handlers() {
+  set_stop_action(nullptr);
+  alarm(0);
   for (int signal_number : kHandledSignals) std::signal(signal_number, SIG_DFL);
+  std::signal(SIGALRM, SIG_DFL);
 }
 
 }  // namespace
@@ -117,13 +153,14 @@ std::shared_ptr<ProcessTerminal> ProcessTerminal::open() {
 }
 
 ProcessTerminal::ProcessTerminal()
-    : draws_screen_(isatty(STDOUT_FILENO) == 1),
+    : draws_screen_(isatty(STDOUT_FILENO) == 1 && terminal_holds_the_screen()),
       ansi_(locale_is_utf8()),
       decoder_([this](int wait_ms) { return read_byte(wait_ms); }) {
   signal_state.restored = false;
   signal_state.caught = 0;
   signal_state.draws_screen = draws_screen_;
   signal_state.raw_mode = false;
+  if (!draws_screen_ && isatty(STDOUT_FILENO) == 1) write_all(STDOUT_FILENO, kTooSmallNote);
   if (pipe2(signal_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     signal_state.wake_pipe[0] = signal_state.wake_pipe[1] = -1;
   }

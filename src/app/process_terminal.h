@@ -16,8 +16,9 @@
 
 namespace wosnet {
 
-// A signal ended the run while it waited for a key; the program closes its
-// tables and exits with 128 + the signal's number.
+// A signal ended the run, while it waited for a key or, while it worked, at
+// its next row; the program closes its tables and exits with 128 + the
+// signal's number.
 class Interrupted : public RunStopped {
  public:
   explicit Interrupted(int signal_number)

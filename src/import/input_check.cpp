@@ -1,10 +1,22 @@
 // The check for data.txt, shared by the run control and the import.
+#include <filesystem>
+#include <system_error>
+
 #include "app/console.h"
 #include "import/import.h"
 #include "table/plain_file.h"
 #include "table/value.h"
 
 namespace wosnet {
+
+namespace {
+
+bool is_folder(const char* name) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(name, ignored);
+}
+
+}  // namespace
 
 bool wait_for_input_file() {
   if (file_exists("data.txt")) return true;
@@ -15,6 +27,9 @@ bool wait_for_input_file() {
     // The screen is not cleared again: the field keeps showing the last answer.
     put_text(10, 10, " There is no file data.txt");
     put_text(11, 10, " Retry? (Y/N) ");
+    // A folder of that name is no input; say so, or the prompt looks wrong.
+    clear_row_part(13, 0);
+    if (is_folder("data.txt")) put_text(13, 10, " data.txt here is a folder; the input must be a file");
     show_entry_field(answer_field);
     entry_form({answer_field});
     // Running out of input is a "N": nobody is left to create the file.

@@ -48,4 +48,24 @@ FailureChoice raise_failure(Failure failure) {
   return choice;
 }
 
+namespace detail {
+
+constinit std::atomic<bool> stop_requested{false};
+
+namespace {
+constinit std::atomic<StopAction> stop_action{nullptr};
+}  // namespace
+
+void stop_now() {
+  stop_requested.store(false);  // once: winding down moves rows too
+  if (StopAction action = stop_action.load()) action();
+  throw RunStopped("interrupted");
+}
+
+}  // namespace detail
+
+void request_stop() noexcept { detail::stop_requested.store(true); }
+
+void set_stop_action(StopAction action) { detail::stop_action.store(action); }
+
 }  // namespace wosnet

@@ -3,6 +3,7 @@
 // run control installs (it shows the message and asks for the choice).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -53,5 +54,24 @@ void set_failure_handler(FailureHandler handler);
 // Reports a failure. Returns retry or go_on (only when the failure allows it);
 // a stop choice throws RunStopped after the handler has returned.
 FailureChoice raise_failure(Failure failure);
+
+// A stop asked for from outside the run: a signal while the run works. The
+// signal handler only sets a flag (async-signal-safe); the table layer looks
+// at it at every row movement and then runs the stop action, which throws,
+// so the run winds down between two rows and closes its tables whole.
+void request_stop() noexcept;
+using StopAction = void (*)();
+// Installs the action (nullptr: a requested stop throws RunStopped).
+void set_stop_action(StopAction action);
+
+namespace detail {
+extern constinit std::atomic<bool> stop_requested;
+[[noreturn]] void stop_now();
+}  // namespace detail
+
+// Runs the stop action (once) when a stop has been requested.
+inline void poll_stop_request() {
+  if (detail::stop_requested.load(std::memory_order_relaxed)) [[unlikely]] detail::stop_now();
+}
 
 }  // namespace wosnet

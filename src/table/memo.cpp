@@ -39,6 +39,12 @@ MemoFile MemoFile::attach(File file) {
   }
   std::uint32_t next_free = dbt::decode_next_free_block(std::string_view(first, sizeof first));
   if (next_free == 0) next_free = 1;  // block 0 is the header
+  // A next free block past the end of the file would put the next text up to
+  // two terabytes away, in a file that then reads as zeros up to there.
+  const std::int64_t blocks_in_file = (size + dbt::block_size - 1) / dbt::block_size;
+  if (static_cast<std::int64_t>(next_free) > std::max<std::int64_t>(blocks_in_file, 1)) {
+    fail_corruption(file.name(), "memo header names a block past the end of the file");
+  }
   return MemoFile(std::move(file), next_free, size);
 }
 

@@ -118,11 +118,19 @@ void set_exclusive(bool on) { layer().exclusive = on; }
 
 // --- Row pointer ---------------------------------------------------------------
 
-void append_row() { current_table().append_row(); }
+// Appends and skips are the steps of every pass: a stop asked for by a
+// signal is taken there, between two rows.
+void append_row() {
+  poll_stop_request();
+  current_table().append_row();
+}
 void go_top() { current_table().go_top(); }
 void go_bottom() { current_table().go_bottom(); }
 void go_to_row(std::int64_t row) { current_table().go_to_row(row); }
-void skip_rows(std::int64_t count) { current_table().skip(count); }
+void skip_rows(std::int64_t count) {
+  poll_stop_request();
+  current_table().skip(count);
+}
 bool at_end() { return current_table().at_end(); }
 bool found() { return current_table().found(); }
 std::int64_t row_number() { return current_table().row_number(); }

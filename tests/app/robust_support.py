@@ -135,3 +135,69 @@ def damaged_tables(folder):
 def no_sanitizer_report(result):
     text = result.stderr.decode("latin-1")
     return "Sanitizer" not in text and "runtime error" not in text
+
+
+class Session:
+    """The program with keys sent as the test goes and its screen log read as
+    it comes (standard output is a pipe: the screen arrives as plain lines)."""
+
+    def __init__(self, folder, command=None, preexec_fn=None):
+        self.process = subprocess.Popen(command or [BIN], cwd=folder.path, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+        self.screen = b""
+
+    def wait_for(self, text, timeout=120):
+        """Reads the screen log until the text shows; the log read so far."""
+        import select
+        import time
+
+        wanted = text.encode("latin-1")
+        deadline = time.time() + timeout
+        while wanted not in self.screen:
+            ready, _, _ = select.select([self.process.stdout], [], [], max(deadline - time.time(), 0))
+            chunk = os.read(self.process.stdout.fileno(), 65536) if ready else b""
+            if not chunk:
+                raise AssertionError("%r did not show; the screen log ends:\n%s"
+                                     % (text, self.screen[-1500:].decode("latin-1")))
+            self.screen += chunk
+        return self.screen.decode("latin-1")
+
+    def send(self, keys):
+        self.process.stdin.write(keys)
+        self.process.stdin.flush()
+
+    def finish(self, keys=b"", timeout=600):
+        """Sends the last keys, ends the input, and waits: status and stderr."""
+        out, errors = self.process.communicate(keys, timeout=timeout)
+        self.screen += out
+        return self.process.returncode, errors.decode("latin-1")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate()
+
+
+NOBODY = 65534
+
+
+def as_nobody_if_root():
+    """For runs where permission bits must count: as root they do not, so the
+    program runs as the user nobody; None when that is not needed."""
+    if os.geteuid() != 0:
+        return None
+
+    def drop():
+        os.setgroups([])
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+
+    return drop
+
+
+def nobody_can_run():
+    """Whether the program can be run as nobody (its folders let others in)."""
+    if os.geteuid() != 0:
+        return True
+    probe = subprocess.run([BIN, "--version"], capture_output=True, preexec_fn=as_nobody_if_root())
+    return probe.returncode == 0
