@@ -12,9 +12,12 @@ that leads to /dev/full for the echo and print files.
 
 import os
 import resource
+import shutil
+import subprocess
+import time
 import unittest
 
-from robust_support import TOOLS, Folder, damaged_tables, no_sanitizer_report, run
+from robust_support import BIN, TOOLS, Folder, damaged_tables, no_sanitizer_report, run
 
 FULL_DISK_TOOL = os.path.join(TOOLS, "app_tool_full_disk")
 
@@ -71,6 +74,51 @@ class FullDisk(unittest.TestCase):
                 os.symlink("/dev/full", folder.file(name))
                 result = run(folder)
                 self.assert_write_error(folder, result, name)
+
+
+class FullDiskAtATerminal(unittest.TestCase):
+    """The disk fills up under a real terminal (tmux): the message is on the
+    screen, and the terminal is handed back in the mode it had."""
+
+    def test_terminal_handed_back(self):
+        if shutil.which("tmux") is None:
+            self.skipTest("tmux is not installed")
+        with Folder() as folder:
+            socket = "wosnet-full-%d" % os.getpid()
+            tmux = ["tmux", "-L", socket]
+            # ulimit -f counts blocks of 512 or 1024 bytes: data2.txt (9 KB)
+            # fits either way, data.dbf (71 KB) does not.
+            command = ("stty -a > .stty-before; (ulimit -f 40; exec %s); echo $? > .status; "
+                       "stty -a > .stty-after; sleep 600" % BIN)
+            subprocess.run(tmux + ["-f", "/dev/null", "new-session", "-d", "-s", "w", "-x", "80", "-y", "25",
+                                   "-c", folder.path, command], check=True)
+            try:
+                self.wait_for_screen(tmux, "Any key >")
+                subprocess.run(tmux + ["send-keys", "-t", "w", "Enter"], check=True)
+                deadline = time.time() + 300
+                while time.time() < deadline and not os.path.exists(folder.file(".stty-after")):
+                    time.sleep(0.1)
+                time.sleep(0.2)
+                screen = self.wait_for_screen(tmux, "Write error: data.dbf")
+                self.assertIn("wosnet: stopped: Write error: data.dbf", screen)
+                with open(folder.file(".status")) as status:
+                    self.assertEqual(status.read().strip(), "1")
+                with open(folder.file(".stty-before")) as before, open(folder.file(".stty-after")) as after:
+                    self.assertEqual(after.read(), before.read())
+                self.assertEqual(damaged_tables(folder), {})
+            finally:
+                subprocess.run(tmux + ["kill-server"], capture_output=True)
+
+    def wait_for_screen(self, tmux, text, timeout=120):
+        deadline = time.time() + timeout
+        screen = ""
+        while time.time() < deadline:
+            screen = subprocess.run(tmux + ["capture-pane", "-p", "-S", "-", "-t", "w"], capture_output=True,
+                                    text=True).stdout
+            if text in screen:
+                return screen
+            time.sleep(0.1)
+        raise AssertionError("%r did not show:\n%s" % (text, screen))
 
 
 if __name__ == "__main__":
