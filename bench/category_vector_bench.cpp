@@ -19,11 +19,11 @@ void make_structure(const std::string& name,
                     std::initializer_list<std::pair<const char*, std::pair<const char*, int>>> fields) {
   select_area(1);
   create_structure_table("bench_structure.dbf");
-  for (const auto& [field, spec] : fields) {
+  for (const auto& [field, type_and_width] : fields) {
     append_row();
     write_field("FIELD_NAME", field);
-    write_field("FIELD_TYPE", spec.first);
-    write_field("FIELD_LEN", integer_number(spec.second));
+    write_field("FIELD_TYPE", type_and_width.first);
+    write_field("FIELD_LEN", integer_number(type_and_width.second));
   }
   create_table_from(name, "bench_structure.dbf");
 }
