@@ -66,7 +66,10 @@ class Interrupts(unittest.TestCase):
             with self.subTest(signal=signal_number.name, delay=round(delay, 2)), Folder(self.input) as folder:
                 status, errors = self.interrupt(folder, signal_number, delay)
                 self.assertNotIn(b"Sanitizer", errors)
-                self.assertIn(status, (128 + signal_number, 0), errors[-2000:])
+                # After the terminal is handed back the signal's default action
+                # applies again: the process then ends by the signal itself
+                # (a shell shows 128 + n as well), with every table closed.
+                self.assertIn(status, (128 + signal_number, -signal_number, 0), errors[-2000:])
                 interrupted += status != 0
                 self.assertEqual(damaged_tables(folder), {})
         # Timing varies with the machine's load; the first signals land while
