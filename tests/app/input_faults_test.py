@@ -49,9 +49,13 @@ class InputFile(unittest.TestCase):
                 status, errors = session.finish(b"\r\rY")
             finally:
                 session.kill()
-            # Either the file was open already (the run goes on) or the
-            # import's own check asked for it (and the input then ended).
-            self.assertEqual(status, 0, errors)
+            # The file was open already (the run goes on), or the import's
+            # own check asked for it (and the input then ended), or it went
+            # between that check and the opening: then the open error names
+            # it and, the input having ended without a retry, the run stops.
+            if status != 0:
+                self.assertEqual(status, 1, errors)
+                self.assertIn("Open error: data.txt", errors)
             self.assertNotIn("Sanitizer", errors)
             self.assertEqual(damaged_tables(folder), {})
 
