@@ -116,22 +116,14 @@ bool FileSystem::exists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-const char* FileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
-  if (size <= 0) return nullptr;
-  void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+const char* FileSystem::map_for_reading(FileDescriptor fd, std::int64_t offset, std::int64_t size) {
+  if (size <= 0 || offset < 0 || offset % map_alignment != 0) return nullptr;
+  void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset));
   return data == MAP_FAILED ? nullptr : static_cast<const char*>(data);
 }
 
 void FileSystem::unmap(const char* data, std::int64_t size) {
   if (data != nullptr) ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
-}
-
-void FileSystem::prefetch_map(const char* data, std::int64_t size) {
-#ifndef MADV_POPULATE_READ
-  constexpr int MADV_POPULATE_READ = 22;
-#endif
-  // One call instead of a page fault per page; ignored where unsupported.
-  if (data != nullptr) ::madvise(const_cast<char*>(data), static_cast<std::size_t>(size), MADV_POPULATE_READ);
 }
 
 FileSystem& file_system() {

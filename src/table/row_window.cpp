@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::int64_t window_bytes = 1 << 18;
 constexpr std::int64_t jump_read_bytes = 4096;
+// The most of a file one window maps at a time: large enough that the jumps
+// of an index scan mostly land inside, small enough that several open tables
+// stay far below the memory of the machine.
+constexpr std::int64_t map_region_bytes = 1 << 26;
 
 }  // namespace
 
@@ -46,48 +50,51 @@ RowWindow& RowWindow::operator=(RowWindow&& other) noexcept {
   changed_from_ = other.changed_from_;
   changed_to_ = other.changed_to_;
   map_ = other.map_;
+  map_offset_ = other.map_offset_;
   mapped_bytes_ = other.mapped_bytes_;
-  mapped_rows_ = other.mapped_rows_;
+  map_first_row_ = other.map_first_row_;
+  map_last_row_ = other.map_last_row_;
   map_unavailable_ = other.map_unavailable_;
-  map_prefetched_ = other.map_prefetched_;
   last_row_ = other.last_row_;
   other.map_ = nullptr;
   other.mapped_bytes_ = 0;
-  other.mapped_rows_ = 0;
+  other.map_last_row_ = 0;
   return *this;
-}
-
-void RowWindow::prefetch_map() {
-  map_prefetched_ = true;
-  file_system().prefetch_map(map_, mapped_bytes_);
 }
 
 void RowWindow::unmap() {
   if (map_ != nullptr) file_system().unmap(map_, mapped_bytes_);
-  map_prefetched_ = false;
   map_ = nullptr;
+  map_offset_ = 0;
   mapped_bytes_ = 0;
-  mapped_rows_ = 0;
+  map_first_row_ = 1;
+  map_last_row_ = 0;
 }
 
-void RowWindow::map_rows_on_disk() {
+// Maps the region of the file on disk that holds row n, a quarter of it
+// before the row so that short jumps back stay inside too.
+void RowWindow::map_region_around(std::int64_t n) {
   unmap();
-  if (file_ == nullptr || rows_on_disk_ < 1) return;
-  std::int64_t bytes = header_length_ + rows_on_disk_ * row_length_;
-  map_ = file_system().map_for_reading(file_->descriptor(), bytes);
+  std::int64_t file_bytes = header_length_ + rows_on_disk_ * row_length_;
+  std::int64_t row_offset = header_length_ + (n - 1) * row_length_;
+  std::int64_t region = std::max(map_region_bytes, 2 * row_length_ + map_alignment);
+  std::int64_t offset = std::max<std::int64_t>(0, row_offset - region / 4) / map_alignment * map_alignment;
+  std::int64_t bytes = std::min(region, file_bytes - offset);
+  map_ = file_system().map_for_reading(file_->descriptor(), offset, bytes);
   if (map_ == nullptr) {
     map_unavailable_ = true;  // read through the window from now on
     return;
   }
+  map_offset_ = offset;
   mapped_bytes_ = bytes;
-  mapped_rows_ = rows_on_disk_;
+  map_first_row_ = std::max<std::int64_t>(1, (offset - header_length_ + row_length_ - 1) / row_length_ + 1);
+  map_last_row_ = (offset + bytes - header_length_) / row_length_;
 }
 
-const char* RowWindow::row_outside_map(std::int64_t n) {
-  if (n <= rows_on_disk_ && rows_on_disk_ > mapped_rows_ && !map_unavailable_) {
-    // Rows were written since the map was made: map the file as it is now.
-    map_rows_on_disk();
-    if (n <= mapped_rows_) return map_ + header_length_ + (n - 1) * row_length_;
+const char* RowWindow::row_outside_window(std::int64_t n, bool jump) {
+  if (jump && n <= rows_on_disk_ && !map_unavailable_ && file_ != nullptr) {
+    map_region_around(n);
+    if (in_map(n)) return mapped_row(n);
   }
   load(n);
   return slot(n);
@@ -178,7 +185,7 @@ void RowWindow::reset(std::int64_t row_count) {
   row_count_ = row_count;
   rows_on_disk_ = row_count;
   read_ahead_ = min_read_;
-  map_rows_on_disk();
+  unmap();  // the file was rewritten: the map may reach past its end now
 }
 
 }  // namespace wosnet

@@ -1,9 +1,11 @@
 // The rows of one table file as seen through a window of consecutive rows held
 // in memory: changes and appended rows stay in the window and go to the file
-// in one write when the window moves or is flushed. Rows outside the window
-// are read in place from a read-only map of the file when the file system
-// gives one (no copy, no system call per row), else the window is filled
-// from the file (growing read-ahead while access is sequential).
+// in one write when the window moves or is flushed. Sequential reads fill the
+// window from the file (growing read-ahead). A jump is served in place from a
+// read-only map of a bounded region of the file around the row when the file
+// system gives one (no copy, no system call per row), else from a small read;
+// the region moves when a jump lands outside it, so memory stays bounded
+// whatever the size of the file.
 //
 // Rows beyond rows_on_disk() exist only in the window.
 #pragma once
@@ -37,11 +39,9 @@ class RowWindow {
     if (in_window(n)) return slot(n);
     // Sequential reads go through the window (large reads, no page faults
     // per page); jumps are served from the map.
-    if (n <= mapped_rows_ && n != previous + 1) [[likely]] {
-      if (!map_prefetched_) [[unlikely]] prefetch_map();
-      return map_ + header_length_ + (n - 1) * row_length_;
-    }
-    return row_outside_map(n);
+    bool jump = n != previous + 1;
+    if (jump && in_map(n)) [[likely]] return mapped_row(n);
+    return row_outside_window(n, jump);
   }
   // Replaces the bytes of row n (1 to row_count).
   void put_row(std::int64_t n, const char* bytes);
@@ -56,10 +56,11 @@ class RowWindow {
   void reset(std::int64_t row_count);
 
  private:
-  const char* row_outside_map(std::int64_t n);
-  void map_rows_on_disk();
+  const char* row_outside_window(std::int64_t n, bool jump);
+  void map_region_around(std::int64_t n);
   void unmap();
-  void prefetch_map();
+  bool in_map(std::int64_t n) const { return n >= map_first_row_ && n <= map_last_row_; }
+  const char* mapped_row(std::int64_t n) const { return map_ + (header_length_ + (n - 1) * row_length_ - map_offset_); }
   bool write_changes();
   void load(std::int64_t n);
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
@@ -78,11 +79,12 @@ class RowWindow {
   std::int64_t loaded_ = 0;        // rows in the window
   std::int64_t changed_from_ = 0;  // changed rows, as window slots [from, to)
   std::int64_t changed_to_ = 0;
-  const char* map_ = nullptr;     // the file from offset 0, read-only
+  const char* map_ = nullptr;         // the mapped region, read-only
+  std::int64_t map_offset_ = 0;       // its place in the file
   std::int64_t mapped_bytes_ = 0;
-  std::int64_t mapped_rows_ = 0;  // rows 1 to mapped_rows_ are in the map
+  std::int64_t map_first_row_ = 1;    // the rows wholly inside it
+  std::int64_t map_last_row_ = 0;
   bool map_unavailable_ = false;
-  bool map_prefetched_ = false;
   std::int64_t last_row_ = 0;     // the row read last, to tell scans from jumps
 };
 

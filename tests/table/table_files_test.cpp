@@ -541,7 +541,7 @@ class NoMaps : public FileSystem {
  public:
   NoMaps() { previous_ = install_file_system(this); }
   ~NoMaps() override { install_file_system(previous_); }
-  const char* map_for_reading(FileDescriptor, std::int64_t) override { return nullptr; }
+  const char* map_for_reading(FileDescriptor, std::int64_t, std::int64_t) override { return nullptr; }
 
  private:
   FileSystem* previous_ = nullptr;
@@ -600,6 +600,93 @@ TEST(RowAccess, LargeTableWithoutMaps) {
   ScratchFolder scratch;
   NoMaps no_maps;
   walk_rows_of_a_large_table();
+}
+
+}  // namespace
+}  // namespace wosnet::testing
+
+namespace wosnet::testing {
+namespace {
+
+// Passes maps through to the operating system, keeping account of how much
+// of each file is mapped at once.
+class CountedMaps : public FileSystem {
+ public:
+  CountedMaps() { previous_ = install_file_system(this); }
+  ~CountedMaps() override { install_file_system(previous_); }
+  const char* map_for_reading(FileDescriptor fd, std::int64_t offset, std::int64_t size) override {
+    const char* data = FileSystem::map_for_reading(fd, offset, size);
+    if (data != nullptr) {
+      ++maps;
+      live_bytes += size;
+      most_live_bytes = std::max(most_live_bytes, live_bytes);
+    }
+    return data;
+  }
+  void unmap(const char* data, std::int64_t size) override {
+    if (data != nullptr) live_bytes -= size;
+    FileSystem::unmap(data, size);
+  }
+
+  int maps = 0;
+  std::int64_t live_bytes = 0;
+  std::int64_t most_live_bytes = 0;
+
+ private:
+  FileSystem* previous_ = nullptr;
+};
+
+// A table of about 170 MB: several times what one table maps at a time.
+TEST(RowAccess, JumpsAllOverATableLargerThanItsMapStayInABoundedRegion) {
+  ScratchFolder scratch;
+  std::vector<FieldSpec> fields{{"nr", "C", 6, 0}};
+  for (int i = 1; i < 30; ++i) fields.push_back({"f" + std::to_string(i), "C", 254, 0});
+  make_table("wide", fields);
+  const std::int64_t rows = 22000;
+  for (std::int64_t i = 1; i <= rows; ++i) {
+    append_row();
+    write_field("nr", std::to_string(i));
+  }
+  close_table();
+
+  CountedMaps counted;
+  open_table("wide");
+  // Jumps in a scattered order reach every region, their borders included,
+  // and come back to regions mapped before.
+  for (std::int64_t step = 0; step < rows; ++step) {
+    std::int64_t row = (step * 7919) % rows + 1;
+    go_to_row(row);
+    ASSERT_EQ(trim_right(read_text("nr")), std::to_string(row));
+  }
+  EXPECT_GT(counted.maps, 1);
+  EXPECT_LE(counted.most_live_bytes, std::int64_t{64} << 20);
+  close_table();
+  EXPECT_EQ(counted.live_bytes, 0);
+}
+
+// Rows changed and appended after a region was mapped read back as written.
+TEST(RowAccess, JumpsSeeRowsWrittenAfterTheMapWasMade) {
+  ScratchFolder scratch;
+  CountedMaps counted;
+  make_table("t", {{"nr", "C", 6, 0}, {"pad", "C", 200, 0}});
+  for (int i = 1; i <= 5000; ++i) {
+    append_row();
+    write_field("nr", std::to_string(i));
+  }
+  close_table();
+  open_table("t");
+  go_to_row(4000);
+  go_to_row(10);
+  write_field("nr", "ten");
+  for (int i = 5001; i <= 9000; ++i) {
+    append_row();
+    write_field("nr", std::to_string(i));
+  }
+  for (std::int64_t row : {8999, 10, 4000, 9000, 1}) {
+    go_to_row(row);
+    EXPECT_EQ(trim_right(read_text("nr")), row == 10 ? "ten" : std::to_string(row));
+  }
+  EXPECT_GT(counted.maps, 0);
 }
 
 }  // namespace
