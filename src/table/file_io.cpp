@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "table/write_behind.h"
+
 namespace wosnet {
 
 namespace {
@@ -126,6 +128,8 @@ void FileSystem::unmap(const char* data, std::int64_t size) {
   if (data != nullptr) ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
 }
 
+bool FileSystem::writes_in_background() const { return this == &operating_system(); }
+
 FileSystem& file_system() {
   FileSystem* replacement = installed();
   return replacement != nullptr ? *replacement : operating_system();
@@ -139,14 +143,23 @@ FileSystem* install_file_system(FileSystem* replacement) {
 
 // --- File ------------------------------------------------------------------
 
-File::File(File&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) { other.fd_ = -1; }
+File::File(File&& other) noexcept
+    : fd_(other.fd_), name_(std::move(other.name_)), queued_(other.queued_), lost_from_(other.lost_from_) {
+  other.fd_ = -1;
+  other.queued_ = false;
+  other.lost_from_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.fd_;
     name_ = std::move(other.name_);
+    queued_ = other.queued_;
+    lost_from_ = other.lost_from_;
     other.fd_ = -1;
+    other.queued_ = false;
+    other.lost_from_ = -1;
   }
   return *this;
 }
@@ -173,26 +186,61 @@ File File::create(const std::string& name, bool exclusive) {
   return File(fd, name);
 }
 
+bool File::settle_writes() const {
+  if (queued_) {
+    std::int64_t lost = write_behind::settle(fd_);
+    queued_ = false;
+    if (lost >= 0) lost_from_ = lost_from_ < 0 ? lost : std::min(lost_from_, lost);
+  }
+  return lost_from_ < 0;
+}
+
 std::int64_t File::read_at(char* data, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return -1;
+  settle_writes();
   return file_system().read_at(fd_, data, size, offset);
 }
 
 bool File::write_at(const char* data, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return false;
   if (size == 0) return true;
-  return file_system().write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size);
+  FileSystem& system = file_system();
+  if (size >= write_behind::smallest_queued_write && system.writes_in_background()) {
+    if (lost_from_ >= 0) return false;
+    if (write_behind::queue(system, fd_, data, size, offset)) {
+      queued_ = true;
+      return true;
+    }
+    queued_ = true;  // a queued write failed: collect where
+    settle_writes();
+    return false;
+  }
+  // Small writes (headers, end bytes) go after the queued ones, also after a
+  // loss, so that what reached the disk can still be closed as a valid file.
+  settle_writes();
+  return system.write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size);
 }
 
-std::int64_t File::size() const { return fd_ < 0 ? -1 : file_system().size(fd_); }
+std::int64_t File::size() const {
+  if (fd_ < 0) return -1;
+  settle_writes();
+  return file_system().size(fd_);
+}
 
-bool File::truncate(std::int64_t new_size) const { return fd_ >= 0 && file_system().truncate(fd_, new_size); }
+bool File::truncate(std::int64_t new_size) const {
+  if (fd_ < 0) return false;
+  settle_writes();
+  return file_system().truncate(fd_, new_size);
+}
 
 bool File::close() {
   if (fd_ < 0) return true;
+  bool written = settle_writes();
   bool closed = file_system().close(fd_);
   fd_ = -1;
-  return closed;
+  queued_ = false;
+  lost_from_ = -1;
+  return written && closed;
 }
 
 // --- BufferedWriter --------------------------------------------------------

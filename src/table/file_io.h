@@ -44,6 +44,10 @@ class FileSystem {
   // Writes through write_at show in the map.
   virtual const char* map_for_reading(FileDescriptor fd, std::int64_t offset, std::int64_t size);
   virtual void unmap(const char* data, std::int64_t size);
+  // Whether large writes may go to the background writer (write_behind.h),
+  // which calls write_at from its own thread. The operating system's file
+  // system allows it; replacements only when they say so.
+  virtual bool writes_in_background() const;
 };
 
 // Map offsets are multiples of this (a multiple of every page size in use).
@@ -78,17 +82,31 @@ class File {
 
   // Reads up to size bytes; the count read, -1 on failure.
   std::int64_t read_at(char* data, std::size_t size, std::int64_t offset) const;
+  // Large writes may be queued for the background writer: true then means
+  // queued, and a write that later fails shows in lost_write_offset() and
+  // in the result of close(). False when the bytes cannot go in.
   bool write_at(const char* data, std::size_t size, std::int64_t offset) const;
   bool write_at(std::string_view bytes, std::int64_t offset) const {
     return write_at(bytes.data(), bytes.size(), offset);
   }
   std::int64_t size() const;
   bool truncate(std::int64_t size) const;
+  // Closes after the queued writes; false when any write did not go in.
   bool close();
+
+  // Waits for the queued writes; false when any write to the file was lost.
+  // Reading, sizing, truncating and closing settle by themselves.
+  bool settle_writes() const;
+  // Whether writes may still be queued (a map of the file may not show them yet).
+  bool has_queued_writes() const { return queued_; }
+  // The lowest offset of a queued write that did not go in, -1 when none.
+  std::int64_t lost_write_offset() const { return lost_from_; }
 
  private:
   FileDescriptor fd_ = -1;
   std::string name_;
+  mutable bool queued_ = false;
+  mutable std::int64_t lost_from_ = -1;
 };
 
 // Collects sequential output and writes it in large blocks.

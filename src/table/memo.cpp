@@ -94,7 +94,7 @@ std::uint32_t MemoFile::store_text(std::string_view text) {
   std::int64_t offset = static_cast<std::int64_t>(block) * dbt::block_size;
   std::int64_t pending_end = pending_start_ + static_cast<std::int64_t>(pending_.size());
   if (!pending_.empty() && (offset < pending_start_ || offset > pending_end + static_cast<std::int64_t>(pending_limit))) {
-    flush();
+    if (!write_pending()) fail_write(file_.name());
   }
   if (pending_.empty()) pending_start_ = offset;
   std::size_t at = static_cast<std::size_t>(offset - pending_start_);
@@ -105,37 +105,43 @@ std::uint32_t MemoFile::store_text(std::string_view text) {
   pending_[at + text.size() + 1] = dbt::text_end;
   next_free_ = block + static_cast<std::uint32_t>(dbt::blocks_for(static_cast<std::int64_t>(text.size())));
   header_changed_ = true;
-  if (pending_.size() >= pending_limit) flush();
+  // The header waits for the close: writing it here would wait for the texts.
+  if (pending_.size() >= pending_limit && !write_pending()) fail_write(file_.name());
   return block;
 }
 
 bool MemoFile::write_pending() {
-  if (!pending_.empty()) {
-    if (!file_.write_at(pending_.data(), pending_.size(), pending_start_)) return false;
-    written_size_ = std::max(written_size_, pending_start_ + static_cast<std::int64_t>(pending_.size()));
-    pending_.clear();
-  }
-  if (header_changed_) {
-    std::string header = dbt::encode_header(next_free_);
-    if (!file_.write_at(header.data(), 4, 0)) return false;
-    header_changed_ = false;
-  }
+  if (pending_.empty()) return true;
+  if (!file_.write_at(pending_.data(), pending_.size(), pending_start_)) return false;
+  written_size_ = std::max(written_size_, pending_start_ + static_cast<std::int64_t>(pending_.size()));
+  pending_.clear();
+  return true;
+}
+
+// The header names the next free block only once the texts before it are in
+// the file, so that a file cut short by a full disk never claims them.
+bool MemoFile::write_header() {
+  if (!header_changed_) return true;
+  if (!file_.settle_writes()) return false;
+  std::string header = dbt::encode_header(next_free_);
+  if (!file_.write_at(header.data(), 4, 0)) return false;
+  header_changed_ = false;
   return true;
 }
 
 void MemoFile::flush() {
-  if (!write_pending()) fail_write(file_.name());
+  if (!write_pending() || !write_header()) fail_write(file_.name());
 }
 
 void MemoFile::close() {
   if (!file_.is_open()) return;
   flush();
-  file_.close();
+  if (!file_.close()) fail_write(file_.name());
 }
 
 bool MemoFile::close_quietly() {
   if (!file_.is_open()) return true;
-  bool written = write_pending();
+  bool written = write_pending() && write_header();
   pending_.clear();
   header_changed_ = false;
   return file_.close() && written;

@@ -47,6 +47,7 @@ class MemoFile {
  private:
   MemoFile(File file, std::uint32_t next_free, std::int64_t size);
   bool write_pending();
+  bool write_header();
   // Reads file bytes as they will be after the pending stores are written.
   std::int64_t read_at(char* data, std::int64_t size, std::int64_t offset);
 

@@ -93,7 +93,8 @@ void RowWindow::map_region_around(std::int64_t n) {
 
 const char* RowWindow::row_outside_window(std::int64_t n, bool jump) {
   if (jump && n <= rows_on_disk_ && !map_unavailable_ && file_ != nullptr) {
-    map_region_around(n);
+    settle_for_reading();
+    if (!in_map(n)) map_region_around(n);
     if (in_map(n)) return mapped_row(n);
   }
   load(n);
@@ -143,11 +144,32 @@ char* RowWindow::append_row() {
   return bytes;
 }
 
+// Rows read from the file must show every write queued before.
+void RowWindow::settle_for_reading() {
+  if (file_->settle_writes()) return;
+  keep_rows_before_lost_write();
+  fail_write(file_->name());
+}
+
+void RowWindow::keep_rows_before_lost_write() {
+  std::int64_t lost = file_->lost_write_offset();
+  if (lost < 0) return;
+  rows_on_disk_ = std::min(rows_on_disk_, std::max<std::int64_t>(0, (lost - header_length_) / row_length_));
+}
+
 bool RowWindow::write_changes() {
   if (changed_from_ == changed_to_) return true;
+  if (file_->lost_write_offset() >= 0) {
+    // Rows after a lost one would leave a gap in the file.
+    keep_rows_before_lost_write();
+    return false;
+  }
   std::int64_t offset = header_length_ + (first_ - 1 + changed_from_) * row_length_;
   std::size_t size = static_cast<std::size_t>((changed_to_ - changed_from_) * row_length_);
-  if (!file_->write_at(buffer_.data() + changed_from_ * row_length_, size, offset)) return false;
+  if (!file_->write_at(buffer_.data() + changed_from_ * row_length_, size, offset)) {
+    keep_rows_before_lost_write();
+    return false;
+  }
   rows_on_disk_ = std::max(rows_on_disk_, first_ + changed_to_ - 1);
   changed_from_ = changed_to_ = 0;
   return true;
@@ -157,10 +179,18 @@ void RowWindow::flush() {
   if (!write_changes()) fail_write(file_->name());
 }
 
-bool RowWindow::flush_quietly() { return write_changes(); }
+bool RowWindow::flush_quietly() {
+  bool written = write_changes();
+  if (file_ != nullptr && !file_->settle_writes()) {
+    keep_rows_before_lost_write();
+    return false;
+  }
+  return written;
+}
 
 void RowWindow::load(std::int64_t n) {
   flush();
+  settle_for_reading();
   bool forward = loaded_ > 0 && n == first_ + loaded_;
   bool backward = loaded_ > 0 && n == first_ - 1;
   read_ahead_ = (forward || backward) ? std::min(read_ahead_ * 2, capacity_) : min_read_;

@@ -40,16 +40,19 @@ class RowWindow {
     // Sequential reads go through the window (large reads, no page faults
     // per page); jumps are served from the map.
     bool jump = n != previous + 1;
-    if (jump && in_map(n)) [[likely]] return mapped_row(n);
+    if (jump && in_map(n) && !file_->has_queued_writes()) [[likely]] return mapped_row(n);
     return row_outside_window(n, jump);
   }
   // Replaces the bytes of row n (1 to row_count).
   void put_row(std::int64_t n, const char* bytes);
   // Adds row row_count + 1 of blanks and returns it for filling.
   char* append_row();
-  // Writes changed and appended rows; raises "Write error".
+  // Writes changed and appended rows (perhaps queued for the background
+  // writer); raises "Write error".
   void flush();
-  // As flush, reporting nothing; false when rows were lost.
+  // As flush, and waits until the rows are in the file, reporting nothing;
+  // false when rows were lost (rows_on_disk() then counts only the rows
+  // before the first lost one).
   bool flush_quietly();
   // Forgets the window (after a flush) and takes a new row count: the file
   // was rewritten under the window, as by a pack.
@@ -62,6 +65,8 @@ class RowWindow {
   bool in_map(std::int64_t n) const { return n >= map_first_row_ && n <= map_last_row_; }
   const char* mapped_row(std::int64_t n) const { return map_ + (header_length_ + (n - 1) * row_length_ - map_offset_); }
   bool write_changes();
+  void settle_for_reading();
+  void keep_rows_before_lost_write();
   void load(std::int64_t n);
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
   char* slot(std::int64_t n) { return buffer_.data() + (n - first_) * row_length_; }

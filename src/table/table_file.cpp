@@ -374,7 +374,7 @@ void Table::rebuild_memo_and_compact() {
     if (!fresh_writer->flush() || !fresh.write_at(dbt::encode_header(next_free).data(), 4, 0) || !fresh.truncate(end)) {
       fail_write(fresh_name);
     }
-    fresh.close();
+    if (!fresh.close()) fail_write(fresh_name);
     memo_.close_quietly();
     if (!file_system().rename(fresh_name, memo_name)) fail_write(memo_name);
     memo_ = MemoFile::attach(open_file(memo_name, exclusive_));
@@ -468,7 +468,8 @@ void Table::clear_indexes() {
 void Table::close() {
   if (!file_.is_open()) return;
   write_back();
-  window_.flush();
+  // Waits for the rows to be in the file: the header must not count lost ones.
+  if (!window_.flush_quietly()) fail_write(file_name());
   memo_.close();
   if (header_stale_) {
     if (!write_header(row_count())) fail_write(file_name());

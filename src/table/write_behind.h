@@ -1,0 +1,28 @@
+// Large writes handed to one background thread, so that the program goes on
+// computing while the kernel copies the bytes into the page cache. Writes to
+// one file descriptor happen in the order they were queued. Whoever reads,
+// sizes, truncates, maps or closes a file settles its queued writes first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "table/file_io.h"
+
+namespace wosnet::write_behind {
+
+// Writes smaller than this go straight to the file (after settling).
+inline constexpr std::size_t smallest_queued_write = 1 << 14;
+
+// Queues a copy of the bytes, to be written through system at offset of fd.
+// Waits while too many bytes are queued already. False (nothing queued) when
+// an earlier queued write to fd did not go in.
+bool queue(FileSystem& system, FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset);
+// Waits until every queued write to fd is done. Returns the lowest offset of
+// a queued write to fd that did not go in completely since the last call,
+// or -1 when all went in.
+std::int64_t settle(FileDescriptor fd);
+// Whether writes to fd are queued and not yet done.
+bool pending(FileDescriptor fd);
+
+}  // namespace wosnet::write_behind

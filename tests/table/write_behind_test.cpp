@@ -1,0 +1,145 @@
+// Large writes go to the background writer: they land in order, anything that
+// reads the file sees them, and a write that fails there still reaches the
+// user as a write failure naming the file, leaving a valid table behind.
+#include <atomic>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "table/write_behind.h"
+#include "table_test_support.h"
+
+namespace wosnet::testing {
+namespace {
+
+TEST(WriteBehind, QueuedAndDirectWritesLandInTheOrderGiven) {
+  ScratchFolder scratch;
+  File file = File::create("order.bin", true);
+  ASSERT_TRUE(file.is_open());
+  const std::string first(100000, 'a');
+  const std::string second(50000, 'b');
+  ASSERT_TRUE(file.write_at(first, 0));
+  ASSERT_TRUE(file.write_at(second, 1000));  // over the first
+  ASSERT_TRUE(file.write_at("cc", 1010));    // small: written directly, after both
+  ASSERT_TRUE(file.write_at(second, 100000));
+
+  std::string expected = first;
+  expected.replace(1000, second.size(), second);
+  expected.replace(1010, 2, "cc");
+  expected += second;
+  std::string read(expected.size(), '\0');
+  EXPECT_EQ(file.read_at(read.data(), read.size(), 0), static_cast<std::int64_t>(read.size()));
+  EXPECT_EQ(read, expected);
+  EXPECT_TRUE(file.close());
+  EXPECT_EQ(read_bytes("order.bin"), expected);
+}
+
+// The operating system's files, with the background writer, except that the
+// one file whose name ends with `failing_suffix` takes only `budget` bytes.
+class FullDiskBehind : public FileSystem {
+ public:
+  FullDiskBehind(std::string failing_suffix, std::int64_t budget) : suffix_(std::move(failing_suffix)), budget_(budget) {
+    previous_ = install_file_system(this);
+  }
+  ~FullDiskBehind() override { install_file_system(previous_); }
+
+  FileDescriptor open_or_create(const std::string& name) override {
+    FileDescriptor fd = FileSystem::open_or_create(name);
+    if (name.ends_with(suffix_)) failing_ = fd;
+    return fd;
+  }
+  std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
+    if (fd != failing_) return FileSystem::write_at(fd, data, size, offset);
+    std::int64_t allowed = std::min<std::int64_t>(static_cast<std::int64_t>(size), std::max<std::int64_t>(budget_, 0));
+    budget_ -= allowed;
+    return allowed == 0 ? 0 : FileSystem::write_at(fd, data, static_cast<std::size_t>(allowed), offset);
+  }
+  bool writes_in_background() const override { return true; }
+  void set_budget(std::int64_t budget) { budget_ = budget; }
+
+ private:
+  std::string suffix_;
+  std::atomic<std::int64_t> budget_;
+  std::atomic<FileDescriptor> failing_{-1};
+  FileSystem* previous_ = nullptr;
+};
+
+TEST(WriteBehind, ALostWriteShowsWhenTheFileSettlesAndCloses) {
+  ScratchFolder scratch;
+  FullDiskBehind disk("lost.bin", 70000);
+  File file = File::create("lost.bin", true);
+  const std::string block(50000, 'x');
+  ASSERT_TRUE(file.write_at(block, 0));
+  ASSERT_TRUE(file.write_at(block, 50000));  // queued: the loss is not known yet
+  EXPECT_FALSE(file.settle_writes());
+  EXPECT_EQ(file.lost_write_offset(), 50000);
+  EXPECT_FALSE(file.write_at(block, 100000));
+  EXPECT_FALSE(file.close());
+}
+
+TEST(WriteBehind, RowsLostInTheBackgroundLeaveAValidTableWithoutGaps) {
+  ScratchFolder scratch;
+  FullDiskBehind disk("big.dbf", 1 << 30);
+  FailureRecorder recorder(FailureChoice::stop);
+  make_table("big", {{"data", "C", 200, 0}});
+  disk.set_budget(1000000);
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 20000; ++i) {
+          append_row();
+          write_field("data", std::to_string(i));
+        }
+        close_table();
+      },
+      RunStopped);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Write error");
+  EXPECT_EQ(recorder.failures[0].subject, "big.dbf");
+
+  disk.set_budget(1 << 30);  // room again: later rows must still not follow a gap
+  close_all_tables_quietly();
+  std::string bytes = read_bytes("big.dbf");
+  std::uint32_t rows = u32_at(bytes, 4);
+  EXPECT_GT(rows, 0u);
+  EXPECT_LT(rows, 1000000u / 201u);
+  ASSERT_EQ(bytes.size(), 66u + rows * 201u + 1u);
+  EXPECT_EQ(bytes.back(), '\x1A');
+  open_table("big");
+  for (go_top(); !at_end(); skip_rows(1)) {
+    ASSERT_EQ(trim_right(read_text("data")), std::to_string(row_number() - 1));
+  }
+  close_table();
+}
+
+TEST(WriteBehind, MemoTextsLostInTheBackgroundAreNotClaimedByItsHeader) {
+  ScratchFolder scratch;
+  FullDiskBehind disk("t.dbt", 1 << 30);
+  FailureRecorder recorder(FailureChoice::stop);
+  make_table("t", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
+  disk.set_budget(3000000);
+  const std::string text(3000, 'w');
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 3000; ++i) {
+          append_row();
+          write_field("nr", std::to_string(i));
+          write_field("ab", text);
+        }
+        close_table();
+      },
+      RunStopped);
+  ASSERT_FALSE(recorder.failures.empty());
+  EXPECT_EQ(recorder.failures[0].subject, "t.dbt");
+  disk.set_budget(1 << 30);  // room again for the header
+  close_all_tables_quietly();
+
+  // The memo file opens: its header names no block past its end.
+  std::string memo = read_bytes("t.dbt");
+  std::uint32_t next_free = u32_at(memo, 0);
+  EXPECT_LE(std::int64_t{next_free} * 512, static_cast<std::int64_t>(memo.size()) + 511);
+  open_table("t");
+  close_table();
+}
+
+}  // namespace
+}  // namespace wosnet::testing
