@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/progress.h"
 #include "import/address_links.h"
 #include "import/addresses_text.h"
 #include "import/import_steps.h"
@@ -104,11 +105,14 @@ void read_reprint_address(TaggedRows& rows, const AddressFields& fields, const s
 }
 
 void walk_documents(AddressLinker& linker, const AddressFields& fields) {
+  select_area(kDataArea);
+  progress_total(row_count());
   TaggedRows rows(kDataArea);
   if (!rows.enter_first_document()) return;
   DocumentRows documents(kCoreArea);
   linker.enter_document(documents.record_number());
   while (!rows.at_end()) {
+    progress_step(rows.row());
     if (rows.tagged("PT ")) {
       documents.next();
       linker.enter_document(documents.record_number());
@@ -137,6 +141,8 @@ void drop_repeated_reprints(const AddressFields& fields, bool record_numbers_uni
   std::vector<DocumentAddress> group;
   std::vector<std::int64_t> group_rows;
   std::string group_record;
+  progress_total(row_count());
+  std::int64_t rows_read = 0;  // in index order when the index stays: row numbers would jump
   auto settle_group = [&] {
     const std::vector<bool> repeated = repeated_reprint_rows(group);
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -146,6 +152,7 @@ void drop_repeated_reprints(const AddressFields& fields, bool record_numbers_uni
     group_rows.clear();
   };
   for (go_top(); !at_end(); skip_rows(1)) {
+    progress_step(++rows_read);
     Text record = read_text(fields.record);
     if (record != group_record) {
       settle_group();
@@ -182,10 +189,12 @@ void address_pass() {
   const AddressFields fields = resolve_address_fields();
   select_area(kCoreArea);
   const bool record_numbers_unique = row_count() <= kLastUniqueRecordNumber;
-  AddressLinker linker(record_numbers_unique ? FullNameLinks::document_rows : FullNameLinks::walk_name_rows);
+  AddressLinker linker = in_phase("name indexes", [&] {
+    return AddressLinker(record_numbers_unique ? FullNameLinks::document_rows : FullNameLinks::walk_name_rows);
+  });
 
-  walk_documents(linker, fields);
-  drop_repeated_reprints(fields, record_numbers_unique);
+  in_phase("addresses and links", [&] { walk_documents(linker, fields); });
+  in_phase("repeated reprints", [&] { drop_repeated_reprints(fields, record_numbers_unique); });
   release_all();
 }
 

@@ -2,6 +2,7 @@
 // into wc.dbf, one row per item of each document's list.
 #include <string>
 
+#include "app/progress.h"
 #include "import/import_steps.h"
 #include "import/keywords_text.h"
 #include "table/plain_file.h"
@@ -13,10 +14,14 @@ namespace {
 
 constexpr int kItemArea = 1;
 constexpr int kCoreArea = 2;
+// The three lists make one progress count: the rows of core.dbf once per list.
+constexpr std::int64_t kLists = 3;
 
 // Appends the items of the list field of every core.dbf row to the table
-// open in the item area, with their positions from 1.
-void split_list_field(std::string_view list_field, std::string_view item_field, std::string_view position_field) {
+// open in the item area, with their positions from 1. `lists_done` lists
+// were split before this one.
+void split_list_field(std::string_view list_field, std::string_view item_field, std::string_view position_field,
+                      std::int64_t lists_done) {
   select_area(kItemArea);
   const FieldRef item_record = field_ref("NR");
   const FieldRef item = field_ref(item_field);
@@ -26,7 +31,10 @@ void split_list_field(std::string_view list_field, std::string_view item_field, 
   const FieldRef record = field_ref("NR");
   const FieldRef list = field_ref(list_field);
 
+  const std::int64_t rows = row_count();
+  progress_total(kLists * rows);
   for (go_top(); !at_end(); skip_rows(1)) {
+    progress_step(lists_done * rows + row_number());
     const Text value = read_text(list);
     const Text record_number = read_text(record);
     const std::vector<std::string_view> items = list_items(value);
@@ -57,11 +65,11 @@ void create_keyword_table(std::string_view name) {
 void keyword_and_category_tables() {
   set_exclusive(true);
   create_keyword_table("de.dbf");
-  split_list_field("DE", "AU", "AUNR");
+  split_list_field("DE", "AU", "AUNR", 0);
   close_all_tables();
 
   create_keyword_table("id.dbf");
-  split_list_field("ID", "AU", "AUNR");
+  split_list_field("ID", "AU", "AUNR", 1);
   close_all_tables();
 
   // wc.dbf: the structure of au.dbf with WC (60 characters) and WCNR; the
@@ -79,7 +87,7 @@ void keyword_and_category_tables() {
   go_to_row(3);
   write_field(name, std::string_view("WCNR"));
   create_table_from("wc.dbf", "temp.dbf");
-  split_list_field("WC", "WC", "WCNR");
+  split_list_field("WC", "WC", "WCNR", 2);
   close_all_tables();
 }
 

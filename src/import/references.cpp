@@ -2,6 +2,7 @@
 // document (the CR field of core.dbf).
 #include <string>
 
+#include "app/progress.h"
 #include "import/import_steps.h"
 #include "import/references_text.h"
 #include "import/row_text.h"
@@ -78,10 +79,13 @@ void cited_reference_pass() {
   const ReferenceFields fields{field_ref("NR"),        field_ref("CR"),  field_ref("RAU"),
                                field_ref("RPY"),       field_ref("JOURNALCR"), field_ref("DOI")};
 
+  select_area(kDataArea);
+  progress_total(row_count());
   TaggedRows rows(kDataArea);
   if (rows.enter_first_document()) {
     DocumentRows documents(kCoreArea);
     while (!rows.at_end()) {
+      progress_step(rows.row());
       if (rows.tagged("PT ")) {
         documents.next();
         rows.next();
@@ -114,7 +118,9 @@ void own_reference_keys() {
   const FieldRef first_page = field_ref("BP");
   const FieldRef key = field_ref("CR");
 
+  progress_total(row_count());
   for (go_top(); !at_end(); skip_rows(1)) {
+    progress_step(row_number());
     const Text record_number = read_text(record);
     Text first_author;
     select_area(kAuthorArea);

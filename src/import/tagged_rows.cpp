@@ -11,6 +11,7 @@ TaggedRows::TaggedRows(int area) : area_(area) {
 
 void TaggedRows::read_current() {
   at_end_ = wosnet::at_end();
+  row_ = row_number();
   // The end position reads blank, like any field there.
   tag_ = read_text(tag_field_);
   data_ = read_text(data_field_);

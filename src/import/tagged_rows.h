@@ -3,6 +3,7 @@
 // read once per move, so the walk may select other work areas in between.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "table/table.h"
@@ -17,6 +18,9 @@ class TaggedRows {
   const std::string& tag() const { return tag_; }    // FIELDN, 3 characters
   const std::string& data() const { return data_; }  // DATA, 210 characters
   bool at_end() const { return at_end_; }
+  // The current row's number in data.dbf (row count + 1 at the end), for
+  // reporting how far a walk has come.
+  std::int64_t row() const { return row_; }
   bool tagged(std::string_view tag) const { return tag_ == tag; }
   bool is_continuation() const { return tag_ == "   "; }
   // The row begins a document. Rows read ahead for a cut piece or a DOI
@@ -39,6 +43,7 @@ class TaggedRows {
   std::string tag_;
   std::string data_;
   bool at_end_ = true;
+  std::int64_t row_ = 0;
 };
 
 // core.dbf walked in step with data.dbf: the record number of its current row.

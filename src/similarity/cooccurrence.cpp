@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "app/console.h"
+#include "app/progress.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -73,7 +74,9 @@ OccurrenceTotals gather_occurrences(std::int64_t rows) {
   std::vector<Occurrence> cells;
   cells.reserve(static_cast<std::size_t>(columns));
   go_top();
+  progress_total(rows);
   for (std::int64_t row = 1; row <= rows && !at_end(); ++row) {
+    progress_step(row);
     cells.clear();
     for (int j = 1; j <= columns; ++j) {
       const std::int64_t count = read_count(FieldRef{j});
@@ -86,7 +89,9 @@ OccurrenceTotals gather_occurrences(std::int64_t rows) {
 }
 
 void write_cooccurrences(const OccurrenceTotals& totals) {
+  progress_total(totals.columns);
   for (int i = 0; i < totals.columns; ++i) {
+    progress_step_block(i + 1);  // a whole row of counts a turn
     go_to_row(i + 1);
     for (int j = 0; j < totals.columns; ++j) {
       if (i == j) continue;

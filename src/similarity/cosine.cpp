@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/progress.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -94,7 +95,9 @@ CosineSums fill_cosine_table() {
 
   CosineSums sums;
   std::vector<Number> row_cosines(static_cast<std::size_t>(columns));
+  progress_total(columns);
   for (int i = 1; i <= columns; ++i) {
+    progress_step_block(i);  // a whole row of cosines a turn
     select_area(2);
     go_to_row(i);
     for (int j = 1; j <= columns; ++j) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/progress.h"
 #include "table/failure.h"
 #include "table/plain_file.h"
 #include "table/table.h"
@@ -77,7 +78,9 @@ void write_matrix_lines(std::string_view table_name) {
   line_output(kMatrixLine);
   const int columns = field_count();
   std::vector<Number> cells(static_cast<std::size_t>(columns));
+  progress_total(row_count());
   for (go_top(); !at_end(); skip_rows(1)) {
+    progress_step_block(row_number());  // a whole matrix line a turn
     for (int j = 1; j <= columns; ++j) cells[static_cast<std::size_t>(j - 1)] = read_number(FieldRef{j});
     line_output(matrix_line(cells));
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/console.h"
+#include "app/progress.h"
 #include "similarity/cooccurrence.h"
 #include "similarity/cosine.h"
 #include "similarity/pajek.h"
@@ -96,7 +97,7 @@ void run_similarity_phase(const Text& vcos) {
     return;
   }
   const std::int64_t rows = copy_occurrence_matrix();
-  const OccurrenceTotals totals = gather_occurrences(rows);
+  const OccurrenceTotals totals = in_phase("occurrences", [&] { return gather_occurrences(rows); });
 
   const ColumnPass column_pass = run_column_pass(totals);
   if (column_pass.zero_column != 0) {
@@ -106,21 +107,21 @@ void run_similarity_phase(const Text& vcos) {
   }
 
   select_area(2);
-  write_cooccurrences(totals);
+  in_phase("co-occurrences", [&] { write_cooccurrences(totals); });
 
   const bool cosines_wanted = prefix_equals(vcos, "Y");
   CosineReport report;
   if (cosines_wanted) {
-    const CosineSums sums = fill_cosine_table();
+    const CosineSums sums = in_phase("cosines", fill_cosine_table);
     report = {mean_of_all(sums, columns), mean_of_positive(sums), lower_bound(column_pass.ratios, rows),
               upper_bound(column_pass.ratios, rows)};
   }
 
   close_all_tables();
   file_delete("temp.dbf");
-  write_network_file("coocc.dbf", "coocc.dat", totals.sums);
+  in_phase("coocc.dat", [&] { write_network_file("coocc.dbf", "coocc.dat", totals.sums); });
   if (cosines_wanted) {
-    write_network_file("cosine.dbf", "cosine.dat", totals.sums);
+    in_phase("cosine.dat", [&] { write_network_file("cosine.dbf", "cosine.dat", totals.sums); });
     show_cosine_report(report);
   }
   release_all();

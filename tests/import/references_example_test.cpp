@@ -1,6 +1,11 @@
 // The cited-reference pass and the own reference key on whole inputs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "app/console_script.h"
+#include "app/progress.h"
 #include "import2_tables.h"
 
 namespace wosnet::testing {
@@ -117,6 +122,25 @@ TEST(ReferencesExample, LookAheadNeverTakesTheNextDocument) {
                 {"n2", "Pelmet C, 1998, WATER RES BULL", "Pelmet C", "1998", "WATER RES BULL", ""},
                 {"n3", "Oakum E, 1990, THESIS", "Oakum E", "1990", "THESIS", ""},
             }));
+}
+
+// The pass reports how far it has come through data.dbf. Its phase is opened
+// longer ago than the line waits before it is drawn, so the pass's first step
+// draws it: at row 2 of 4, the first row after the first "PT ".
+TEST(ReferencesExample, TheProgressLineShowsHowFarThePassHasCome) {
+  ScratchFolder scratch;
+  run_passes_on_rows({"PT J", "CR Quorn AB, 2001, J MODEL HYDRAUL", "   Pelmet C, 1998, WATER RES BULL", "ER"});
+  const auto terminal = ScriptedTerminal::install("");
+  std::string line;
+  {
+    ProgressScope phase("cited references");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cited_reference_pass();
+    line = terminal->status_line();
+  }
+  reset_console();
+  EXPECT_NE(line.find("cited references"), std::string::npos) << line;
+  EXPECT_NE(line.find(" 50.0%"), std::string::npos) << line;
 }
 
 }  // namespace
