@@ -206,17 +206,36 @@ bool File::write_at(const char* data, std::size_t size, std::int64_t offset) con
   if (size == 0) return true;
   FileSystem& system = file_system();
   if (size >= write_behind::smallest_queued_write && system.writes_in_background()) {
-    if (lost_from_ >= 0) return false;
-    if (write_behind::queue(system, fd_, data, size, offset)) {
-      queued_ = true;
-      return true;
-    }
-    queued_ = true;  // a queued write failed: collect where
-    settle_writes();
-    return false;
+    return queued(lost_from_ < 0 && write_behind::queue(system, fd_, data, size, offset));
   }
-  // Small writes (headers, end bytes) go after the queued ones, also after a
-  // loss, so that what reached the disk can still be closed as a valid file.
+  return write_directly(system, data, size, offset);
+}
+
+bool File::write_taking(std::string& buffer, std::size_t from, std::size_t size, std::int64_t offset) const {
+  if (fd_ < 0) return false;
+  if (size == 0) return true;
+  FileSystem& system = file_system();
+  if (size >= write_behind::smallest_queued_write && system.writes_in_background()) {
+    return queued(lost_from_ < 0 && write_behind::queue_taking(system, fd_, buffer, from, size, offset));
+  }
+  return write_directly(system, buffer.data() + from, size, offset);
+}
+
+bool File::queued(bool accepted) const {
+  if (accepted) {
+    queued_ = true;
+    return true;
+  }
+  if (lost_from_ < 0) {
+    queued_ = true;  // an earlier queued write failed: collect where
+    settle_writes();
+  }
+  return false;
+}
+
+// Small writes (headers, end bytes) go after the queued ones, also after a
+// loss, so that what reached the disk can still be closed as a valid file.
+bool File::write_directly(FileSystem& system, const char* data, std::size_t size, std::int64_t offset) const {
   settle_writes();
   return system.write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size);
 }
@@ -277,12 +296,14 @@ bool BufferedWriter::append_byte(char byte) {
 bool BufferedWriter::flush() {
   if (failed_) return false;
   if (buffer_.empty()) return true;
-  if (!file_->write_at(buffer_.data(), buffer_.size(), file_offset_)) {
+  std::int64_t size = static_cast<std::int64_t>(buffer_.size());
+  if (!file_->write_taking(buffer_, 0, buffer_.size(), file_offset_)) {
     failed_ = true;
     return false;
   }
-  file_offset_ += static_cast<std::int64_t>(buffer_.size());
+  file_offset_ += size;
   buffer_.clear();
+  buffer_.reserve(block_);
   return true;
 }
 

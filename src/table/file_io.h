@@ -89,6 +89,10 @@ class File {
   bool write_at(std::string_view bytes, std::int64_t offset) const {
     return write_at(bytes.data(), bytes.size(), offset);
   }
+  // As write_at for buffer[from, from + size), but a queued write takes the
+  // buffer instead of a copy: a buffer of unspecified size and contents is
+  // then left in its place.
+  bool write_taking(std::string& buffer, std::size_t from, std::size_t size, std::int64_t offset) const;
   std::int64_t size() const;
   bool truncate(std::int64_t size) const;
   // Closes after the queued writes; false when any write did not go in.
@@ -103,6 +107,9 @@ class File {
   std::int64_t lost_write_offset() const { return lost_from_; }
 
  private:
+  bool queued(bool accepted) const;
+  bool write_directly(FileSystem& system, const char* data, std::size_t size, std::int64_t offset) const;
+
   FileDescriptor fd_ = -1;
   std::string name_;
   mutable bool queued_ = false;

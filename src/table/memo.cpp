@@ -112,8 +112,9 @@ std::uint32_t MemoFile::store_text(std::string_view text) {
 
 bool MemoFile::write_pending() {
   if (pending_.empty()) return true;
-  if (!file_.write_at(pending_.data(), pending_.size(), pending_start_)) return false;
-  written_size_ = std::max(written_size_, pending_start_ + static_cast<std::int64_t>(pending_.size()));
+  std::int64_t pending_end = pending_start_ + static_cast<std::int64_t>(pending_.size());
+  if (!file_.write_taking(pending_, 0, pending_.size(), pending_start_)) return false;
+  written_size_ = std::max(written_size_, pending_end);
   pending_.clear();
   return true;
 }

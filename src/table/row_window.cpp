@@ -126,7 +126,8 @@ void RowWindow::put_row(std::int64_t n, const char* bytes) {
 char* RowWindow::append_row() {
   std::int64_t n = row_count_ + 1;
   if (loaded_ == 0 || first_ + loaded_ != n || loaded_ >= capacity_) {
-    flush();
+    // The window starts afresh at row n, so its buffer can go as it is.
+    if (!write_changes(true)) fail_write(file_->name());
     first_ = n;
     loaded_ = 0;
     changed_from_ = changed_to_ = 0;
@@ -157,7 +158,7 @@ void RowWindow::keep_rows_before_lost_write() {
   rows_on_disk_ = std::min(rows_on_disk_, std::max<std::int64_t>(0, (lost - header_length_) / row_length_));
 }
 
-bool RowWindow::write_changes() {
+bool RowWindow::write_changes(bool buffer_may_go) {
   if (changed_from_ == changed_to_) return true;
   if (file_->lost_write_offset() >= 0) {
     // Rows after a lost one would leave a gap in the file.
@@ -166,7 +167,10 @@ bool RowWindow::write_changes() {
   }
   std::int64_t offset = header_length_ + (first_ - 1 + changed_from_) * row_length_;
   std::size_t size = static_cast<std::size_t>((changed_to_ - changed_from_) * row_length_);
-  if (!file_->write_at(buffer_.data() + changed_from_ * row_length_, size, offset)) {
+  std::size_t from = static_cast<std::size_t>(changed_from_ * row_length_);
+  bool written = buffer_may_go ? file_->write_taking(buffer_, from, size, offset)
+                               : file_->write_at(buffer_.data() + from, size, offset);
+  if (!written) {
     keep_rows_before_lost_write();
     return false;
   }

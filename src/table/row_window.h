@@ -11,7 +11,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "table/file_io.h"
 
@@ -64,7 +64,9 @@ class RowWindow {
   void unmap();
   bool in_map(std::int64_t n) const { return n >= map_first_row_ && n <= map_last_row_; }
   const char* mapped_row(std::int64_t n) const { return map_ + (header_length_ + (n - 1) * row_length_ - map_offset_); }
-  bool write_changes();
+  // With buffer_may_go, the window's buffer may be handed to the background
+  // writer (its rows are then gone from the window).
+  bool write_changes(bool buffer_may_go = false);
   void settle_for_reading();
   void keep_rows_before_lost_write();
   void load(std::int64_t n);
@@ -79,7 +81,7 @@ class RowWindow {
   std::int64_t capacity_ = 1;      // rows the window can hold
   std::int64_t min_read_ = 1;      // rows read after a jump
   std::int64_t read_ahead_ = 1;    // rows the next sequential read takes
-  std::vector<char> buffer_;
+  std::string buffer_;
   std::int64_t first_ = 1;         // row number of the first row in the window
   std::int64_t loaded_ = 0;        // rows in the window
   std::int64_t changed_from_ = 0;  // changed rows, as window slots [from, to)

@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -20,19 +20,15 @@ namespace {
 // Enough to keep the writer busy through a long computation between writes,
 // little beside the memory of the machine.
 constexpr std::size_t most_queued_bytes = std::size_t{64} << 20;
-constexpr std::size_t spare_blocks_kept = 16;
-
-struct Block {
-  std::unique_ptr<char[]> bytes;
-  std::size_t capacity = 0;
-};
+constexpr std::size_t spare_buffers_kept = 16;
 
 struct Job {
   FileSystem* system;
   FileDescriptor fd;
   std::int64_t offset;
+  std::string bytes;
+  std::size_t from;
   std::size_t size;
-  Block block;
 };
 
 struct Target {
@@ -43,23 +39,19 @@ struct Target {
 class Writer {
  public:
   bool queue(FileSystem& system, FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) {
-    Block block;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      start_thread();
-      work_done_.wait(lock, [&] { return queued_bytes_ < most_queued_bytes; });
-      Target& target = targets_[fd];
-      if (target.lost_from >= 0) return false;
-      queued_bytes_ += size;
-      ++target.queued;
-      block = spare_block(size);
-    }
-    std::memcpy(block.bytes.get(), data, size);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(Job{&system, fd, offset, size, std::move(block)});
-    }
-    work_ready_.notify_one();
+    std::string bytes;
+    if (!reserve(fd, size, &bytes)) return false;
+    bytes.assign(data, size);
+    push(Job{&system, fd, offset, std::move(bytes), 0, size});
+    return true;
+  }
+
+  bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, std::size_t from, std::size_t size,
+                    std::int64_t offset) {
+    std::string spare;
+    if (!reserve(fd, size, &spare)) return false;
+    std::swap(buffer, spare);
+    push(Job{&system, fd, offset, std::move(spare), from, size});
     return true;
   }
 
@@ -93,15 +85,29 @@ class Writer {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
-  Block spare_block(std::size_t size) {
-    for (std::size_t i = spares_.size(); i-- > 0;) {
-      if (spares_[i].capacity >= size) {
-        Block block = std::move(spares_[i]);
-        spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
-        return block;
-      }
+  // Counts the bytes in and hands out a spare buffer; false when an earlier
+  // queued write to fd did not go in.
+  bool reserve(FileDescriptor fd, std::size_t size, std::string* spare) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    start_thread();
+    work_done_.wait(lock, [&] { return queued_bytes_ < most_queued_bytes; });
+    Target& target = targets_[fd];
+    if (target.lost_from >= 0) return false;
+    queued_bytes_ += size;
+    ++target.queued;
+    if (!spares_.empty()) {
+      *spare = std::move(spares_.back());
+      spares_.pop_back();
     }
-    return Block{std::make_unique_for_overwrite<char[]>(size), size};
+    return true;
+  }
+
+  void push(Job job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    work_ready_.notify_one();
   }
 
   void write_jobs() {
@@ -111,14 +117,14 @@ class Writer {
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      bool complete = job.system->write_at(job.fd, job.block.bytes.get(), job.size, job.offset) ==
+      bool complete = job.system->write_at(job.fd, job.bytes.data() + job.from, job.size, job.offset) ==
                       static_cast<std::int64_t>(job.size);
       lock.lock();
       Target& target = targets_[job.fd];
       if (!complete) target.lost_from = target.lost_from < 0 ? job.offset : std::min(target.lost_from, job.offset);
       --target.queued;
       queued_bytes_ -= job.size;
-      if (spares_.size() < spare_blocks_kept) spares_.push_back(std::move(job.block));
+      if (spares_.size() < spare_buffers_kept) spares_.push_back(std::move(job.bytes));
       work_done_.notify_all();
     }
   }
@@ -128,7 +134,7 @@ class Writer {
   std::condition_variable work_done_;
   std::deque<Job> jobs_;
   std::unordered_map<FileDescriptor, Target> targets_;
-  std::vector<Block> spares_;
+  std::vector<std::string> spares_;
   std::size_t queued_bytes_ = 0;
   std::thread thread_;
 };
@@ -143,6 +149,11 @@ Writer& writer() {
 
 bool queue(FileSystem& system, FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) {
   return writer().queue(system, fd, data, size, offset);
+}
+
+bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, std::size_t from, std::size_t size,
+                  std::int64_t offset) {
+  return writer().queue_taking(system, fd, buffer, from, size, offset);
 }
 
 std::int64_t settle(FileDescriptor fd) { return writer().settle(fd); }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "table/file_io.h"
 
@@ -18,6 +19,10 @@ inline constexpr std::size_t smallest_queued_write = 1 << 14;
 // Waits while too many bytes are queued already. False (nothing queued) when
 // an earlier queued write to fd did not go in.
 bool queue(FileSystem& system, FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset);
+// As queue, taking the buffer's bytes [from, from + size) without a copy: a
+// spare buffer of any size and contents is left in its place.
+bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, std::size_t from, std::size_t size,
+                  std::int64_t offset);
 // Waits until every queued write to fd is done. Returns the lowest offset of
 // a queued write to fd that did not go in completely since the last call,
 // or -1 when all went in.
