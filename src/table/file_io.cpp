@@ -144,7 +144,12 @@ FileSystem* install_file_system(FileSystem* replacement) {
 // --- File ------------------------------------------------------------------
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), queued_(other.queued_), lost_from_(other.lost_from_) {
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      queued_(other.queued_),
+      queued_from_(other.queued_from_),
+      queued_to_(other.queued_to_),
+      lost_from_(other.lost_from_) {
   other.fd_ = -1;
   other.queued_ = false;
   other.lost_from_ = -1;
@@ -156,6 +161,8 @@ File& File::operator=(File&& other) noexcept {
     fd_ = other.fd_;
     name_ = std::move(other.name_);
     queued_ = other.queued_;
+    queued_from_ = other.queued_from_;
+    queued_to_ = other.queued_to_;
     lost_from_ = other.lost_from_;
     other.fd_ = -1;
     other.queued_ = false;
@@ -197,7 +204,7 @@ bool File::settle_writes() const {
 
 std::int64_t File::read_at(char* data, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return -1;
-  settle_writes();
+  settle_writes_over(offset, static_cast<std::int64_t>(size));
   return file_system().read_at(fd_, data, size, offset);
 }
 
@@ -206,7 +213,7 @@ bool File::write_at(const char* data, std::size_t size, std::int64_t offset) con
   if (size == 0) return true;
   FileSystem& system = file_system();
   if (size >= write_behind::smallest_queued_write && system.writes_in_background()) {
-    return queued(lost_from_ < 0 && write_behind::queue(system, fd_, data, size, offset));
+    return queued(lost_from_ < 0 && write_behind::queue(system, fd_, data, size, offset), offset, size);
   }
   return write_directly(system, data, size, offset);
 }
@@ -216,13 +223,16 @@ bool File::write_taking(std::string& buffer, std::size_t from, std::size_t size,
   if (size == 0) return true;
   FileSystem& system = file_system();
   if (size >= write_behind::smallest_queued_write && system.writes_in_background()) {
-    return queued(lost_from_ < 0 && write_behind::queue_taking(system, fd_, buffer, from, size, offset));
+    return queued(lost_from_ < 0 && write_behind::queue_taking(system, fd_, buffer, from, size, offset), offset, size);
   }
   return write_directly(system, buffer.data() + from, size, offset);
 }
 
-bool File::queued(bool accepted) const {
+bool File::queued(bool accepted, std::int64_t offset, std::size_t size) const {
   if (accepted) {
+    std::int64_t end = offset + static_cast<std::int64_t>(size);
+    queued_from_ = queued_ ? std::min(queued_from_, offset) : offset;
+    queued_to_ = queued_ ? std::max(queued_to_, end) : end;
     queued_ = true;
     return true;
   }

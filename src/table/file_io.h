@@ -101,18 +101,27 @@ class File {
   // Waits for the queued writes; false when any write to the file was lost.
   // Reading, sizing, truncating and closing settle by themselves.
   bool settle_writes() const;
-  // Whether writes may still be queued (a map of the file may not show them yet).
-  bool has_queued_writes() const { return queued_; }
+  // As settle_writes, waiting only when a queued write may touch the bytes
+  // [offset, offset + size).
+  bool settle_writes_over(std::int64_t offset, std::int64_t size) const {
+    return has_queued_writes_over(offset, size) ? settle_writes() : lost_from_ < 0;
+  }
+  // Whether a queued write may touch those bytes (a map of them may not show it yet).
+  bool has_queued_writes_over(std::int64_t offset, std::int64_t size) const {
+    return queued_ && offset < queued_to_ && queued_from_ < offset + size;
+  }
   // The lowest offset of a queued write that did not go in, -1 when none.
   std::int64_t lost_write_offset() const { return lost_from_; }
 
  private:
-  bool queued(bool accepted) const;
+  bool queued(bool accepted, std::int64_t offset, std::size_t size) const;
   bool write_directly(FileSystem& system, const char* data, std::size_t size, std::int64_t offset) const;
 
   FileDescriptor fd_ = -1;
   std::string name_;
   mutable bool queued_ = false;
+  mutable std::int64_t queued_from_ = 0;  // the bytes the queued writes span
+  mutable std::int64_t queued_to_ = 0;
   mutable std::int64_t lost_from_ = -1;
 };
 

@@ -125,9 +125,9 @@ void Index::rebuild(const RowSource& rows, std::int64_t expected_rows) {
     items[i].ordinal = static_cast<std::uint32_t>(i);
   }
   const char* key_bytes = keys.data();
-  const std::size_t prefix_bytes = 8 * sort_prefix_words;
+  constexpr std::size_t prefix_bytes = 8 * sort_prefix_words;
   const std::size_t rest = length > prefix_bytes ? length - prefix_bytes : 0;
-  std::sort(items.begin(), items.end(), [key_bytes, length, rest, prefix_bytes](const SortItem& a, const SortItem& b) {
+  std::sort(items.begin(), items.end(), [key_bytes, length, rest](const SortItem& a, const SortItem& b) {
     for (int w = 0; w < sort_prefix_words; ++w) {
       if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
     }

@@ -11,10 +11,9 @@ namespace {
 
 constexpr std::int64_t window_bytes = 1 << 18;
 constexpr std::int64_t jump_read_bytes = 4096;
-// The most of a file one window maps at a time: large enough that the jumps
-// of an index scan mostly land inside, small enough that several open tables
-// stay far below the memory of the machine.
-constexpr std::int64_t map_region_bytes = 1 << 26;
+// Jumps are served from a map of the whole file up to this size: the tables
+// jumped in at the same time stay well below a gigabyte of memory.
+constexpr std::int64_t largest_mapped_file = std::int64_t{1} << 28;
 
 }  // namespace
 
@@ -71,30 +70,27 @@ void RowWindow::unmap() {
   map_last_row_ = 0;
 }
 
-// Maps the region of the file on disk that holds row n, a quarter of it
-// before the row so that short jumps back stay inside too.
-void RowWindow::map_region_around(std::int64_t n) {
+// Maps the file as it is on disk now.
+void RowWindow::map_file() {
   unmap();
-  std::int64_t file_bytes = header_length_ + rows_on_disk_ * row_length_;
-  std::int64_t row_offset = header_length_ + (n - 1) * row_length_;
-  std::int64_t region = std::max(map_region_bytes, 2 * row_length_ + map_alignment);
-  std::int64_t offset = std::max<std::int64_t>(0, row_offset - region / 4) / map_alignment * map_alignment;
-  std::int64_t bytes = std::min(region, file_bytes - offset);
-  map_ = file_system().map_for_reading(file_->descriptor(), offset, bytes);
+  std::int64_t bytes = header_length_ + rows_on_disk_ * row_length_;
+  map_ = file_system().map_for_reading(file_->descriptor(), 0, bytes);
   if (map_ == nullptr) {
     map_unavailable_ = true;  // read through the window from now on
     return;
   }
-  map_offset_ = offset;
   mapped_bytes_ = bytes;
-  map_first_row_ = std::max<std::int64_t>(1, (offset - header_length_ + row_length_ - 1) / row_length_ + 1);
-  map_last_row_ = (offset + bytes - header_length_) / row_length_;
+  map_first_row_ = 1;
+  map_last_row_ = rows_on_disk_;
 }
 
 const char* RowWindow::row_outside_window(std::int64_t n, bool jump) {
-  if (jump && n <= rows_on_disk_ && !map_unavailable_ && file_ != nullptr) {
-    settle_for_reading();
-    if (!in_map(n)) map_region_around(n);
+  // Larger files are read a few rows a jump: a map moved around them would
+  // cost more in page tables than the reads.
+  bool small_file = header_length_ + rows_on_disk_ * row_length_ <= largest_mapped_file;
+  if (jump && n <= rows_on_disk_ && small_file && !map_unavailable_ && file_ != nullptr) {
+    if (!in_map(n)) map_file();
+    if (in_map(n)) settle_for_reading(map_offset_, mapped_bytes_);
     if (in_map(n)) return mapped_row(n);
   }
   load(n);
@@ -145,9 +141,9 @@ char* RowWindow::append_row() {
   return bytes;
 }
 
-// Rows read from the file must show every write queued before.
-void RowWindow::settle_for_reading() {
-  if (file_->settle_writes()) return;
+// Rows read from the file must show every write queued before over them.
+void RowWindow::settle_for_reading(std::int64_t offset, std::int64_t size) {
+  if (file_->settle_writes_over(offset, size)) return;
   keep_rows_before_lost_write();
   fail_write(file_->name());
 }
@@ -156,6 +152,7 @@ void RowWindow::keep_rows_before_lost_write() {
   std::int64_t lost = file_->lost_write_offset();
   if (lost < 0) return;
   rows_on_disk_ = std::min(rows_on_disk_, std::max<std::int64_t>(0, (lost - header_length_) / row_length_));
+  unmap();  // the map may reach past the end of the file as it really is
 }
 
 bool RowWindow::write_changes(bool buffer_may_go) {
@@ -194,7 +191,6 @@ bool RowWindow::flush_quietly() {
 
 void RowWindow::load(std::int64_t n) {
   flush();
-  settle_for_reading();
   bool forward = loaded_ > 0 && n == first_ + loaded_;
   bool backward = loaded_ > 0 && n == first_ - 1;
   read_ahead_ = (forward || backward) ? std::min(read_ahead_ * 2, capacity_) : min_read_;
@@ -206,6 +202,7 @@ void RowWindow::load(std::int64_t n) {
   }
   loaded_ = 0;
   std::size_t size = static_cast<std::size_t>(count * row_length_);
+  settle_for_reading(header_length_ + (start - 1) * row_length_, static_cast<std::int64_t>(size));
   std::int64_t got = file_->read_at(buffer_.data(), size, header_length_ + (start - 1) * row_length_);
   if (got != static_cast<std::int64_t>(size)) fail_read(file_->name());
   first_ = start;

@@ -2,10 +2,9 @@
 // in memory: changes and appended rows stay in the window and go to the file
 // in one write when the window moves or is flushed. Sequential reads fill the
 // window from the file (growing read-ahead). A jump is served in place from a
-// read-only map of a bounded region of the file around the row when the file
-// system gives one (no copy, no system call per row), else from a small read;
-// the region moves when a jump lands outside it, so memory stays bounded
-// whatever the size of the file.
+// read-only map of the file when the file is small enough and the file system
+// gives one (no copy, no system call per row), else from a small read, so
+// memory stays bounded whatever the size of the file.
 //
 // Rows beyond rows_on_disk() exist only in the window.
 #pragma once
@@ -40,7 +39,9 @@ class RowWindow {
     // Sequential reads go through the window (large reads, no page faults
     // per page); jumps are served from the map.
     bool jump = n != previous + 1;
-    if (jump && in_map(n) && !file_->has_queued_writes()) [[likely]] return mapped_row(n);
+    if (jump && in_map(n) && !file_->has_queued_writes_over(map_offset_, mapped_bytes_)) [[likely]] {
+      return mapped_row(n);
+    }
     return row_outside_window(n, jump);
   }
   // Replaces the bytes of row n (1 to row_count).
@@ -60,14 +61,14 @@ class RowWindow {
 
  private:
   const char* row_outside_window(std::int64_t n, bool jump);
-  void map_region_around(std::int64_t n);
+  void map_file();
   void unmap();
   bool in_map(std::int64_t n) const { return n >= map_first_row_ && n <= map_last_row_; }
   const char* mapped_row(std::int64_t n) const { return map_ + (header_length_ + (n - 1) * row_length_ - map_offset_); }
   // With buffer_may_go, the window's buffer may be handed to the background
   // writer (its rows are then gone from the window).
   bool write_changes(bool buffer_may_go = false);
-  void settle_for_reading();
+  void settle_for_reading(std::int64_t offset, std::int64_t size);
   void keep_rows_before_lost_write();
   void load(std::int64_t n);
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
@@ -86,8 +87,8 @@ class RowWindow {
   std::int64_t loaded_ = 0;        // rows in the window
   std::int64_t changed_from_ = 0;  // changed rows, as window slots [from, to)
   std::int64_t changed_to_ = 0;
-  const char* map_ = nullptr;         // the mapped region, read-only
-  std::int64_t map_offset_ = 0;       // its place in the file
+  const char* map_ = nullptr;         // the mapped file, read-only
+  std::int64_t map_offset_ = 0;       // where the map starts in the file
   std::int64_t mapped_bytes_ = 0;
   std::int64_t map_first_row_ = 1;    // the rows wholly inside it
   std::int64_t map_last_row_ = 0;
