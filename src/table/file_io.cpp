@@ -212,7 +212,7 @@ bool File::write_at(const char* data, std::size_t size, std::int64_t offset) con
   if (fd_ < 0) return false;
   if (size == 0) return true;
   FileSystem& system = file_system();
-  if (size >= write_behind::smallest_queued_write && system.writes_in_background()) {
+  if (write_behind::queued_size(size) && system.writes_in_background()) {
     return queued(lost_from_ < 0 && write_behind::queue(system, fd_, data, size, offset), offset, size);
   }
   return write_directly(system, data, size, offset);
@@ -222,7 +222,7 @@ bool File::write_taking(std::string& buffer, std::size_t from, std::size_t size,
   if (fd_ < 0) return false;
   if (size == 0) return true;
   FileSystem& system = file_system();
-  if (size >= write_behind::smallest_queued_write && system.writes_in_background()) {
+  if (write_behind::queued_size(size) && system.writes_in_background()) {
     return queued(lost_from_ < 0 && write_behind::queue_taking(system, fd_, buffer, from, size, offset), offset, size);
   }
   return write_directly(system, buffer.data() + from, size, offset);

@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +21,7 @@ namespace {
 // little beside the memory of the machine.
 constexpr std::size_t most_queued_bytes = std::size_t{64} << 20;
 constexpr std::size_t spare_buffers_kept = 16;
+constexpr std::size_t largest_spare = std::size_t{4} << 20;
 
 struct Job {
   FileSystem* system;
@@ -63,12 +64,6 @@ class Writer {
     std::int64_t lost_from = found->second.lost_from;
     targets_.erase(found);
     return lost_from;
-  }
-
-  bool pending(FileDescriptor fd) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = targets_.find(fd);
-    return found != targets_.end() && found->second.queued > 0;
   }
 
  private:
@@ -124,7 +119,9 @@ class Writer {
       if (!complete) target.lost_from = target.lost_from < 0 ? job.offset : std::min(target.lost_from, job.offset);
       --target.queued;
       queued_bytes_ -= job.size;
-      if (spares_.size() < spare_buffers_kept) spares_.push_back(std::move(job.bytes));
+      if (spares_.size() < spare_buffers_kept && job.bytes.capacity() <= largest_spare) {
+        spares_.push_back(std::move(job.bytes));
+      }
       work_done_.notify_all();
     }
   }
@@ -157,7 +154,5 @@ bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, st
 }
 
 std::int64_t settle(FileDescriptor fd) { return writer().settle(fd); }
-
-bool pending(FileDescriptor fd) { return writer().pending(fd); }
 
 }  // namespace wosnet::write_behind

@@ -12,8 +12,13 @@
 
 namespace wosnet::write_behind {
 
-// Writes smaller than this go straight to the file (after settling).
+// Writes outside these sizes go straight to the file (after settling): small
+// ones cost less than a hand-over, huge ones would hold their copy in memory.
 inline constexpr std::size_t smallest_queued_write = 1 << 14;
+inline constexpr std::size_t largest_queued_write = 1 << 24;
+
+// Whether a write of this size goes to the background writer.
+inline bool queued_size(std::size_t size) { return size >= smallest_queued_write && size <= largest_queued_write; }
 
 // Queues a copy of the bytes, to be written through system at offset of fd.
 // Waits while too many bytes are queued already. False (nothing queued) when
@@ -27,7 +32,5 @@ bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, st
 // a queued write to fd that did not go in completely since the last call,
 // or -1 when all went in.
 std::int64_t settle(FileDescriptor fd);
-// Whether writes to fd are queued and not yet done.
-bool pending(FileDescriptor fd);
 
 }  // namespace wosnet::write_behind
