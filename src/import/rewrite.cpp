@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/progress.h"
 #include "import/import_steps.h"
 #include "table/failure.h"
+#include "table/output_file.h"
 #include "table/plain_file.h"
 
 namespace wosnet {
@@ -54,11 +56,18 @@ File open_input(std::vector<char>& chunk, std::size_t& got) {
   }
 }
 
-void write_out(std::FILE* output, std::string& pending) {
-  if (pending.empty()) return;
-  if (std::fwrite(pending.data(), 1, pending.size(), output) != pending.size()) {
-    raise_failure(Failure{FailureKind::write, "data2.txt", system_reason(errno)});
+// data2.txt, written through the table layer's files (large writes go to its
+// background writer) and closed also when a failure ends the rewrite.
+struct Output {
+  FileHandle handle = create_output_file("data2.txt");
+  ~Output() {
+    if (handle >= 0) file_close(handle);
   }
+  void close() { close_output_file(std::exchange(handle, -1), "data2.txt"); }
+};
+
+void write_out(Output& output, std::string& pending) {
+  write_output(output.handle, pending, "data2.txt");
   pending.clear();
 }
 
@@ -134,11 +143,7 @@ void rewrite_input() {
   File input = open_input(chunk, got);
 
   file_delete("data2.txt");
-  File output(std::fopen("data2.txt", "wb"));
-  while (!output) {
-    raise_failure(Failure{FailureKind::create, "data2.txt", system_reason(errno), /*can_retry=*/true});
-    output.reset(std::fopen("data2.txt", "wb"));
-  }
+  Output output;
 
   std::string pending;
   pending.reserve(kWriteChunk + 4 * kRewriteBlockSize);
@@ -149,7 +154,7 @@ void rewrite_input() {
     std::size_t offset = 0;
     for (; got - offset >= kRewriteBlockSize; offset += kRewriteBlockSize) {
       append_rewritten_block(std::string_view(chunk.data() + offset, kRewriteBlockSize), pending);
-      if (pending.size() >= kWriteChunk) write_out(output.get(), pending);
+      if (pending.size() >= kWriteChunk) write_out(output, pending);
     }
     if (got < chunk.size()) {
       // The end of the input: the last read returned fewer than 100 bytes (maybe none).
@@ -160,14 +165,12 @@ void rewrite_input() {
     got = read_chunk(input.get(), chunk.data(), chunk.size(), error);
     progress_step_block(read_so_far += static_cast<std::int64_t>(got));
     if (error != 0) {
-      write_out(output.get(), pending);
+      write_out(output, pending);
       raise_failure(Failure{FailureKind::read, "data.txt", system_reason(error)});
     }
   }
-  write_out(output.get(), pending);
-  if (std::fclose(output.release()) != 0) {
-    raise_failure(Failure{FailureKind::write, "data2.txt", system_reason(errno)});
-  }
+  write_out(output, pending);
+  output.close();
 }
 
 }  // namespace wosnet

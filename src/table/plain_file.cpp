@@ -28,7 +28,7 @@ struct PlainFile {
   bool flush() {
     if (pending.empty()) return !failed;
     std::int64_t at = position - static_cast<std::int64_t>(pending.size());
-    if (!failed && !file.write_at(pending, at)) failed = true;
+    if (!failed && !file.write_taking(pending, 0, pending.size(), at)) failed = true;
     pending.clear();
     return !failed;
   }
