@@ -87,7 +87,7 @@ void BM_SeekOnly(benchmark::State& state) {
 // The same with rows read through the window only (a file system that gives no maps).
 class NoMaps : public FileSystem {
  public:
-  const char* map_for_reading(FileDescriptor, std::int64_t, std::int64_t) override { return nullptr; }
+  const char* map_for_reading(FileDescriptor, std::int64_t) override { return nullptr; }
 };
 
 void BM_CreateIndexAndSeekWithoutMaps(benchmark::State& state) {

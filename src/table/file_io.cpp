@@ -118,9 +118,9 @@ bool FileSystem::exists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-const char* FileSystem::map_for_reading(FileDescriptor fd, std::int64_t offset, std::int64_t size) {
-  if (size <= 0 || offset < 0 || offset % map_alignment != 0) return nullptr;
-  void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, static_cast<off_t>(offset));
+const char* FileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
+  if (size <= 0) return nullptr;
+  void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
   return data == MAP_FAILED ? nullptr : static_cast<const char*>(data);
 }
 

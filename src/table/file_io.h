@@ -39,19 +39,15 @@ class FileSystem {
   virtual bool rename(const std::string& from, const std::string& to);
   // True for an existing entry of that name that is not a directory.
   virtual bool exists(const std::string& name);
-  // Maps size bytes of the file from offset (a multiple of map_alignment)
-  // for reading; nullptr when it cannot (callers then read with read_at).
-  // Writes through write_at show in the map.
-  virtual const char* map_for_reading(FileDescriptor fd, std::int64_t offset, std::int64_t size);
+  // Maps the first size bytes of the file for reading; nullptr when it cannot
+  // (callers then read with read_at). Writes through write_at show in the map.
+  virtual const char* map_for_reading(FileDescriptor fd, std::int64_t size);
   virtual void unmap(const char* data, std::int64_t size);
   // Whether large writes may go to the background writer (write_behind.h),
   // which calls write_at from its own thread. The operating system's file
   // system allows it; replacements only when they say so.
   virtual bool writes_in_background() const;
 };
-
-// Map offsets are multiples of this (a multiple of every page size in use).
-inline constexpr std::int64_t map_alignment = 1 << 16;
 
 // The file system in use (the operating system's unless a test installed another).
 FileSystem& file_system();

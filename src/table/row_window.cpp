@@ -49,39 +49,34 @@ RowWindow& RowWindow::operator=(RowWindow&& other) noexcept {
   changed_from_ = other.changed_from_;
   changed_to_ = other.changed_to_;
   map_ = other.map_;
-  map_offset_ = other.map_offset_;
   mapped_bytes_ = other.mapped_bytes_;
-  map_first_row_ = other.map_first_row_;
-  map_last_row_ = other.map_last_row_;
+  mapped_rows_ = other.mapped_rows_;
   map_unavailable_ = other.map_unavailable_;
   last_row_ = other.last_row_;
   other.map_ = nullptr;
   other.mapped_bytes_ = 0;
-  other.map_last_row_ = 0;
+  other.mapped_rows_ = 0;
   return *this;
 }
 
 void RowWindow::unmap() {
   if (map_ != nullptr) file_system().unmap(map_, mapped_bytes_);
   map_ = nullptr;
-  map_offset_ = 0;
   mapped_bytes_ = 0;
-  map_first_row_ = 1;
-  map_last_row_ = 0;
+  mapped_rows_ = 0;
 }
 
 // Maps the file as it is on disk now.
 void RowWindow::map_file() {
   unmap();
   std::int64_t bytes = header_length_ + rows_on_disk_ * row_length_;
-  map_ = file_system().map_for_reading(file_->descriptor(), 0, bytes);
+  map_ = file_system().map_for_reading(file_->descriptor(), bytes);
   if (map_ == nullptr) {
     map_unavailable_ = true;  // read through the window from now on
     return;
   }
   mapped_bytes_ = bytes;
-  map_first_row_ = 1;
-  map_last_row_ = rows_on_disk_;
+  mapped_rows_ = rows_on_disk_;
 }
 
 const char* RowWindow::row_outside_window(std::int64_t n, bool jump) {
@@ -89,9 +84,9 @@ const char* RowWindow::row_outside_window(std::int64_t n, bool jump) {
   // cost more in page tables than the reads.
   bool small_file = header_length_ + rows_on_disk_ * row_length_ <= largest_mapped_file;
   if (jump && n <= rows_on_disk_ && small_file && !map_unavailable_ && file_ != nullptr) {
-    if (!in_map(n)) map_file();
-    if (in_map(n)) settle_for_reading(map_offset_, mapped_bytes_);
-    if (in_map(n)) return mapped_row(n);
+    if (n > mapped_rows_) map_file();
+    if (n <= mapped_rows_) settle_for_reading(0, mapped_bytes_);
+    if (n <= mapped_rows_) return mapped_row(n);
   }
   load(n);
   return slot(n);

@@ -39,7 +39,7 @@ class RowWindow {
     // Sequential reads go through the window (large reads, no page faults
     // per page); jumps are served from the map.
     bool jump = n != previous + 1;
-    if (jump && in_map(n) && !file_->has_queued_writes_over(map_offset_, mapped_bytes_)) [[likely]] {
+    if (jump && n <= mapped_rows_ && !file_->has_queued_writes_over(0, mapped_bytes_)) [[likely]] {
       return mapped_row(n);
     }
     return row_outside_window(n, jump);
@@ -63,8 +63,7 @@ class RowWindow {
   const char* row_outside_window(std::int64_t n, bool jump);
   void map_file();
   void unmap();
-  bool in_map(std::int64_t n) const { return n >= map_first_row_ && n <= map_last_row_; }
-  const char* mapped_row(std::int64_t n) const { return map_ + (header_length_ + (n - 1) * row_length_ - map_offset_); }
+  const char* mapped_row(std::int64_t n) const { return map_ + header_length_ + (n - 1) * row_length_; }
   // With buffer_may_go, the window's buffer may be handed to the background
   // writer (its rows are then gone from the window).
   bool write_changes(bool buffer_may_go = false);
@@ -87,11 +86,9 @@ class RowWindow {
   std::int64_t loaded_ = 0;        // rows in the window
   std::int64_t changed_from_ = 0;  // changed rows, as window slots [from, to)
   std::int64_t changed_to_ = 0;
-  const char* map_ = nullptr;         // the mapped file, read-only
-  std::int64_t map_offset_ = 0;       // where the map starts in the file
+  const char* map_ = nullptr;     // the file from offset 0, read-only
   std::int64_t mapped_bytes_ = 0;
-  std::int64_t map_first_row_ = 1;    // the rows wholly inside it
-  std::int64_t map_last_row_ = 0;
+  std::int64_t mapped_rows_ = 0;  // rows 1 to mapped_rows_ are in the map
   bool map_unavailable_ = false;
   std::int64_t last_row_ = 0;     // the row read last, to tell scans from jumps
 };

@@ -541,7 +541,7 @@ class NoMaps : public FileSystem {
  public:
   NoMaps() { previous_ = install_file_system(this); }
   ~NoMaps() override { install_file_system(previous_); }
-  const char* map_for_reading(FileDescriptor, std::int64_t, std::int64_t) override { return nullptr; }
+  const char* map_for_reading(FileDescriptor, std::int64_t) override { return nullptr; }
 
  private:
   FileSystem* previous_ = nullptr;
@@ -614,8 +614,8 @@ class CountedMaps : public FileSystem {
  public:
   CountedMaps() { previous_ = install_file_system(this); }
   ~CountedMaps() override { install_file_system(previous_); }
-  const char* map_for_reading(FileDescriptor fd, std::int64_t offset, std::int64_t size) override {
-    const char* data = FileSystem::map_for_reading(fd, offset, size);
+  const char* map_for_reading(FileDescriptor fd, std::int64_t size) override {
+    const char* data = FileSystem::map_for_reading(fd, size);
     if (data != nullptr) {
       ++maps;
       live_bytes += size;
