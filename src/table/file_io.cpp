@@ -272,6 +272,27 @@ bool File::close() {
   return written && closed;
 }
 
+// --- FileMap ---------------------------------------------------------------
+
+FileMap::FileMap(const File& file, std::int64_t size)
+    : data_(file.is_open() ? file_system().map_for_reading(file.descriptor(), size) : nullptr),
+      size_(data_ != nullptr ? size : 0) {}
+
+FileMap& FileMap::operator=(FileMap&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void FileMap::release() {
+  if (data_ != nullptr) file_system().unmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
 // --- BufferedWriter --------------------------------------------------------
 
 BufferedWriter::BufferedWriter(const File& file, std::int64_t offset, std::size_t block)

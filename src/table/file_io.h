@@ -121,6 +121,31 @@ class File {
   mutable std::int64_t lost_from_ = -1;
 };
 
+// A read-only map of a file's first bytes (writes through write_at show in
+// it), unmapped when dropped or replaced.
+class FileMap {
+ public:
+  FileMap() = default;
+  // Maps the first size bytes; empty when the file system gives no map.
+  FileMap(const File& file, std::int64_t size);
+  ~FileMap() { release(); }
+  FileMap(FileMap&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  FileMap& operator=(FileMap&& other) noexcept;
+  FileMap(const FileMap&) = delete;
+  FileMap& operator=(const FileMap&) = delete;
+
+  bool empty() const { return data_ == nullptr; }
+  const char* data() const { return data_; }
+  std::int64_t size() const { return size_; }
+
+ private:
+  void release();
+
+  const char* data_ = nullptr;
+  std::int64_t size_ = 0;
+};
+
 // Collects sequential output and writes it in large blocks.
 class BufferedWriter {
  public:

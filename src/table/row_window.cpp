@@ -28,54 +28,19 @@ RowWindow::RowWindow(const File* file, std::int64_t header_length, std::int64_t 
   read_ahead_ = min_read_;
 }
 
-RowWindow::~RowWindow() { unmap(); }
-
-RowWindow::RowWindow(RowWindow&& other) noexcept { *this = std::move(other); }
-
-RowWindow& RowWindow::operator=(RowWindow&& other) noexcept {
-  if (this == &other) return *this;
-  unmap();
-  file_ = other.file_;
-  header_length_ = other.header_length_;
-  row_length_ = other.row_length_;
-  row_count_ = other.row_count_;
-  rows_on_disk_ = other.rows_on_disk_;
-  capacity_ = other.capacity_;
-  min_read_ = other.min_read_;
-  read_ahead_ = other.read_ahead_;
-  buffer_ = std::move(other.buffer_);
-  first_ = other.first_;
-  loaded_ = other.loaded_;
-  changed_from_ = other.changed_from_;
-  changed_to_ = other.changed_to_;
-  map_ = other.map_;
-  mapped_bytes_ = other.mapped_bytes_;
-  mapped_rows_ = other.mapped_rows_;
-  map_unavailable_ = other.map_unavailable_;
-  last_row_ = other.last_row_;
-  other.map_ = nullptr;
-  other.mapped_bytes_ = 0;
-  other.mapped_rows_ = 0;
-  return *this;
-}
-
 void RowWindow::unmap() {
-  if (map_ != nullptr) file_system().unmap(map_, mapped_bytes_);
-  map_ = nullptr;
-  mapped_bytes_ = 0;
+  map_ = FileMap();
   mapped_rows_ = 0;
 }
 
 // Maps the file as it is on disk now.
 void RowWindow::map_file() {
   unmap();
-  std::int64_t bytes = header_length_ + rows_on_disk_ * row_length_;
-  map_ = file_system().map_for_reading(file_->descriptor(), bytes);
-  if (map_ == nullptr) {
+  map_ = FileMap(*file_, header_length_ + rows_on_disk_ * row_length_);
+  if (map_.empty()) {
     map_unavailable_ = true;  // read through the window from now on
     return;
   }
-  mapped_bytes_ = bytes;
   mapped_rows_ = rows_on_disk_;
 }
 
@@ -85,8 +50,10 @@ const char* RowWindow::row_outside_window(std::int64_t n, bool jump) {
   bool small_file = header_length_ + rows_on_disk_ * row_length_ <= largest_mapped_file;
   if (jump && n <= rows_on_disk_ && small_file && !map_unavailable_ && file_ != nullptr) {
     if (n > mapped_rows_) map_file();
-    if (n <= mapped_rows_) settle_for_reading(0, mapped_bytes_);
-    if (n <= mapped_rows_) return mapped_row(n);
+    if (n <= mapped_rows_) {
+      settle_for_reading(0, map_.size());
+      return mapped_row(n);
+    }
   }
   load(n);
   return slot(n);

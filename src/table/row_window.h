@@ -20,9 +20,8 @@ class RowWindow {
  public:
   RowWindow() = default;
   RowWindow(const File* file, std::int64_t header_length, std::int64_t row_length, std::int64_t row_count);
-  ~RowWindow();
-  RowWindow(RowWindow&& other) noexcept;
-  RowWindow& operator=(RowWindow&& other) noexcept;
+  RowWindow(RowWindow&& other) noexcept = default;
+  RowWindow& operator=(RowWindow&& other) noexcept = default;
   RowWindow(const RowWindow&) = delete;
   RowWindow& operator=(const RowWindow&) = delete;
 
@@ -39,7 +38,7 @@ class RowWindow {
     // Sequential reads go through the window (large reads, no page faults
     // per page); jumps are served from the map.
     bool jump = n != previous + 1;
-    if (jump && n <= mapped_rows_ && !file_->has_queued_writes_over(0, mapped_bytes_)) [[likely]] {
+    if (jump && n <= mapped_rows_ && !file_->has_queued_writes_over(0, map_.size())) [[likely]] {
       return mapped_row(n);
     }
     return row_outside_window(n, jump);
@@ -63,7 +62,7 @@ class RowWindow {
   const char* row_outside_window(std::int64_t n, bool jump);
   void map_file();
   void unmap();
-  const char* mapped_row(std::int64_t n) const { return map_ + header_length_ + (n - 1) * row_length_; }
+  const char* mapped_row(std::int64_t n) const { return map_.data() + header_length_ + (n - 1) * row_length_; }
   // With buffer_may_go, the window's buffer may be handed to the background
   // writer (its rows are then gone from the window).
   bool write_changes(bool buffer_may_go = false);
@@ -86,8 +85,7 @@ class RowWindow {
   std::int64_t loaded_ = 0;        // rows in the window
   std::int64_t changed_from_ = 0;  // changed rows, as window slots [from, to)
   std::int64_t changed_to_ = 0;
-  const char* map_ = nullptr;     // the file from offset 0, read-only
-  std::int64_t mapped_bytes_ = 0;
+  FileMap map_;
   std::int64_t mapped_rows_ = 0;  // rows 1 to mapped_rows_ are in the map
   bool map_unavailable_ = false;
   std::int64_t last_row_ = 0;     // the row read last, to tell scans from jumps

@@ -44,6 +44,15 @@ inline void append_texts(const std::vector<std::string>& texts) {
   }
 }
 
+// Appends `count` rows numbered from 0 in the field "data", then closes the table.
+inline void append_numbered_rows_and_close(int count) {
+  for (int i = 0; i < count; ++i) {
+    append_row();
+    write_field("data", std::to_string(i));
+  }
+  close_table();
+}
+
 inline std::uint32_t u16_at(const std::string& bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
 }

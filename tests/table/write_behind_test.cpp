@@ -83,15 +83,7 @@ TEST(WriteBehind, RowsLostInTheBackgroundLeaveAValidTableWithoutGaps) {
   FailureRecorder recorder(FailureChoice::stop);
   make_table("big", {{"data", "C", 200, 0}});
   disk.set_budget(1000000);
-  EXPECT_THROW(
-      {
-        for (int i = 0; i < 20000; ++i) {
-          append_row();
-          write_field("data", std::to_string(i));
-        }
-        close_table();
-      },
-      RunStopped);
+  EXPECT_THROW(append_numbered_rows_and_close(20000), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Write error");
   EXPECT_EQ(recorder.failures[0].subject, "big.dbf");
