@@ -55,27 +55,21 @@ void append_address(const AddressFields& fields, const std::string& record_numbe
 // it used, or on the row after the cut pieces that it did not join.
 std::string read_address(TaggedRows& rows, AddressLinker& linker, const std::string& record_number,
                          std::int64_t number) {
+  if (!rt::contains("[", rt::trim_right(rows.data()))) return std::string(rt::trim_left(read_cut_line(rows)));
+
   std::string text(rt::trim_right(rows.data()));
-  if (rt::contains("[", text)) {
-    if (rt::contains("|||", text)) {
-      rows.next();
-      while (rt::contains("|||", rows.data()) && rows.is_continuation() && !rows.at_end()) {
-        text += rt::trim_right(rows.data());
-        rows.next();
-      }
-      if (!rt::contains("[", rows.data()) && rows.is_continuation()) text += rt::trim_right(rows.data());
-      text = rt::remove_all(text, "|||");
-    }
-    BracketedAddress split = split_bracket_list(text);
-    linker.link(split.bracket_text, record_number, number);
-    return std::move(split.address);
-  }
   if (rt::contains("|||", text)) {
     rows.next();
-    if (!rows.starts_document()) text += rt::trim_right(rows.data());
+    while (rt::contains("|||", rows.data()) && rows.is_continuation() && !rows.at_end()) {
+      text += rt::trim_right(rows.data());
+      rows.next();
+    }
+    if (!rt::contains("[", rows.data()) && rows.is_continuation()) text += rt::trim_right(rows.data());
     text = rt::remove_all(text, "|||");
   }
-  return std::string(rt::trim_left(text));
+  BracketedAddress split = split_bracket_list(text);
+  linker.link(split.bracket_text, record_number, number);
+  return std::move(split.address);
 }
 
 void read_address_list(TaggedRows& rows, AddressLinker& linker, const AddressFields& fields,

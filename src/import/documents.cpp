@@ -1,6 +1,7 @@
 // core.dbf, one row per document: the document pass appends the rows and
 // fills the single-line tags; the text-field pass joins the fields that run
-// over several lines and fills the author, full-name and e-mail lists.
+// over several lines (RP and DE among them) and fills the author, full-name
+// and e-mail lists.
 #include <array>
 #include <string_view>
 
@@ -23,9 +24,8 @@ constexpr int kCoreArea = 2;
 // --- Document pass ---------------------------------------------------------
 
 enum class Conversion {
-  text,         // the first `width` characters
-  text_uncut,   // every cut marker removed, then the first `width` characters
-  number,       // the numeric value
+  text,    // the first `width` characters
+  number,  // the numeric value
 };
 
 struct SingleLineTag {
@@ -43,7 +43,6 @@ constexpr std::array kSingleLineTags = std::to_array<SingleLineTag>({
     {"PY ", "py", Conversion::text, 10},          {"PD ", "pd", Conversion::text, 10},
     {"VL ", "vl", Conversion::text, 10},          {"IS ", "is", Conversion::text, 5},
     {"UT ", "ut", Conversion::text, 30},          {"PM ", "pmid", Conversion::text, 10},
-    {"RP ", "rp", Conversion::text_uncut, 254},   {"DE ", "de", Conversion::text_uncut, 254},
     {"TC ", "tc", Conversion::number, 0},         {"Z9 ", "z9", Conversion::number, 0},
     {"U1 ", "u1", Conversion::number, 0},         {"U2 ", "u2", Conversion::number, 0},
     {"NR ", "nref", Conversion::number, 0},       {"GA ", "ga", Conversion::text, 10},
@@ -70,13 +69,7 @@ void read_document_values(const TaggedLineFields& line, TagValues& values) {
     const Text tag = read_text(line.tag);
     if (tag == kDocumentTag) return;
     const std::size_t index = single_line_tag_index(tag);
-    if (index != kNoTag) {
-      Text value = read_text(line.data);
-      if (kSingleLineTags[index].conversion == Conversion::text_uncut) {
-        value = replace_all(value, "|||", "");
-      }
-      values[index] = std::move(value);
-    }
+    if (index != kNoTag) values[index] = read_text(line.data);
     skip_rows();
   }
 }
@@ -113,6 +106,9 @@ constexpr std::array kTextFieldTags = std::to_array<TextFieldTag>({
     {"FU ", "fu", JoinTrim::keep, 254},   {"FX ", "fx", JoinTrim::keep, 254},
     {"AB ", "ab", JoinTrim::keep, 0},     {"SO ", "so", JoinTrim::right, 154},
     {"SE ", "se", JoinTrim::right, 154},
+    // The reprint address and the author keywords wrap over continuation
+    // lines in today's exports; their first line alone loses the rest.
+    {"RP ", "rp", JoinTrim::keep, 254},   {"DE ", "de", JoinTrim::keep, 254},
 });
 
 constexpr std::size_t kNoTextField = kTextFieldTags.size();

@@ -1,5 +1,5 @@
 // Joining a text field of the input with its continuation lines, as the
-// text-field pass stores TI, SO, SE, SC, WC, ID, FU, FX and AB.
+// text-field pass stores TI, SO, SE, SC, WC, ID, FU, FX, AB, RP and DE.
 //
 // A continuation line is appended after the value without its trailing
 // blanks and one blank, and every "||| " is then removed. A line that ended
@@ -23,7 +23,7 @@ namespace wosnet {
 constexpr std::size_t kJoinedTextLimit = 65'536;
 
 enum class JoinTrim {
-  keep,   // TI, SC, WC, ID, FU, FX, AB: the joined value keeps the last line's blanks
+  keep,   // TI, SC, WC, ID, FU, FX, AB, RP, DE: the joined value keeps the last line's blanks
   right,  // SO, SE: the joined value loses its trailing blanks
 };
 

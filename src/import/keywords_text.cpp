@@ -17,7 +17,11 @@ std::vector<std::string_view> list_items(std::string_view field) {
   std::string_view rest = field;
   for (; semicolon != std::string_view::npos; semicolon = rest.find(';')) {
     items.push_back(rest.substr(0, semicolon));
-    rest = rt::substring(rest, static_cast<std::int64_t>(semicolon) + 3);
+    rest.remove_prefix(semicolon + 1);
+    // The blank after a semicolon belongs to the separator. Where none
+    // follows (the export writes "&uuml;" inside a keyword), the next item
+    // begins right after the semicolon and keeps its first character.
+    if (rest.starts_with(' ')) rest.remove_prefix(1);
   }
   if (rt::sorts_after_blank(rt::trim_right(rest))) items.push_back(rt::trim_right(rest));
   return items;

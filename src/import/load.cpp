@@ -1,5 +1,6 @@
 // data2.txt into data.dbf: one row per line, the first three characters of
-// the line as the tag FIELDN and the rest as DATA.
+// the line as the tag FIELDN and the rest as DATA; a byte-order mark at the
+// start of a line is passed over.
 //
 // The rows are those of an SDF append of data2.txt into DATA (210) and FIELDN
 // (3) followed by the split of every row into tag and data; the lines are
@@ -37,9 +38,24 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The tag a loaded line keeps: its first three characters, but "EFP" (a line
 // that reads EFPT ...) opens a document like "PT ".
 std::string_view loaded_tag(std::string_view tag) { return tag == "EFP" ? std::string_view("PT ") : tag; }
+
+// A line's text without the UTF-8 byte-order mark of a download: a download
+// whose header lines were removed has the mark right before its first tag,
+// and the mark is no part of that tag. Joined after a download that ends in
+// "EF" without a line end, the mark follows the "EF", and the line then reads
+// EFPT like any such joint.
+void drop_byte_order_mark(std::string& line) {
+  if (line.starts_with(kByteOrderMark)) {
+    line.erase(0, kByteOrderMark.size());
+  } else if (line.starts_with("EF") && std::string_view(line).substr(2).starts_with(kByteOrderMark)) {
+    line.erase(2, kByteOrderMark.size());
+  }
+}
 
 // Lines of an SDF text: ended by CR LF only (a lone CR or LF is an ordinary
 // byte); a 0x1A that is the file's very last byte belongs to no line; a last
@@ -132,6 +148,7 @@ void load_tagged_lines() {
   SdfLines lines(file.get(), text_length(file.get()));
   std::string line;
   while (lines.next(line)) {
+    drop_byte_order_mark(line);
     const std::string_view text(line);
     append_row();
     write_field(tag, loaded_tag(text.substr(0, std::min(kTagLength, text.size()))));

@@ -24,16 +24,11 @@ struct ReferenceFields {
   FieldRef record, reference, author, year, source, doi;
 };
 
-// The text of one reference from the current row: its cut piece and a DOI
-// number on the next line are joined. Leaves the current row on the last row
-// it used, or on a row that begins the next document.
+// The text of one reference from the current row: all its cut pieces and a
+// DOI number on the next line are joined. Leaves the current row on the last
+// row it used, or on a row that begins the next document.
 std::string read_reference_text(TaggedRows& rows) {
-  std::string text(rt::trim_right(rows.data()));
-  if (rt::contains("|||", text)) {
-    rows.next();
-    if (!rows.starts_document()) text += rt::trim_both(rows.data());
-    text = rt::remove_all(text, "|||");
-  }
+  std::string text = read_cut_line(rows);
   if (rt::ends_with(text, ", DOI") && !rows.starts_document()) {
     rows.next();
     if (!rows.starts_document()) {

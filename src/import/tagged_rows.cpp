@@ -1,5 +1,8 @@
 #include "import/tagged_rows.h"
 
+#include "import/field_join.h"
+#include "import/rewrite.h"
+
 namespace wosnet {
 
 TaggedRows::TaggedRows(int area) : area_(area) {
@@ -28,6 +31,20 @@ bool TaggedRows::enter_first_document() {
   if (at_end_) return false;
   next();
   return true;
+}
+
+std::string read_cut_line(TaggedRows& rows) {
+  std::string text;
+  for (;;) {
+    std::string_view piece = rows.data();
+    piece = piece.substr(0, piece.find_last_not_of(' ') + 1);
+    const bool cut = piece.ends_with(kCutMarker);
+    if (cut) piece.remove_suffix(kCutMarker.size());
+    if (text.size() < kJoinedTextLimit) text += piece;
+    if (!cut || rows.at_end()) return text;
+    rows.next();
+    if (rows.starts_document() || rows.at_end()) return text;
+  }
 }
 
 DocumentRows::DocumentRows(int area) : area_(area) {

@@ -46,6 +46,14 @@ class TaggedRows {
   std::int64_t row_ = 0;
 };
 
+// The current row's DATA without trailing blanks, and, while it ends in the
+// cut marker, the cut pieces that follow, each joined directly after the
+// text before its marker (a blank that stood at the cut starts the piece).
+// Leaves the walk on the last piece, or on a row that begins a document.
+// Past kJoinedTextLimit bytes the pieces are passed over without joining,
+// so that none of them is read as a line of its own.
+std::string read_cut_line(TaggedRows& rows);
+
 // core.dbf walked in step with data.dbf: the record number of its current row.
 class DocumentRows {
  public:

@@ -165,15 +165,16 @@ TEST(AddressesExample, CutPiecesBracketListsAndReprintCleanUp) {
       "    & Environm Engn, Springfield, IL 62701 USA.",
       // Address 2: only a bracket list; its link stays, its row goes.
       "   [Oakum, Edwin]",
-      // Addresses 3 and 4: no bracket list, cut twice; only the first piece is joined.
+      // Address 3: no bracket list, cut twice; both pieces are joined (the
+      // second was once read as an address of its own).
       "   Univ Nordvik, Inst Water Engn, Sect Hydraul Modelling|||",
       "   , Grp Tidal Flows, Nordvik|||",
       "   , Norway.",
-      // Address 5: its last cut piece holds "[" and is lost.
+      // Address 4: its last cut piece holds "[" and is lost.
       "   [Quorn, Alba B.] Univ Lisbon, Lisbon|||",
       "   [Oakum, Edwin] Univ Porto, Porto, Portugal.",
       "   Tech Univ Nordvik, Nordvik, Norway.",
-      // Repeats address 6 (city segment " Nordvik", country Norway): dropped.
+      // Repeats address 5 (city segment " Nordvik", country Norway): dropped.
       "RP Quorn, AB (reprint author), Tech Univ Nordvik, Nordvik, Norway.",
       "ER ",
       "PT J",
@@ -190,11 +191,11 @@ TEST(AddressesExample, CutPiecesBracketListsAndReprintCleanUp) {
   EXPECT_EQ(cs.rows, (std::vector<std::vector<std::string>>{
                          cs_row("n1", "1", "Univ Examplia, Coll Engn, Dept Civil & Environm Engn, Springfield, IL 62701 USA",
                                 "USA"),
-                         cs_row("n1", "3", "Univ Nordvik, Inst Water Engn, Sect Hydraul Modelling, Grp Tidal Flows, Nordvik",
-                                "Nordvik"),
-                         cs_row("n1", "4", ", Norway", "Norway"),
-                         cs_row("n1", "5", "Univ Lisbon, Lisbon", "Lisbon"),
-                         cs_row("n1", "6", "Tech Univ Nordvik, Nordvik, Norway", "Norway"),
+                         cs_row("n1", "3",
+                                "Univ Nordvik, Inst Water Engn, Sect Hydraul Modelling, Grp Tidal Flows, Nordvik, Norway",
+                                "Norway"),
+                         cs_row("n1", "4", "Univ Lisbon, Lisbon", "Lisbon"),
+                         cs_row("n1", "5", "Tech Univ Nordvik, Nordvik, Norway", "Norway"),
                          cs_row("n2", "1", "Univ Lisbon, Fac Ciencias, Lisbon, Portugal", "Portugal"),
                          cs_row("n2", "999", "Univ Porto, Fac Engn, Porto, Portugal", "Portugal"),
                      }));
@@ -205,7 +206,7 @@ TEST(AddressesExample, CutPiecesBracketListsAndReprintCleanUp) {
                            csau_row("n1", "2", "1"),
                            csau_row("n1", "3", "1"),
                            csau_row("n1", "4", "2"),
-                           csau_row("n1", "1", "5"),
+                           csau_row("n1", "1", "4"),
                        }));
 }
 

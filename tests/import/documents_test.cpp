@@ -167,10 +167,13 @@ std::vector<CoreCase> core_cases() {
        {"ti", "py"}, {{"Second title", "2002"}}},
       {"ER does not end a document", "PT J\nER\nTC 4\nTI After ER\n", {"ti", "tc"}, {{"After ER", "     4"}}},
       {"page count keeps three characters", "PT J\nPG 1234\n", {"pg"}, {{"123"}}},
-      {"continuation lines of DE are not used", "PT J\nDE one; two\n   three\n", {"de"}, {{"one; two"}}},
-      // The DE line is cut after 192 characters of its text: only that piece is kept.
-      {"DE cut by the rewrite keeps its first piece", "PT J\nDE " + keywords + "\n", {"de"},
-       {{keywords.substr(0, 192)}}},
+      // DE wraps over continuation lines in today's exports (it once kept its first line only).
+      {"continuation lines of DE are joined", "PT J\nDE one; two\n   three\n", {"de"}, {{"one; two three"}}},
+      // The DE line is cut after 192 characters of its text and joined again
+      // exactly (it once kept only the first piece).
+      {"DE cut by the rewrite is joined exactly", "PT J\nDE " + keywords + "\n", {"de"}, {{keywords}}},
+      {"RP with continuation lines", "PT J\nRP Quorn, A (corresponding author), Univ X,\n   Springfield, USA.\n",
+       {"rp"}, {{"Quorn, A (corresponding author), Univ X, Springfield, USA."}}},
       {"continuation line of blanks adds nothing", "PT J\nTI Tracer flow\n   \n", {"ti"}, {{"Tracer flow"}}},
       {"title and source joined and trimmed", "PT J\nTI A  \n   b\nSO X\n   Y   \n", {"ti", "so"}, {{"A b", "X Y"}}},
       {"PM and DI go to PMID and DOI", "PT J\nPM 12345678\nDI 10.1/x\n", {"pmid", "doi"},
@@ -194,12 +197,13 @@ TEST(DocumentRecords, TitleCutInsideAWordIsJoinedExactly) {
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"ti"}), (Rows{{title}}));
 }
 
-TEST(DocumentRecords, ReprintAddressKeepsTheTextBeforeTheCut) {
+TEST(DocumentRecords, ReprintAddressCutByTheRewriteIsJoinedExactly) {
   testing::ScratchFolder scratch;
   // The second block lies wholly inside the RP line, which is cut after 192
-  // characters of its text; only that first piece is used, without the marker.
+  // characters of its text; the piece follows without a blank (only the
+  // first piece was once kept, and the country was lost).
   testing::import_through_text_fields("PT J\nRP " + std::string(250, 'r') + " end\nER\n");
-  EXPECT_EQ(testing::trimmed_rows("core.dbf", {"rp"}), (Rows{{std::string(192, 'r')}}));
+  EXPECT_EQ(testing::trimmed_rows("core.dbf", {"rp"}), (Rows{{std::string(250, 'r') + " end"}}));
 }
 
 }  // namespace

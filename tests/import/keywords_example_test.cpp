@@ -87,7 +87,7 @@ TEST(KeywordsExample, NoAbstractGivesEmptyFiles) {
   EXPECT_EQ(read_bytes("abstract.txt"), "");
 }
 
-TEST(KeywordsExample, LongItemsAreCutAndSemicolonsWithoutBlankLoseACharacter) {
+TEST(KeywordsExample, LongItemsAreCutAndSemicolonsWithoutBlankSplitWholeItems) {
   ScratchFolder scratch;
   const std::string long_keyword(90, 'k');
   const std::string long_category(70, 'c');
@@ -102,7 +102,8 @@ TEST(KeywordsExample, LongItemsAreCutAndSemicolonsWithoutBlankLoseACharacter) {
   }));
   EXPECT_EQ(read_dbf("de.dbf").rows, (std::vector<std::vector<std::string>>{
                                          item_row("n1", "estuary", 80, "1"),
-                                         item_row("n1", "racer", 80, "2"),
+                                         // The item keeps its first character (it was once "racer").
+                                         item_row("n1", "tracer", 80, "2"),
                                          item_row("n1", long_keyword, 80, "3"),
                                      }));
   EXPECT_EQ(read_dbf("id.dbf").rows, (std::vector<std::vector<std::string>>{

@@ -25,7 +25,14 @@ TEST(KeywordsSplit, ItemsAreSplitAtSemicolons) {
 TEST(KeywordsSplit, EdgesOfTheList) {
   EXPECT_EQ(items_of(""), std::vector<std::string>{});
   EXPECT_EQ(items_of(" leading blank; b"), std::vector<std::string>{});
-  EXPECT_EQ(items_of("estuary;tracer"), (std::vector<std::string>{"estuary", "racer"}));
+  // Without a blank after the semicolon the next item keeps its first
+  // character (it once lost it: "racer").
+  EXPECT_EQ(items_of("estuary;tracer"), (std::vector<std::string>{"estuary", "tracer"}));
+  // Real keyword lists with HTML entities: the entity's semicolon splits.
+  EXPECT_EQ(items_of("ChatGPT; k & uuml;nstliche Intelligenz; AI"),
+            (std::vector<std::string>{"ChatGPT", "k & uuml", "nstliche Intelligenz", "AI"}));
+  EXPECT_EQ(items_of("Chlorophyll & alpha;; Fluorescence lifetime"),
+            (std::vector<std::string>{"Chlorophyll & alpha", "", "Fluorescence lifetime"}));
   EXPECT_EQ(items_of("estuary; tracer;"), (std::vector<std::string>{"estuary", "tracer"}));
   EXPECT_EQ(items_of("; estuary"), (std::vector<std::string>{"", "estuary"}));
   EXPECT_EQ(items_of("a; ; b"), (std::vector<std::string>{"a", "", "b"}));

@@ -68,9 +68,14 @@ TEST(ReferencesExample, CutPiecesDoiLinesAndEmptyReferences) {
       "PT J",
       "CR Quorn AB, 2001, J MODEL HYDRAUL, V12, P34, DOI 10.0000/exa|||",
       "   mple.0340000000000000000000000000000000000000",
-      // Cut just before a blank: the blank is lost.
+      // Cut just before a blank: the piece keeps the blank (it was once lost).
       "   Pelmet C, 1998, WATER RES|||",
       "    BULL, V3, P101",
+      // Cut twice: every piece belongs to the reference (the third piece was
+      // once a reference of its own, and the DOI lost its end).
+      "   Gray G, 2019, LECT NOTES|||",
+      "    COMPUT SC, V11, P1, DOI 10.1007/978-3-030-0|||",
+      "   4771-9_9",
       // The DOI number on the next line, whatever its tag.
       "   Varnish D, 1995, J TIDAL RES, V4, P7, DOI",
       "XX   10.0000/tidal.007  ",
@@ -89,7 +94,9 @@ TEST(ReferencesExample, CutPiecesDoiLinesAndEmptyReferences) {
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
                       {"n1", long_reference.substr(0, 41), "Quorn AB", "2001", "J MODEL HYDRAUL",
                        long_reference.substr(43, 90)},
-                      {"n1", "Pelmet C, 1998, WATER RESBULL, V3, P101", "Pelmet C", "1998", "WATER RESBULL", ""},
+                      {"n1", "Pelmet C, 1998, WATER RES BULL, V3, P101", "Pelmet C", "1998", "WATER RES BULL", ""},
+                      {"n1", "Gray G, 2019, LECT NOTES COMPUT SC, V11, P1", "Gray G", "2019", "LECT NOTES COMPUT SC",
+                       "DOI 10.1007/978-3-030-04771-9_9"},
                       {"n1", "Varnish D, 1995, J TIDAL RES, V4, P7", "Varnish D", "1995", "J TIDAL RES",
                        "DOI 10.0000/tidal.007"},
                       {"n1", "Oakum E, 1990, THESIS", "Oakum E", "1990", "THESIS", ""},

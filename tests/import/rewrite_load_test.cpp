@@ -76,6 +76,41 @@ TEST(LoadTaggedLines, EfpLineOpensADocument) {
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"nr", "ti"}), (Rows{{"n1", "A title"}}));
 }
 
+// A download without its header lines begins with the byte-order mark right
+// before "PT J"; the first document was once lost, its tag read as the mark.
+TEST(LoadTaggedLines, AByteOrderMarkIsNoPartOfTheTag) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string input;
+    Rows first_rows;
+  };
+  const std::vector<Case> cases = {
+      {"mark before the first document", mark + "PT J\nTI A title\n", {{"PT", "J"}, {"TI", "A title"}}},
+      {"mark before the header", mark + "FN Clarivate\nVR 1.0\n", {{"FN", "Clarivate"}, {"VR", "1.0"}}},
+      // A headerless download joined after one that ends in "EF" without a line end.
+      {"mark between EF and PT", "EF" + mark + "PT J\nTI Second\n", {{"PT", "T J"}, {"TI", "Second"}}},
+      {"mark inside the data stays", "TI A" + mark + "\n", {{"TI", "A" + mark}}},
+      {"mark on a continuation line", mark + "   Pelmet, C\n", {{"", "Pelmet, C"}}},
+  };
+  for (const Case& test : cases) {
+    testing::ScratchFolder scratch;
+    const Rows rows = load(test.input);
+    ASSERT_GE(rows.size(), test.first_rows.size()) << test.name;
+    EXPECT_EQ(Rows(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(test.first_rows.size())), test.first_rows)
+        << test.name;
+    // data2.txt keeps the bytes of the input.
+    EXPECT_EQ(testing::read_bytes("data2.txt").substr(0, test.input.find('\n')), test.input.substr(0, test.input.find('\n')))
+        << test.name;
+  }
+
+  testing::ScratchFolder scratch;
+  load(mark + "PT J\nTI First\nER\n\nPT J\nTI Second\nER\n");
+  document_pass();
+  text_field_pass();
+  EXPECT_EQ(testing::trimmed_rows("core.dbf", {"nr", "ti"}), (Rows{{"n1", "First"}, {"n2", "Second"}}));
+}
+
 TEST(LoadTaggedLines, ReplacesTheRowsOfAnEarlierLoad) {
   testing::ScratchFolder scratch;
   load("PT J\nTI First\n");
