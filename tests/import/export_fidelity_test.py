@@ -32,16 +32,11 @@ import tempfile
 import unittest
 from collections import defaultdict
 
-try:
-    from dbfread import DBF
-except ImportError:
-    # The distribution's interpreter carries python3-dbfread.
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", __file__] + sys.argv[1:])
-    raise
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from real_exports import BINARY, sample_files, use_system_python  # noqa: E402
 
-SAMPLES = os.environ.get("WOSNET_SAMPLES", "")
-BINARY = os.environ.get("WOSNET_BIN", "")
+use_system_python(__file__)
+from dbfread import DBF  # noqa: E402
 
 BYTE_ORDER_MARK = b"\xef\xbb\xbf"
 TEXT_WIDTHS = {b"TI": 254, b"SO": 154, b"RP": 254, b"DE": 254, b"ID": 254, b"WC": 254}
@@ -51,16 +46,6 @@ DOI_WIDTH = 90
 ADDRESS_WIDTH = 254
 AUTHOR_WIDTH = 80
 CHECKS = ("TI", "SO", "RP", "DE", "ID", "WC", "de.dbf", "id.dbf", "wc.dbf", "cr.dbf", "cs.dbf", "au.dbf")
-
-
-def sample_files():
-    if not SAMPLES or not os.path.isdir(SAMPLES):
-        return []
-    return sorted(
-        os.path.join(SAMPLES, name)
-        for name in os.listdir(SAMPLES)
-        if name.endswith((".txt", ".isi"))
-    )
 
 
 # --- The export, read on its own terms --------------------------------------

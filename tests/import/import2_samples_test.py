@@ -14,33 +14,18 @@ import tempfile
 import unittest
 from collections import defaultdict
 
-try:
-    from dbfread import DBF
-except ImportError:
-    # The distribution's interpreter carries python3-dbfread.
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", __file__] + sys.argv[1:])
-    raise
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from real_exports import BINARY, sample_files, use_system_python  # noqa: E402
 
-SAMPLES = os.environ.get("WOSNET_SAMPLES", "")
-BINARY = os.environ.get("WOSNET_BIN", "")
-
-
-def sample_files():
-    if not SAMPLES or not os.path.isdir(SAMPLES):
-        return []
-    return sorted(
-        os.path.join(SAMPLES, name)
-        for name in os.listdir(SAMPLES)
-        if name.endswith((".txt", ".isi")) and name != "SOURCES.md"
-    )
+use_system_python(__file__)
+from dbfread import DBF  # noqa: E402
 
 
 def addresses_per_document(input_bytes):
     """Record number -> number of C1 lines (the tagged line and its
-    continuation lines) of the document, from the input itself. The exports
-    hold no address line long enough to be cut twice without a bracket list,
-    so every address number lies within this count."""
+    continuation lines) of the document, from the input itself. Cut pieces
+    never make an address of their own, so every address number lies within
+    this count."""
     counts = defaultdict(int)
     document = 0
     in_c1 = False
