@@ -95,19 +95,23 @@ void read_cities(ReportFacts& facts) {
   const FieldRef word_field = find_field("WORD");
   if (word_field.position) {
     for (go_top(); !at_end(); skip_rows()) {
-      if (!is_deleted()) facts.cities.push_back({trim_right(read_text(word_field)), 0});
+      if (!is_deleted()) facts.cities.push_back({trim_right(read_text(word_field)), 0, {}});
     }
   }
   close_table();
   // A network label is the address label cut to the width of WORD.
-  std::unordered_map<std::string, std::int64_t> addresses_by_word;
+  std::unordered_map<std::string, NetworkCity> by_word;
   for (const LabelCount& label : facts.labels) {
     if (!label.kept) continue;
-    addresses_by_word[trim_right(std::string_view(label.label).substr(0, kWordWidth))] += label.addresses;
+    NetworkCity& city = by_word[trim_right(std::string_view(label.label).substr(0, kWordWidth))];
+    city.addresses += label.addresses;
+    if (city.country.empty()) city.country = country_of(label.label);
   }
   for (NetworkCity& city : facts.cities) {
-    const auto found = addresses_by_word.find(city.label);
-    if (found != addresses_by_word.end()) city.addresses = found->second;
+    const auto found = by_word.find(city.label);
+    if (found == by_word.end()) continue;
+    city.addresses = found->second.addresses;
+    city.country = found->second.country;
   }
 }
 
@@ -145,6 +149,11 @@ void read_pairs(ReportFacts& facts) {
 }
 
 }  // namespace
+
+std::string country_of(std::string_view label) {
+  const std::size_t separator = label.rfind(", ");
+  return std::string(separator == std::string_view::npos ? std::string_view() : label.substr(separator + 2));
+}
 
 ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome) {
   ReportFacts facts;

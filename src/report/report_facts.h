@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/report.h"
@@ -27,6 +28,7 @@ struct LabelCount {
 struct NetworkCity {
   std::string label;  // as in words.dbf
   std::int64_t addresses = 0;
+  std::string country;  // from the whole address label (words.dbf may cut it)
 };
 
 // A pair of cities (indexes into cities, one < other) with a non-zero co-occurrence.
@@ -57,6 +59,9 @@ struct ReportFacts {
 // network was built, words.dbf, coocc.dbf and (with cosines) cosine.dbf.
 // A table that is missing counts as empty. Leaves all tables closed.
 ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome);
+
+// The country of a city label: what follows its last ", " ("" without one).
+std::string country_of(std::string_view label);
 
 // The smallest minimum occurrence that leaves at most `limit` of the kept
 // labels; 0 when they already fit.

@@ -54,12 +54,6 @@ std::string fixed(double value, int decimals) {
   return buffer;
 }
 
-// The country of a label: what follows its last ", ".
-std::string country_of(std::string_view label) {
-  const std::size_t separator = label.rfind(", ");
-  return std::string(separator == std::string_view::npos ? std::string_view() : label.substr(separator + 2));
-}
-
 std::size_t character_count(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
@@ -172,7 +166,7 @@ class Page {
   // The countries with the most addresses get their own colour.
   std::map<std::string, const char*> country_colours() const {
     std::map<std::string, std::int64_t> per_country;
-    for (const NetworkCity& city : facts_.cities) per_country[country_of(city.label)] += city.addresses;
+    for (const NetworkCity& city : facts_.cities) per_country[city.country] += city.addresses;
     std::vector<std::pair<std::int64_t, std::string>> ranked;
     for (const auto& [country, count] : per_country) ranked.emplace_back(-count, country);
     std::sort(ranked.begin(), ranked.end());
@@ -225,7 +219,7 @@ class Page {
     };
     const auto colours = country_colours();
     auto colour_of = [&](std::size_t i) {
-      const auto found = colours.find(country_of(cities[i].label));
+      const auto found = colours.find(cities[i].country);
       return found == colours.end() ? kOtherColour : found->second;
     };
 
@@ -285,7 +279,8 @@ class Page {
     out_ += "</g>\n</svg>\n<p class=\"legend note\">Colours:";
     std::vector<std::pair<std::string, const char*>> legend(colours.begin(), colours.end());
     for (const auto& [country, colour] : legend) {
-      out_ += "<span class=\"key\" style=\"background:" + std::string(colour) + "\"></span>" + html_escape(country);
+      out_ += "<span class=\"key\" style=\"background:" + std::string(colour) + "\"></span>" +
+              (country.empty() ? std::string("(no country)") : html_escape(country));
     }
     out_ += "<span class=\"key\" style=\"background:" + std::string(kOtherColour) + "\"></span>other countries. " +
             number_text(static_cast<std::int64_t>(named)) + " of the " + number_text(static_cast<std::int64_t>(count)) +
@@ -463,24 +458,39 @@ class Page {
   std::string out_;
 };
 
-// Length of the valid UTF-8 sequence at the start of text, or 0.
-std::size_t valid_sequence(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const auto continuation = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-    return i < text.size() && byte(i) >= low && byte(i) <= high;
-  };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    return continuation(1, low, high) && continuation(2) ? 3 : 0;
+// The bytes at the start of text: a whole UTF-8 character (valid), or the
+// longest start of one that breaks off (one replacement character, as
+// browsers decode it).
+struct Sequence {
+  std::size_t length;
+  bool valid;
+};
+
+Sequence next_sequence(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {1, true};
+  std::size_t needed = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {1, false};
   }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+  for (std::size_t i = 1; i <= needed; ++i) {
+    const auto byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    if (i >= text.size() || byte < low || byte > high) return {i, false};
+    low = 0x80;
+    high = 0xBF;
   }
-  return 0;
+  return {needed + 1, true};
 }
 
 }  // namespace
@@ -489,13 +499,12 @@ std::string html_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const std::size_t length = valid_sequence(text);
-    if (length == 0) {
+    const Sequence sequence = next_sequence(text);
+    if (!sequence.valid) {
       out += "\uFFFD";
-      text.remove_prefix(1);
-      continue;
-    }
-    if (length == 1) {
+    } else if (sequence.length > 1) {
+      out.append(text.substr(0, sequence.length));
+    } else {
       const char c = text[0];
       switch (c) {
         case '&': out += "&amp;"; break;
@@ -511,10 +520,8 @@ std::string html_escape(std::string_view text) {
             out += c;
           }
       }
-    } else {
-      out.append(text.substr(0, length));
     }
-    text.remove_prefix(length);
+    text.remove_prefix(sequence.length);
   }
   return out;
 }
