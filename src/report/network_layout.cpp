@@ -11,7 +11,12 @@ namespace wosnet {
 namespace {
 
 constexpr igraph_uint_t kLayoutSeed = 20240601;
-constexpr igraph_integer_t kIterations = 300;
+// Each iteration costs time with the square of the cities: large networks
+// get fewer, which still settles them (measured up to 1023 cities).
+igraph_integer_t iterations_for(int vertex_count) {
+  const double budget = 300.0 * 300.0 * 300.0 / (static_cast<double>(vertex_count) * vertex_count);
+  return static_cast<igraph_integer_t>(std::clamp(budget, 100.0, 300.0));
+}
 
 // Fallback when the library fails: the vertices on a circle.
 std::vector<LayoutPoint> circle_layout(int vertex_count) {
@@ -116,7 +121,7 @@ std::vector<LayoutPoint> force_directed_layout(int vertex_count, const std::vect
     if (igraph_vector_resize(bound, vertex_count) != IGRAPH_SUCCESS) return circle_layout(vertex_count);
     igraph_vector_fill(bound, half_side);
   }
-  if (igraph_layout_fruchterman_reingold(&run.graph, &run.positions, false, kIterations,
+  if (igraph_layout_fruchterman_reingold(&run.graph, &run.positions, false, iterations_for(vertex_count),
                                          std::sqrt(static_cast<double>(vertex_count)) / 10.0,
                                          IGRAPH_LAYOUT_NOGRID, &run.weights, &run.min_x, &run.max_x,
                                          &run.min_y, &run.max_y) != IGRAPH_SUCCESS) {
