@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <map>
 #include <set>
 
@@ -48,10 +48,11 @@ std::string number_text(std::int64_t value) {
   return value < 0 ? "-" + out : out;
 }
 
+// Always a point before the decimals, whatever the locale: SVG and CSS need it.
 std::string fixed(double value, int decimals) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
 }
 
 std::size_t character_count(std::string_view text) {
