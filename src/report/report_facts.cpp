@@ -99,13 +99,30 @@ void read_cities(ReportFacts& facts) {
     }
   }
   close_table();
-  // A network label is the address label cut to the width of WORD.
-  std::unordered_map<std::string, NetworkCity> by_word;
+  // words.dbf holds the kept labels in label order, cut to the width of
+  // WORD; labels that agree in their first 50 characters are rows of their
+  // own, so the k-th kept label belongs to the k-th row.
+  std::vector<const LabelCount*> kept;
   for (const LabelCount& label : facts.labels) {
-    if (!label.kept) continue;
-    NetworkCity& city = by_word[trim_right(std::string_view(label.label).substr(0, kWordWidth))];
-    city.addresses += label.addresses;
-    if (city.country.empty()) city.country = country_of(label.label);
+    if (label.kept) kept.push_back(&label);
+  }
+  bool same_list = kept.size() == facts.cities.size();
+  for (std::size_t k = 0; same_list && k < kept.size(); ++k) {
+    same_list = trim_right(std::string_view(kept[k]->label).substr(0, kWordWidth)) == facts.cities[k].label;
+  }
+  if (same_list) {
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      facts.cities[k].addresses = kept[k]->addresses;
+      facts.cities[k].country = country_of(kept[k]->label);
+    }
+    return;
+  }
+  // Otherwise (a table changed by hand) by name; equal names share their count.
+  std::unordered_map<std::string, NetworkCity> by_word;
+  for (const LabelCount* label : kept) {
+    NetworkCity& city = by_word[trim_right(std::string_view(label->label).substr(0, kWordWidth))];
+    city.addresses += label->addresses;
+    if (city.country.empty()) city.country = country_of(label->label);
   }
   for (NetworkCity& city : facts.cities) {
     const auto found = by_word.find(city.label);

@@ -3,7 +3,8 @@
 Every real export of the samples folder is run (defaults; every other one
 with cosines). Chromium must load each report without a console message, and
 its document must hold, in the network drawing, one circle per city of
-cities.txt, titled with that city; the figures must match the download. Then
+cities.txt, titled with that city and its addresses, which add up to the
+rows of cs1.dbf; the figures must match the download. Then
 invented downloads: 1100 cities, where the report says which minimum
 occurrence to answer, and the run with that answer, whose drawing keeps only
 the strongest links; and a download without addresses.
@@ -113,6 +114,12 @@ def opened(test, folder):
     return ReportDocument(dom)
 
 
+def rows_of(table):
+    """The row count in a dBASE header."""
+    with open(table, "rb") as file:
+        return int.from_bytes(file.read(8)[4:8], "little")
+
+
 def number(text):
     return int(text.replace(",", ""))
 
@@ -143,6 +150,10 @@ class ReportInBrowser(unittest.TestCase):
                     self.assertEqual(document.circles, len(cities))
                     titled = sorted(title.rsplit(": ", 1)[0] for title in document.circle_titles)
                     self.assertEqual(titled, sorted(cities))
+                    # Each address of a kept city counts for its own city only.
+                    addresses = sum(number(title.rsplit(": ", 1)[1].split(" ")[0])
+                                    for title in document.circle_titles)
+                    self.assertEqual(addresses, rows_of(os.path.join(folder, "cs1.dbf")))
                     self.assertIn("top-pairs", document.sections)
                 else:
                     self.assertEqual(document.circles, 0)
