@@ -4,7 +4,6 @@
 #include <cmath>
 #include <charconv>
 #include <map>
-#include <set>
 
 #include "report/label_check.h"
 
