@@ -12,6 +12,7 @@
 #include "categories/category_vector.h"
 #include "cities/city_network.h"
 #include "import/import.h"
+#include "report/report.h"
 #include "similarity/similarity.h"
 #include "table/failure.h"
 #include "table/plain_file.h"
@@ -144,14 +145,19 @@ void run_sequence() {
   in_phase("capitalisation", capitalise_city_labels);
   if (!in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) {
     release_all();  // the vocabulary is too large: cities.txt is the last result
+    in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, NetworkOutcome::too_many_cities); });
     return;
   }
-  if (in_phase("occurrence matrix", build_occurrence_matrix)) {
+  const bool matrix_built = in_phase("occurrence matrix", build_occurrence_matrix);
+  if (matrix_built) {
     in_phase("similarity", [&] { run_similarity_phase(vcos); });
   }
 
   delete_working_files();
   release_all();
+  in_phase("report", [&] {
+    write_run_report(vthresh, voccur, vcos, matrix_built ? NetworkOutcome::built : NetworkOutcome::no_city);
+  });
 }
 
 void ask_questions(Number& vthresh, Number& voccur, Text& vcos) {

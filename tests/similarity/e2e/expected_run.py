@@ -239,5 +239,6 @@ PLAIN_FILES = {
     "cosine.dat": COSINE_DAT,
 }
 
-# Index files and temp.dbf are removed by the clean-up; nothing else is left.
-ALL_FILES = sorted(list(TABLES) + list(PLAIN_FILES))
+# Index files and temp.dbf are removed by the clean-up; nothing else is left
+# but report.html, whose contents the report tests check.
+ALL_FILES = sorted(list(TABLES) + list(PLAIN_FILES) + ["report.html"])

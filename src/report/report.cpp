@@ -1,0 +1,40 @@
+#include "report/report.h"
+
+#include "app/progress.h"
+#include "report/network_layout.h"
+#include "report/report_facts.h"
+#include "report/report_html.h"
+#include "table/output_file.h"
+
+namespace wosnet {
+
+namespace {
+
+constexpr std::string_view kReportFile = "report.html";
+bool enabled = true;
+
+}  // namespace
+
+void set_report_enabled(bool on) { enabled = on; }
+bool report_enabled() { return enabled; }
+
+void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome) {
+  if (!enabled) return;
+  const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
+                              vcos == "Y" || vcos == "y"};
+  const ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome); });
+  const auto layout = in_phase("layout", [&] {
+    std::vector<LayoutEdge> edges;
+    edges.reserve(facts.pairs.size());
+    for (const CityPair& pair : facts.pairs) {
+      edges.push_back({pair.one, pair.other, static_cast<double>(pair.cooccurrence)});
+    }
+    return force_directed_layout(static_cast<int>(facts.cities.size()), edges);
+  });
+  const std::string page = in_phase("page", [&] { return render_report(facts, layout); });
+  const FileHandle file = create_output_file(kReportFile);
+  write_output(file, page, kReportFile);
+  close_output_file(file, kReportFile);
+}
+
+}  // namespace wosnet

@@ -1,0 +1,27 @@
+// report.html: one page that shows a run's results to a person (figures,
+// answers, the city network drawn, top cities and pairs, categories, years,
+// suspicious city labels). Written from the tables in the folder at the end
+// of a run; it opens in any browser without a network or a script.
+#pragma once
+
+#include "table/value.h"
+
+namespace wosnet {
+
+// How the city network part of the run ended.
+enum class NetworkOutcome {
+  built,            // matrix and co-occurrence files were written in this run
+  too_many_cities,  // the vocabulary exceeded the matrix limit; cities.txt is the last result
+  no_city,          // no label to build a matrix from (no address, or the thresholds removed all)
+};
+
+// On by default; off makes write_run_report do nothing (for --no-report).
+void set_report_enabled(bool on);
+bool report_enabled();
+
+// Writes report.html from the tables of this run with all tables closed.
+// vthresh, voccur and vcos are the user's answers. A file that cannot be
+// created or written is reported as for every other result file.
+void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome);
+
+}  // namespace wosnet

@@ -1,0 +1,205 @@
+#include "report/report_facts.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include "table/plain_file.h"
+#include "table/table.h"
+
+namespace wosnet {
+
+namespace {
+
+// Width of WORD in words.dbf: network labels are the address labels cut there.
+constexpr std::size_t kWordWidth = 50;
+
+// Opens the table in area 1 when it exists.
+bool open_if_present(std::string_view name) {
+  if (!file_exists(name)) return false;
+  select_area(1);
+  open_table(name);
+  return true;
+}
+
+std::int64_t rows_of(std::string_view name) {
+  if (!open_if_present(name)) return 0;
+  const std::int64_t rows = row_count();
+  close_table();
+  return rows;
+}
+
+// A four-digit year at the start of PY, or 0.
+int year_of(std::string_view text) {
+  text = trim_left_view(text);
+  if (text.size() < 4) return 0;
+  int year = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    year = year * 10 + (text[i] - '0');
+  }
+  if (text.size() > 4 && text[4] >= '0' && text[4] <= '9') return 0;
+  return year;
+}
+
+void read_documents(ReportFacts& facts) {
+  if (!open_if_present("core.dbf")) return;
+  const FieldRef year_field = find_field("PY");
+  for (go_top(); !at_end(); skip_rows()) {
+    if (is_deleted()) continue;
+    ++facts.documents;
+    const int year = year_field.position ? year_of(read_text(year_field)) : 0;
+    if (year > 0) {
+      ++facts.documents_per_year[year];
+    } else {
+      ++facts.documents_without_year;
+    }
+  }
+  close_table();
+}
+
+// cs2.dbf holds every address with its label before the thresholds; the
+// rows of the labels that the thresholds removed carry a deletion mark.
+void read_labels(ReportFacts& facts) {
+  if (!open_if_present("cs2.dbf")) return;
+  const FieldRef label_field = find_field("COUNTRY");
+  std::map<std::string, LabelCount> by_label;
+  if (label_field.position) {
+    for (go_top(); !at_end(); skip_rows()) {
+      const std::string label(trim_right_view(read_text(label_field)));
+      LabelCount& entry = by_label[label];
+      entry.label = label;
+      ++entry.addresses;
+      if (!is_deleted()) entry.kept = true;
+    }
+  }
+  close_table();
+  for (auto& [label, entry] : by_label) facts.labels.push_back(std::move(entry));
+}
+
+void read_categories(ReportFacts& facts) {
+  if (!open_if_present("wc10.dbf")) return;
+  const FieldRef name_field = find_field("SC");
+  const FieldRef count_field = find_field("NUMBER");
+  if (name_field.position && count_field.position) {
+    for (go_top(); !at_end(); skip_rows()) {
+      const std::int64_t count = static_cast<std::int64_t>(read_number(count_field).as_double());
+      if (count > 0) facts.categories.emplace_back(trim_right(read_text(name_field)), count);
+    }
+  }
+  close_table();
+}
+
+void read_cities(ReportFacts& facts) {
+  if (!open_if_present("words.dbf")) return;
+  const FieldRef word_field = find_field("WORD");
+  if (word_field.position) {
+    for (go_top(); !at_end(); skip_rows()) {
+      if (!is_deleted()) facts.cities.push_back({trim_right(read_text(word_field)), 0, {}});
+    }
+  }
+  close_table();
+  // words.dbf holds the kept labels in label order, cut to the width of
+  // WORD; labels that agree in their first 50 characters are rows of their
+  // own, so the k-th kept label belongs to the k-th row.
+  std::vector<const LabelCount*> kept;
+  for (const LabelCount& label : facts.labels) {
+    if (label.kept) kept.push_back(&label);
+  }
+  bool same_list = kept.size() == facts.cities.size();
+  for (std::size_t k = 0; same_list && k < kept.size(); ++k) {
+    same_list = trim_right(std::string_view(kept[k]->label).substr(0, kWordWidth)) == facts.cities[k].label;
+  }
+  if (same_list) {
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      facts.cities[k].addresses = kept[k]->addresses;
+      facts.cities[k].country = country_of(kept[k]->label);
+    }
+    return;
+  }
+  // Otherwise (a table changed by hand) by name; equal names share their count.
+  std::unordered_map<std::string, NetworkCity> by_word;
+  for (const LabelCount* label : kept) {
+    NetworkCity& city = by_word[trim_right(std::string_view(label->label).substr(0, kWordWidth))];
+    city.addresses += label->addresses;
+    if (city.country.empty()) city.country = country_of(label->label);
+  }
+  for (NetworkCity& city : facts.cities) {
+    const auto found = by_word.find(city.label);
+    if (found == by_word.end()) continue;
+    city.addresses = found->second.addresses;
+    city.country = found->second.country;
+  }
+}
+
+// The upper triangle of a square city table, one call per cell.
+template <class Cell>
+void read_upper_triangle(std::string_view name, std::size_t size, Cell cell) {
+  if (!open_if_present(name)) return;
+  std::vector<FieldRef> columns;
+  for (std::size_t j = 0; j < size; ++j) columns.push_back(find_field("V" + std::to_string(j + 1)));
+  std::size_t row = 0;
+  for (go_top(); !at_end() && row < size; skip_rows(), ++row) {
+    for (std::size_t column = row + 1; column < size; ++column) {
+      if (columns[column].position == 0) continue;
+      cell(static_cast<int>(row), static_cast<int>(column), read_number(columns[column]).as_double());
+    }
+  }
+  close_table();
+}
+
+void read_pairs(ReportFacts& facts) {
+  const std::size_t size = facts.cities.size();
+  read_upper_triangle("coocc.dbf", size, [&](int row, int column, double value) {
+    if (value > 0) facts.pairs.push_back({row, column, static_cast<std::int64_t>(value), 0.0});
+  });
+  if (!facts.answers.cosines || !file_exists("cosine.dbf")) return;
+  facts.has_cosines = true;
+  std::map<std::pair<int, int>, double> cosines;
+  read_upper_triangle("cosine.dbf", size, [&](int row, int column, double value) {
+    if (value > 0) cosines[{row, column}] = value;
+  });
+  for (CityPair& pair : facts.pairs) {
+    const auto found = cosines.find({pair.one, pair.other});
+    if (found != cosines.end()) pair.cosine = found->second;
+  }
+}
+
+}  // namespace
+
+std::string country_of(std::string_view label) {
+  const std::size_t separator = label.rfind(", ");
+  return std::string(separator == std::string_view::npos ? std::string_view() : label.substr(separator + 2));
+}
+
+ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome) {
+  ReportFacts facts;
+  facts.answers = answers;
+  facts.outcome = outcome;
+  close_all_tables();
+  read_documents(facts);
+  facts.addresses = rows_of("cs.dbf");
+  facts.author_rows = rows_of("au.dbf");
+  facts.references = rows_of("cr.dbf");
+  read_labels(facts);
+  read_categories(facts);
+  if (outcome == NetworkOutcome::built) {
+    read_cities(facts);
+    read_pairs(facts);
+  }
+  close_all_tables();
+  return facts;
+}
+
+std::int64_t minimum_occurrence_for(const std::vector<LabelCount>& labels, std::size_t limit) {
+  std::vector<std::int64_t> counts;
+  for (const LabelCount& label : labels) {
+    if (label.kept) counts.push_back(label.addresses);
+  }
+  if (counts.size() <= limit) return 0;
+  std::sort(counts.begin(), counts.end(), std::greater<>());
+  // Every label with as many addresses as the first one beyond the limit must go.
+  return counts[limit] + 1;
+}
+
+}  // namespace wosnet

@@ -1,0 +1,70 @@
+// What the report shows, gathered from the run's tables.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/report.h"
+
+namespace wosnet {
+
+struct ReportAnswers {
+  double threshold_percent = 0.0;
+  std::int64_t minimum_occurrence = 0;
+  bool cosines = false;
+};
+
+// A distinct city label of the addresses (before the thresholds) and how many
+// addresses carry it; kept: it passed the thresholds.
+struct LabelCount {
+  std::string label;
+  std::int64_t addresses = 0;
+  bool kept = false;
+};
+
+struct NetworkCity {
+  std::string label;  // as in words.dbf
+  std::int64_t addresses = 0;
+  std::string country;  // from the whole address label (words.dbf may cut it)
+};
+
+// A pair of cities (indexes into cities, one < other) with a non-zero co-occurrence.
+struct CityPair {
+  int one = 0;
+  int other = 0;
+  std::int64_t cooccurrence = 0;
+  double cosine = 0.0;  // only when the cosines were computed
+};
+
+struct ReportFacts {
+  ReportAnswers answers;
+  NetworkOutcome outcome = NetworkOutcome::built;
+  std::int64_t documents = 0;
+  std::int64_t addresses = 0;
+  std::int64_t author_rows = 0;
+  std::int64_t references = 0;
+  std::vector<LabelCount> labels;   // ascending label order
+  std::vector<NetworkCity> cities;  // the network's vertices, words.dbf order (empty unless built)
+  std::vector<CityPair> pairs;
+  bool has_cosines = false;
+  std::vector<std::pair<std::string, std::int64_t>> categories;  // non-zero, in list order
+  std::map<int, std::int64_t> documents_per_year;
+  std::int64_t documents_without_year = 0;
+};
+
+// Reads core.dbf, cs.dbf, au.dbf, cr.dbf, cs2.dbf, wc10.dbf and, when the
+// network was built, words.dbf, coocc.dbf and (with cosines) cosine.dbf.
+// A table that is missing counts as empty. Leaves all tables closed.
+ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome);
+
+// The country of a city label: what follows its last ", " ("" without one).
+std::string country_of(std::string_view label);
+
+// The smallest minimum occurrence that leaves at most `limit` of the kept
+// labels; 0 when they already fit.
+std::int64_t minimum_occurrence_for(const std::vector<LabelCount>& labels, std::size_t limit);
+
+}  // namespace wosnet

@@ -1,0 +1,24 @@
+// The report page as HTML text: inline CSS and SVG, no script.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/network_layout.h"
+#include "report/report_facts.h"
+
+namespace wosnet {
+
+// Text from the data made safe for HTML: & < > " ' escaped, bytes that are
+// not valid UTF-8 (a character cut by a field width) become U+FFFD.
+std::string html_escape(std::string_view text);
+
+// The most edges the drawing holds; beyond it only the strongest are drawn.
+inline constexpr std::size_t kMostDrawnEdges = 2500;
+
+// The whole page. `layout` has a point per city of facts.cities (empty when
+// no network was built).
+std::string render_report(const ReportFacts& facts, const std::vector<LayoutPoint>& layout);
+
+}  // namespace wosnet
