@@ -32,8 +32,9 @@ class Interrupted : public RunStopped {
 class ProcessTerminal : public Terminal {
  public:
   // Takes over standard input and output and installs the signal handlers.
-  // Only one may exist at a time.
-  static std::shared_ptr<ProcessTerminal> open();
+  // Only one may exist at a time. Without keys, standard input is never
+  // read: every key read is the end of the input.
+  static std::shared_ptr<ProcessTerminal> open(bool without_keys = false);
   ~ProcessTerminal() override;
   ProcessTerminal(const ProcessTerminal&) = delete;
   ProcessTerminal& operator=(const ProcessTerminal&) = delete;
@@ -51,7 +52,7 @@ class ProcessTerminal : public Terminal {
   void restore();
 
  private:
-  ProcessTerminal();
+  explicit ProcessTerminal(bool without_keys);
   int read_byte(int wait_ms);
 
   bool draws_screen_;  // standard output is a terminal
