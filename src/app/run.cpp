@@ -192,6 +192,7 @@ int run_program(std::span<char* const> arguments) {
 }
 
 RunOutcome run_sequence(const RunOptions& options) {
+  progress_run_started();
   if (!wait_for_input_file()) {
     release_all();
     return RunOutcome::declined;
