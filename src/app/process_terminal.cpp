@@ -164,7 +164,8 @@ std::shared_ptr<ProcessTerminal> ProcessTerminal::open(bool without_keys) {
 
 ProcessTerminal::ProcessTerminal(bool without_keys)
     : draws_screen_(isatty(STDOUT_FILENO) == 1 && terminal_holds_the_screen()),
-      ansi_(locale_is_utf8()),
+      utf8_locale_(locale_is_utf8()),
+      ansi_(utf8_locale_),
       decoder_([this](int wait_ms) { return read_byte(wait_ms); }),
       input_at_end_(without_keys) {
   signal_state.restored = false;
@@ -236,6 +237,8 @@ void ProcessTerminal::stream_written(std::string_view bytes) {
 }
 
 void ProcessTerminal::set_status_line(std::string_view text) { ansi_.set_status_line(text); }
+
+bool ProcessTerminal::shows_utf8() const { return draws_screen_ && utf8_locale_; }
 
 int ProcessTerminal::refresh_interval_ms() const { return draws_screen_ ? kTerminalRefreshMs : kLogRefreshMs; }
 

@@ -45,6 +45,7 @@ class ProcessTerminal : public Terminal {
   void text_placed(int row, int column, std::string_view text) override;
   void stream_written(std::string_view bytes) override;
   void set_status_line(std::string_view text) override;
+  bool shows_utf8() const override;
   int refresh_interval_ms() const override;
 
   // Hands the terminal back: raw mode off, colours reset, cursor visible
@@ -56,6 +57,7 @@ class ProcessTerminal : public Terminal {
   int read_byte(int wait_ms);
 
   bool draws_screen_;  // standard output is a terminal
+  bool utf8_locale_;
   AnsiScreen ansi_;
   PlainLog log_;
   KeyDecoder decoder_;
