@@ -20,8 +20,7 @@ std::optional<std::int64_t> percentage_tenths(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (point != std::string_view::npos && decimals.size() != 1) return std::nullopt;
-  if (point != std::string_view::npos && !all_digits(decimals)) return std::nullopt;
+  if (decimals.size() > 1 || (!decimals.empty() && !all_digits(decimals))) return std::nullopt;
   if (!whole.empty() && !all_digits(whole)) return std::nullopt;
   if (whole.empty() && decimals.empty()) return std::nullopt;
   std::int64_t tenths = 0;
