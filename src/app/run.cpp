@@ -83,10 +83,18 @@ constexpr std::string_view kIncompleteRemark = "; the results in this folder are
 constexpr std::string_view kNoDataInBatchMessage =
     "wosnet: there is no file data.txt in this folder, and --batch waits for none\n";
 
-// The network files. A run deletes those of an earlier run once it has
-// its answers, so that the folder never mixes two runs' networks.
+// The network files. A run that cannot write some of them deletes those of
+// an earlier run, so that the folder never mixes two runs' networks.
 constexpr const char* kNetworkFiles[] = {"matrix.dbf", "matrix2.dbf", "varlbl.sps", "coocc.dbf",
                                          "coocc.dat",  "cosine.dbf",  "cosine.dat"};
+// What the similarity phase writes only at its end: its Pajek files.
+constexpr const char* kPajekFiles[] = {"coocc.dat", "cosine.dat"};
+
+void delete_if_there(std::span<const char* const> names) {
+  for (const char* name : names) {
+    if (file_exists(name)) file_delete(name);
+  }
+}
 
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
 
@@ -215,17 +223,25 @@ RunOutcome run_sequence(const RunOptions& options) {
   } else {
     ask_questions(vthresh, voccur, vcos);
   }
-  delete_network_files();
   show_progress_screen();
 
   in_phase("city labels", cut_city_labels);
   in_phase("capitalisation", capitalise_city_labels);
   if (!in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) {
+    delete_if_there(kNetworkFiles);
     release_all();  // the vocabulary is too large: cities.txt is the last result
     return RunOutcome::without_network;
   }
-  bool network = in_phase("occurrence matrix", build_occurrence_matrix);
-  if (network) network = in_phase("similarity", [&] { return run_similarity_phase(vcos); });
+  if (!in_phase("occurrence matrix", build_occurrence_matrix)) {
+    delete_if_there(kNetworkFiles);  // no city: no matrix, no labels, no network
+    delete_working_files();
+    release_all();
+    return RunOutcome::without_network;
+  }
+  // The similarity phase makes cosine.dbf in any case, cosine.dat only with cosines.
+  if (!prefix_equals(vcos, "Y")) delete_if_there(std::span(kPajekFiles).subspan(1));
+  const bool network = in_phase("similarity", [&] { return run_similarity_phase(vcos); });
+  if (!network) delete_if_there(kPajekFiles);
 
   delete_working_files();
   release_all();
@@ -262,12 +278,6 @@ void show_progress_screen() {
   line_output();
   line_output("      The computer is operating on the files.");
   line_output();
-}
-
-void delete_network_files() {
-  for (const char* name : kNetworkFiles) {
-    if (file_exists(name)) file_delete(name);
-  }
 }
 
 void delete_working_files() {

@@ -24,8 +24,9 @@ enum class RunOutcome { complete, declined, without_network };
 
 // The run on the installed terminal: input check, import, subject-category
 // vector, questions (or the answers the options give), progress screen,
-// city network, similarity phase, clean-up. Returns when the run ends;
-// failures arrive as RunStopped.
+// city network, similarity phase, clean-up. A run that writes no network,
+// or no cosines, deletes those files of an earlier run. Returns when the
+// run ends; failures arrive as RunStopped.
 RunOutcome run_sequence(const RunOptions& options = {});
 
 // The three questions that steer the city network, read in one form.
@@ -34,10 +35,6 @@ void ask_questions(Number& vthresh, Number& voccur, Text& vcos);
 
 // "The computer is operating on the files." on a cleared screen.
 void show_progress_screen();
-
-// Removes the network files of an earlier run (matrix, labels, co-occurrences,
-// cosines), which this run writes again or, when it cannot, must not leave.
-void delete_network_files();
 
 // Removes the index files of the run and the working structure table.
 void delete_working_files();
