@@ -51,14 +51,28 @@ bool line_shown = false;
 
 double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-// The work as the user's guide names it, from the phase's full name.
+// The work as the user's guide names it: the innermost part of the phase's
+// full name ("import/addresses/name indexes") that names one.
 std::string_view work_of(std::string_view phase) {
-  const auto starts = [&](std::string_view prefix) { return phase.substr(0, prefix.size()) == prefix; };
-  if (starts("import/addresses")) return "addresses";
-  if (starts("import/cited references")) return "cited references";
-  if (starts("similarity/cosine")) return "cosines";
-  if (starts("import") || starts("category vector")) return "reading records";
-  return "city network";
+  constexpr struct {
+    std::string_view phase, work;
+  } kWorks[] = {
+      {"cited references", "cited references"}, {"addresses", "addresses"},
+      {"cosines", "cosines"},                   {"cosine.dat", "cosines"},
+      {"import", "reading records"},            {"category vector", "reading records"},
+      {"city labels", "city network"},          {"capitalisation", "city network"},
+      {"vocabulary", "city network"},           {"occurrence matrix", "city network"},
+      {"similarity", "city network"},
+  };
+  for (;;) {
+    const std::size_t slash = phase.rfind('/');
+    const std::string_view part = slash == std::string_view::npos ? phase : phase.substr(slash + 1);
+    for (const auto& known : kWorks) {
+      if (known.phase == part) return known.work;
+    }
+    if (slash == std::string_view::npos) return part;
+    phase = phase.substr(0, slash);
+  }
 }
 
 std::string clock_text(std::int64_t seconds) {

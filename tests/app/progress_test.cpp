@@ -74,6 +74,7 @@ TEST_F(ProgressTest, LineNamesTheWorkAsTheGuideDoes) {
       {"import", "cited references", " cited references "},
       {"import", "abstracts", " reading records "},
       {"category vector", "", " reading records "},
+      {"cited references", "", " cited references "},
       {"vocabulary", "", " city network "},
       {"similarity", "co-occurrences", " city network "},
       {"similarity", "cosines", " cosines "},
