@@ -239,7 +239,7 @@ RunOutcome run_sequence(const RunOptions& options) {
     return RunOutcome::without_network;
   }
   // The similarity phase makes cosine.dbf in any case, cosine.dat only with cosines.
-  if (!prefix_equals(vcos, "Y")) delete_if_there(std::span(kPajekFiles).subspan(1));
+  if (!prefix_equals(vcos, "Y") && file_exists("cosine.dat")) file_delete("cosine.dat");
   const bool network = in_phase("similarity", [&] { return run_similarity_phase(vcos); });
   if (!network) delete_if_there(kPajekFiles);
 
