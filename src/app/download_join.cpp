@@ -1,12 +1,14 @@
 #include "app/download_join.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,8 +239,28 @@ JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd,
   return summary;
 }
 
+// Holds back SIGINT, SIGTERM and SIGHUP for its lifetime: a signal during the
+// join takes effect once the new data.txt is in place or the new file gone,
+// so that no half-written file is left in the folder.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
   for (const std::string& name : files) check_export(name);
+  const SignalsHeldBack held_back;
   char temporary[] = "data.txt.joining-XXXXXX";
   const int fd = ::mkstemp(temporary);
   if (fd < 0) throw JoinFailed("wosnet: cannot create a new data.txt in this folder (" + system_reason() + ")");

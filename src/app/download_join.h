@@ -34,6 +34,7 @@ JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd,
 
 // The join into data.txt of the current folder: written to a new file in
 // the folder first, which replaces data.txt only when the join succeeded.
+// A signal meanwhile takes effect when the folder holds one or the other.
 JoinSummary join_into_data_txt(const std::vector<std::string>& files);
 
 // "3 files read, 2913 records kept, 87 duplicates left out"
