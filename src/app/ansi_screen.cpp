@@ -36,7 +36,10 @@ Screen with_status_line(const Screen& screen, const std::string& status_line) {
 
 void AnsiScreen::append_cell(std::string& out, const Cell& cell) const {
   const unsigned char byte = cell.byte;
-  if (byte < 0x20 || byte == 0x7F) {
+  if (cell.tail_length > 0) {  // a whole UTF-8 character: its bytes
+    out += static_cast<char>(byte);
+    out.append(reinterpret_cast<const char*>(cell.tail), cell.tail_length);
+  } else if (byte < 0x20 || byte == 0x7F) {
     out += ' ';  // control bytes take a cell but show nothing
   } else if (byte < 0x80 || !utf8_) {
     out += static_cast<char>(byte);

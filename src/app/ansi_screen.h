@@ -11,8 +11,9 @@ namespace wosnet {
 
 class AnsiScreen {
  public:
-  // With utf8, bytes 160 to 255 are drawn as the Latin-1 characters of the
-  // same code (one cell each); otherwise bytes go out as they are.
+  // A cell that holds a UTF-8 character goes out as its bytes. With utf8,
+  // a cell of one byte from 160 to 255 is drawn as the Latin-1 character of
+  // the same code, 128 to 159 as "?"; otherwise bytes go out as they are.
   explicit AnsiScreen(bool utf8) : utf8_(utf8) {}
 
   // The bytes that turn what the terminal shows into the screen (with the

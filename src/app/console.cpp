@@ -126,6 +126,7 @@ void install_terminal(std::shared_ptr<Terminal> terminal) {
   std::lock_guard guard(console.lock);
   if (console.terminal) console.terminal->show(console.screen);
   console.terminal = std::move(terminal);
+  console.screen.utf8 = console.terminal && console.terminal->shows_utf8();
   if (console.terminal && console.terminal->refresh_interval_ms() > 0) {
     console_internal::refresher().start(console.terminal->refresh_interval_ms());
   }
@@ -143,7 +144,9 @@ void refresh_display() {
 void restore_screen(const Screen& screen) {
   auto& console = state();
   std::lock_guard guard(console.lock);
+  const bool utf8 = console.screen.utf8;
   console.screen = screen;
+  console.screen.utf8 = utf8;
   console_internal::screen_changed();
 }
 

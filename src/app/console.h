@@ -39,6 +39,10 @@ inline Key character_key(unsigned char byte) { return Key{KeyCode::character, by
 struct Cell {
   unsigned char byte = ' ';
   bool inverse = false;
+  // On a screen of UTF-8 characters, the continuation bytes of the character
+  // that `byte` begins; none for a cell of one byte.
+  unsigned char tail[3] = {};
+  unsigned char tail_length = 0;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -48,8 +52,13 @@ struct Screen {
   Cell cells[kScreenRows][kScreenColumns];
   int cursor_row = 0;
   int cursor_column = 0;
+  // Written text that is valid UTF-8 takes one cell per character (a
+  // character one column wide), as the terminal that shows it draws it;
+  // every other byte takes a cell of its own.
+  bool utf8 = false;
 
-  // The row's bytes from the column on, `length` cells (to the edge when negative).
+  // The row's bytes from the column on, `length` cells (to the edge when
+  // negative); a cell of a UTF-8 character gives all its bytes.
   std::string row_text(int row, int column = 0, int length = -1) const;
 };
 
@@ -72,6 +81,10 @@ class Terminal {
   virtual void screen_cleared() {}
   virtual void text_placed(int /*row*/, int /*column*/, std::string_view /*text*/) {}
   virtual void stream_written(std::string_view /*bytes*/) {}
+
+  // Whether the terminal draws UTF-8 characters one column each, so that the
+  // screen may hold one in a cell.
+  virtual bool shows_utf8() const { return false; }
 
   // A line the terminal may draw over the screen's last row without
   // changing the screen; empty removes it.

@@ -39,11 +39,15 @@ void reset_files();
 
 void blank_screen(Screen& screen);
 // Draws the bytes at the position as cells (no control bytes interpreted);
-// the cursor ends right after them.
+// the cursor ends right after them. Inverse cells (entry fields, which are
+// edited byte by byte) always take one byte each.
 void draw_cells(Screen& screen, int row, int column, std::string_view bytes, bool inverse);
 // Writes line output or plain output bytes at the cursor: CR, LF and CR LF
 // move the cursor, every other byte is drawn; the screen scrolls up when the
 // cursor would leave the last row.
 void write_stream(Screen& screen, std::string_view bytes);
+// The length of the UTF-8 character of two to four bytes that begins the
+// bytes, when it is valid and one column wide; 0 otherwise.
+int utf8_character_length(std::string_view bytes);
 
 }  // namespace wosnet::console_internal

@@ -71,6 +71,14 @@ void emergency_restore() {
   (void)ignored;
 }
 
+// The line the run control writes after an interruption, for the runs that
+// a signal ends at once.
+void say_interrupted() {
+  constexpr std::string_view line = "wosnet: interrupted; the results in this folder are incomplete\n";
+  ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+}
+
 extern "C" void on_terminating_signal(int signal_number) {
   if (signal_state.waiting_for_key.load()) {
     // Safe to wind down in order: the program is only waiting for a key.
@@ -90,11 +98,13 @@ extern "C" void on_terminating_signal(int signal_number) {
     return;
   }
   emergency_restore();
+  say_interrupted();
   _exit(128 + signal_number);
 }
 
 extern "C" void on_stop_overdue(int) {
   emergency_restore();
+  say_interrupted();
   _exit(128 + signal_state.caught.load());
 }
 
@@ -148,14 +158,16 @@ void remove_signal_handlers() {
 
 }  // namespace
 
-std::shared_ptr<ProcessTerminal> ProcessTerminal::open() {
-  return std::shared_ptr<ProcessTerminal>(new ProcessTerminal());
+std::shared_ptr<ProcessTerminal> ProcessTerminal::open(bool without_keys) {
+  return std::shared_ptr<ProcessTerminal>(new ProcessTerminal(without_keys));
 }
 
-ProcessTerminal::ProcessTerminal()
+ProcessTerminal::ProcessTerminal(bool without_keys)
     : draws_screen_(isatty(STDOUT_FILENO) == 1 && terminal_holds_the_screen()),
-      ansi_(locale_is_utf8()),
-      decoder_([this](int wait_ms) { return read_byte(wait_ms); }) {
+      utf8_locale_(locale_is_utf8()),
+      ansi_(utf8_locale_),
+      decoder_([this](int wait_ms) { return read_byte(wait_ms); }),
+      input_at_end_(without_keys) {
   signal_state.restored = false;
   signal_state.caught = 0;
   signal_state.draws_screen = draws_screen_;
@@ -225,6 +237,8 @@ void ProcessTerminal::stream_written(std::string_view bytes) {
 }
 
 void ProcessTerminal::set_status_line(std::string_view text) { ansi_.set_status_line(text); }
+
+bool ProcessTerminal::shows_utf8() const { return draws_screen_ && utf8_locale_; }
 
 int ProcessTerminal::refresh_interval_ms() const { return draws_screen_ ? kTerminalRefreshMs : kLogRefreshMs; }
 

@@ -32,8 +32,9 @@ class Interrupted : public RunStopped {
 class ProcessTerminal : public Terminal {
  public:
   // Takes over standard input and output and installs the signal handlers.
-  // Only one may exist at a time.
-  static std::shared_ptr<ProcessTerminal> open();
+  // Only one may exist at a time. Without keys, standard input is never
+  // read: every key read is the end of the input.
+  static std::shared_ptr<ProcessTerminal> open(bool without_keys = false);
   ~ProcessTerminal() override;
   ProcessTerminal(const ProcessTerminal&) = delete;
   ProcessTerminal& operator=(const ProcessTerminal&) = delete;
@@ -44,6 +45,7 @@ class ProcessTerminal : public Terminal {
   void text_placed(int row, int column, std::string_view text) override;
   void stream_written(std::string_view bytes) override;
   void set_status_line(std::string_view text) override;
+  bool shows_utf8() const override;
   int refresh_interval_ms() const override;
 
   // Hands the terminal back: raw mode off, colours reset, cursor visible
@@ -51,10 +53,11 @@ class ProcessTerminal : public Terminal {
   void restore();
 
  private:
-  ProcessTerminal();
+  explicit ProcessTerminal(bool without_keys);
   int read_byte(int wait_ms);
 
   bool draws_screen_;  // standard output is a terminal
+  bool utf8_locale_;
   AnsiScreen ansi_;
   PlainLog log_;
   KeyDecoder decoder_;

@@ -1,5 +1,8 @@
 // Progress of long phases: a line on the terminal's last row while a phase
-// works (not on the screen the program writes, nor in any file), and, when
+// works (not on the screen the program writes, nor in any file) that names
+// the work as the user's guide does ("reading records", "addresses", "cited
+// references", "city network", "cosines") with the time since the first
+// phase began and, once a pass has run a few seconds, its time left; and, when
 // the environment variable WOSNET_PHASE_TIMES names a file, one line of wall
 // and CPU seconds per phase appended to that file.
 #pragma once
@@ -9,6 +12,8 @@
 
 namespace wosnet {
 
+// The run begins: the line's elapsed time counts from now on.
+void progress_run_started();
 // Starts a phase; `total` is the count progress_step reports against (0:
 // unknown, only the elapsed time is shown). Phases may nest; the line shows
 // the innermost one and the times file names a nested phase "outer/inner".

@@ -5,10 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/console.h"
+#include "app/download_join.h"
 #include "app/error_handler.h"
 #include "app/process_terminal.h"
 #include "app/progress.h"
+#include "app/run_lock.h"
 #include "categories/category_vector.h"
 #include "cities/city_network.h"
 #include "import/import.h"
@@ -22,7 +27,9 @@ namespace wosnet {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: wosnet [--help | --version]\n"
+    "Usage: wosnet [OPTIONS] [FILE...]\n"
+    "       wosnet join FILE... > data.txt\n"
+    "       wosnet --help | --version\n"
     "\n"
     "Bibliometric analysis of a Web of Science download. wosnet works in the\n"
     "current folder: it reads data.txt, a download in the \"Plain text\" format,\n"
@@ -33,24 +40,74 @@ constexpr std::string_view kUsage =
     "    coocc.dbf and coocc.dat, and on request cosine.dbf and cosine.dat;\n"
     "  - the subject-category profile: wc10.dbf, wc10.vec and batch.txt.\n"
     "\n"
-    "It asks to retry when data.txt is missing (Y/N), then for a percentage\n"
-    "threshold or a minimum number of occurrences for city names, and whether\n"
-    "to compute cosines (Y/N).\n"
+    "With FILEs named (downloads such as \"savedrecs (1).txt\"), wosnet first\n"
+    "joins them into data.txt, each record once (by its UT), and reports how\n"
+    "many records it kept and how many duplicates it left out. \"wosnet join\"\n"
+    "only joins them, onto standard output.\n"
     "\n"
-    "Answers can come from a pipe instead of the keyboard, one byte per key and\n"
-    "CR or LF for Enter. For example\n"
-    "  printf '\\r\\r\\rY' | wosnet\n"
-    "passes the opening screen, keeps the threshold and the minimum, and asks\n"
-    "for cosines. When the input runs out, a missing data.txt is not waited for\n"
-    "and every further question keeps its default.\n"
+    "Without options, wosnet asks to retry when data.txt is missing (Y/N),\n"
+    "then for a percentage threshold or a minimum number of occurrences for\n"
+    "city names, and whether to compute cosines (Y/N). Options give the\n"
+    "answers instead; with any of the first four the questions are not shown:\n"
+    "  --threshold PERCENT   keep cities with at least PERCENT of all addresses\n"
+    "                        (0 to 100, one decimal at most; default 0)\n"
+    "  --min-occurrence N    keep cities named in at least N addresses (default 0)\n"
+    "  --cosines             also compute the cosines\n"
+    "  --no-cosines          do not compute the cosines (the default)\n"
+    "  --batch               wait for no key: the pages and messages that wait\n"
+    "                        for a key go on at once, a message that asks how to\n"
+    "                        go on stops the run, and a missing data.txt ends it\n"
+    "  --no-report           write no report page\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n"
     "\n"
-    "Exit status: 0 when the run ended, 1 when a failure stopped it, 2 for a\n"
-    "wrong argument, 128 + n when signal n ended it.\n"
+    "Answers can also come from a pipe, one byte per key and CR or LF for\n"
+    "Enter: printf '\\r\\r\\rY' | wosnet passes the opening page, keeps the\n"
+    "threshold and the minimum, and asks for cosines. When the input runs out,\n"
+    "a missing data.txt is not waited for and every further question keeps\n"
+    "its default.\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "Exit status: 0 a complete run (also after the answer N to a missing\n"
+    "data.txt), 1 a failure stopped it, 2 a wrong argument, 3 the run ended\n"
+    "without the network files (too many cities, no city left), 128 + n\n"
+    "signal n ended it.\n"
     "\n"
-    "The user's guide is docs/user-guide.md.\n";
+    "Examples:\n"
+    "  wosnet --batch --min-occurrence 2 --cosines savedrecs*.txt\n"
+    "  wosnet join savedrecs.txt \"savedrecs (1).txt\" > data.txt\n"
+    "\n"
+    "The user's guide is " WOSNET_GUIDE_PATH "\n"
+    "(docs/user-guide.md in the source); see also man wosnet.\n";
+
+constexpr std::string_view kInterruptedMessage = "wosnet: interrupted; the results in this folder are incomplete\n";
+constexpr std::string_view kIncompleteRemark = "; the results in this folder are incomplete\n";
+constexpr std::string_view kNoDataInBatchMessage =
+    "wosnet: there is no file data.txt in this folder, and --batch waits for none\n";
+
+// The network files. A run that cannot write some of them deletes those of
+// an earlier run, so that the folder never mixes two runs' networks.
+constexpr const char* kNetworkFiles[] = {"matrix.dbf", "matrix2.dbf", "varlbl.sps", "coocc.dbf",
+                                         "coocc.dat",  "cosine.dbf",  "cosine.dat"};
+// What the similarity phase writes only at its end: its Pajek files.
+constexpr const char* kPajekFiles[] = {"coocc.dat", "cosine.dat"};
+
+void delete_if_there(std::span<const char* const> names) {
+  for (const char* name : names) {
+    if (file_exists(name)) file_delete(name);
+  }
+}
+
+constexpr const char* kReportFile[] = {"report.html"};
+
+// The report page of this run; with the report turned off, the page of an
+// earlier run goes, as it would describe other results.
+void write_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome) {
+  if (!report_enabled()) {
+    delete_if_there(kReportFile);
+    return;
+  }
+  in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome); });
+}
 
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
 
@@ -70,67 +127,101 @@ void wind_down() {
   }
 }
 
-int run_on_process_terminal() {
-  auto terminal = ProcessTerminal::open();
+bool data_txt_is_a_file() {
+  struct stat status {};
+  return ::stat("data.txt", &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int run_on_process_terminal(const RunOptions& options, const std::string& join_line) {
+  auto terminal = ProcessTerminal::open(options.batch);
   install_terminal(terminal);
   install_error_handler();
-  int status = 0;
+  int status = kExitComplete;
   std::string message;
   try {
-    run_sequence();
+    if (run_sequence(options) == RunOutcome::without_network) status = kExitWithoutNetwork;
     close_console_files();
   } catch (const Interrupted& interruption) {
-    status = 128 + interruption.signal_number();
+    status = kExitSignalBase + interruption.signal_number();
     wind_down();
   } catch (const RunStopped& stop) {
-    status = 1;
+    status = kExitFailure;
     message = stop.what();
     wind_down();
   } catch (const std::exception& error) {
-    status = 1;
+    status = kExitFailure;
     message = error.what();
     wind_down();
   }
   set_failure_handler({});
   install_terminal(nullptr);  // the last picture reaches the terminal
   terminal->restore();
-  if (!message.empty()) {
-    write_out(stderr, "wosnet: stopped: " + message + "\n");
+  if (!join_line.empty()) write_out(stderr, join_line);
+  if (status >= kExitSignalBase) {
+    write_out(stderr, kInterruptedMessage);
+  } else if (status == kExitFailure) {
+    write_out(stderr, "wosnet: stopped: " + message + std::string(kIncompleteRemark));
   }
   return status;
+}
+
+int join_to_standard_output(const RunOptions& options) {
+  try {
+    const JoinSummary summary = join_downloads(options.files, STDOUT_FILENO, "standard output");
+    write_out(stderr, "wosnet: joined: " + join_report(summary) + "\n");
+    return kExitComplete;
+  } catch (const JoinFailed& failure) {
+    write_out(stderr, std::string(failure.what()) + "\n");
+    return kExitFailure;
+  }
 }
 
 }  // namespace
 
 int run_program(std::span<char* const> arguments) {
-  if (arguments.size() == 2) {
-    const std::string_view argument = arguments[1];
-    if (argument == "--help") {
-      write_out(stdout, kUsage);
-      return 0;
-    }
-    if (argument == "--version") {
-      write_out(stdout, std::string("wosnet ") + WOSNET_VERSION + "\n");
-      return 0;
+  const ParsedOptions parsed = parse_run_options(arguments.subspan(arguments.empty() ? 0 : 1));
+  if (!parsed.error.empty()) {
+    write_out(stderr, parsed.error + "\n");
+    return kExitUsage;
+  }
+  const RunOptions& options = parsed.options;
+  switch (options.command) {
+    case Command::help: write_out(stdout, kUsage); return kExitComplete;
+    case Command::version: write_out(stdout, std::string("wosnet ") + WOSNET_VERSION + "\n"); return kExitComplete;
+    case Command::join: return join_to_standard_output(options);
+    case Command::run: break;
+  }
+  // Only a run writes into the folder, and one at a time.
+  if (!lock_working_folder()) {
+    write_out(stderr, kFolderInUseMessage);
+    return kExitFailure;
+  }
+  std::string join_line;
+  if (!options.files.empty()) {
+    try {
+      join_line = "wosnet: joined into data.txt: " + join_report(join_into_data_txt(options.files)) + "\n";
+    } catch (const JoinFailed& failure) {
+      write_out(stderr, std::string(failure.what()) + "\n");
+      return kExitFailure;
     }
   }
-  if (arguments.size() > 1) {
-    const std::string_view refused = arguments.size() == 2 ? arguments[1] : arguments[2];
-    write_out(stderr, "wosnet: unknown argument '" + std::string(refused) +
-                          "'; wosnet takes no arguments (see wosnet --help)\n");
-    return 2;
+  if (options.batch && !data_txt_is_a_file()) {
+    write_out(stderr, kNoDataInBatchMessage);
+    return kExitFailure;
   }
-  return run_on_process_terminal();
+  return run_on_process_terminal(options, join_line);
 }
 
-void run_sequence() {
+RunOutcome run_sequence(const RunOptions& options) {
+  progress_run_started();
+  set_report_enabled(options.report);
   if (!wait_for_input_file()) {
     release_all();
-    return;
+    return RunOutcome::declined;
   }
   if (in_phase("import", run_import) == ImportResult::declined) {
     release_all();
-    return;
+    return RunOutcome::declined;
   }
   in_phase("category vector", build_category_vector);
 
@@ -138,26 +229,40 @@ void run_sequence() {
   Number vthresh = float_number(0.0, 10, 1);
   Number voccur = integer_number(0);
   Text vcos = "N";
-  ask_questions(vthresh, voccur, vcos);
+  if (options.answers_given()) {
+    // The same run as typing these answers into the form.
+    if (options.threshold_tenths) vthresh = float_number(static_cast<double>(*options.threshold_tenths) / 10.0, 10, 1);
+    if (options.min_occurrence) voccur = integer_number(*options.min_occurrence);
+    if (options.cosines) vcos = *options.cosines ? "Y" : "N";
+  } else {
+    ask_questions(vthresh, voccur, vcos);
+  }
   show_progress_screen();
 
   in_phase("city labels", cut_city_labels);
   in_phase("capitalisation", capitalise_city_labels);
   if (!in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) {
+    delete_if_there(kNetworkFiles);
     release_all();  // the vocabulary is too large: cities.txt is the last result
-    in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, NetworkOutcome::too_many_cities); });
-    return;
+    write_report(vthresh, voccur, vcos, NetworkOutcome::too_many_cities);
+    return RunOutcome::without_network;
   }
-  const bool matrix_built = in_phase("occurrence matrix", build_occurrence_matrix);
-  if (matrix_built) {
-    in_phase("similarity", [&] { run_similarity_phase(vcos); });
+  if (!in_phase("occurrence matrix", build_occurrence_matrix)) {
+    delete_if_there(kNetworkFiles);  // no city: no matrix, no labels, no network
+    delete_working_files();
+    release_all();
+    write_report(vthresh, voccur, vcos, NetworkOutcome::no_city);
+    return RunOutcome::without_network;
   }
+  // The similarity phase makes cosine.dbf in any case, cosine.dat only with cosines.
+  if (!prefix_equals(vcos, "Y") && file_exists("cosine.dat")) file_delete("cosine.dat");
+  const bool network = in_phase("similarity", [&] { return run_similarity_phase(vcos); });
+  if (!network) delete_if_there(kPajekFiles);
 
   delete_working_files();
   release_all();
-  in_phase("report", [&] {
-    write_run_report(vthresh, voccur, vcos, matrix_built ? NetworkOutcome::built : NetworkOutcome::no_city);
-  });
+  write_report(vthresh, voccur, vcos, NetworkOutcome::built);
+  return network ? RunOutcome::complete : RunOutcome::without_network;
 }
 
 void ask_questions(Number& vthresh, Number& voccur, Text& vcos) {

@@ -4,20 +4,30 @@
 
 #include <span>
 
+#include "app/run_options.h"
 #include "table/value.h"
 
 namespace wosnet {
 
-// The whole program: arguments, terminal, error handler, the run. Returns
-// the exit status: 0 when the run ended (also when the user declined),
-// 1 when it was stopped by a failure, 2 for a refused argument, 128 + n
-// when signal n ended it.
+// Exit statuses a script can tell apart.
+inline constexpr int kExitComplete = 0;        // also when the user declined at the input check
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitWithoutNetwork = 3;  // too many cities, no city left, a zero column
+inline constexpr int kExitSignalBase = 128;    // + the signal's number
+
+// The whole program: arguments, the join of named downloads, the folder's
+// run lock, terminal, error handler, the run. Returns the exit status.
 int run_program(std::span<char* const> arguments);
 
+enum class RunOutcome { complete, declined, without_network };
+
 // The run on the installed terminal: input check, import, subject-category
-// vector, questions, progress screen, city network, similarity phase,
-// clean-up. Returns when the run ends; failures arrive as RunStopped.
-void run_sequence();
+// vector, questions (or the answers the options give), progress screen,
+// city network, similarity phase, clean-up. A run that writes no network,
+// or no cosines, deletes those files of an earlier run. Returns when the
+// run ends; failures arrive as RunStopped.
+RunOutcome run_sequence(const RunOptions& options = {});
 
 // The three questions that steer the city network, read in one form.
 // A "y" for the cosines becomes "Y".

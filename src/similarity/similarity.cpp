@@ -89,12 +89,12 @@ ColumnPass run_column_pass(const OccurrenceTotals& totals) {
 
 }  // namespace
 
-void run_similarity_phase(const Text& vcos) {
+bool run_similarity_phase(const Text& vcos) {
   set_decimals_setting(6);
   const int columns = create_result_tables();
   if (columns == 0) {
     release_all();
-    return;
+    return false;
   }
   const std::int64_t rows = copy_occurrence_matrix();
   const OccurrenceTotals totals = in_phase("occurrences", [&] { return gather_occurrences(rows); });
@@ -103,7 +103,7 @@ void run_similarity_phase(const Text& vcos) {
   if (column_pass.zero_column != 0) {
     show_zero_column_stop(field_name(column_pass.zero_column));
     release_all();
-    return;
+    return false;
   }
 
   select_area(2);
@@ -125,6 +125,7 @@ void run_similarity_phase(const Text& vcos) {
     show_cosine_report(report);
   }
   release_all();
+  return true;
 }
 
 }  // namespace wosnet

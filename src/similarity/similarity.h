@@ -7,7 +7,8 @@
 namespace wosnet {
 
 // vcos is the answer to the cosine question; only "Y" asks for cosines.
-// Ends with every table closed and all run-wide variables released.
-void run_similarity_phase(const Text& vcos);
+// Ends with every table closed and all run-wide variables released. False
+// when the matrix gave no network (no column, or a column of zeros).
+bool run_similarity_phase(const Text& vcos);
 
 }  // namespace wosnet

@@ -2,6 +2,10 @@
 // land, scrolling, clearing, and the key wait's prompt and echo.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "app/console_internal.h"
 #include "console_fixture.h"
 
 namespace wosnet::testing {
@@ -113,6 +117,77 @@ TEST_F(ConsoleScreen, StatusLineIsTheTerminalsAndLeavesTheScreenAlone) {
   show_status_line("working: 40%");
   EXPECT_EQ(terminal->status_line(), "working: 40%");
   EXPECT_EQ(row(24).substr(0, 15), "bottom row text");
+}
+
+// The cells a row's written text took: the bytes of each cell.
+std::vector<std::string> cells_of(const Screen& screen, int row, int count) {
+  std::vector<std::string> cells;
+  for (int c = 0; c < count; ++c) cells.push_back(screen.row_text(row, c, 1));
+  return cells;
+}
+
+TEST(Utf8Screen, ValidCharactersOneColumnWideTakeOneCellEach) {
+  Screen screen;
+  screen.utf8 = true;
+  console_internal::write_stream(screen, "Per\xc3\xba, Cl\xc3\xadnica \xe2\x82\xac\xf0\x9d\x90\x80.");
+  EXPECT_EQ(cells_of(screen, 0, 17),
+            (std::vector<std::string>{"P", "e", "r", "\xc3\xba", ",", " ", "C", "l", "\xc3\xad", "n", "i", "c", "a", " ",
+                                      "\xe2\x82\xac", "\xf0\x9d\x90\x80", "."}));
+  EXPECT_EQ(screen.cursor_column, 17);
+  EXPECT_EQ(screen.row_text(0).substr(0, 24), "Per\xc3\xba, Cl\xc3\xadnica \xe2\x82\xac\xf0\x9d\x90\x80.");
+}
+
+TEST(Utf8Screen, OtherBytesTakeACellEachAsBefore) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"Latin-1 byte", "Z\xfcrich"},
+      {"lone continuation byte", "a\x85" "b"},
+      {"character cut short at the end", "ab\xc3"},
+      {"character cut short by a blank", "\xc3 b"},
+      {"overlong form", "\xc0\xaf"},
+      {"UTF-16 surrogate", "\xed\xa0\x80"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80"},
+      {"wide character", "\xe4\xb8\xad"},
+      {"combining accent", "e\xcc\x81"},
+      {"C1 control", "\xc2\x85"},
+  };
+  for (const auto& each : cases) {
+    Screen screen;
+    screen.utf8 = true;
+    console_internal::write_stream(screen, each.bytes);
+    EXPECT_EQ(screen.cursor_column, static_cast<int>(each.bytes.size())) << each.what;
+    EXPECT_EQ(screen.row_text(0, 0, static_cast<int>(each.bytes.size())), each.bytes) << each.what;
+  }
+}
+
+TEST(Utf8Screen, TextWrapsAfterEightyCharactersNotBytes) {
+  Screen screen;
+  screen.utf8 = true;
+  console_internal::write_stream(screen, std::string(78, 'a') + "\xc3\xba\xc3\xad" "b");
+  EXPECT_EQ(screen.row_text(0, 78), "\xc3\xba\xc3\xad");
+  EXPECT_EQ(screen.row_text(1, 0, 1), "b");
+  EXPECT_EQ(screen.cursor_row, 1);
+  EXPECT_EQ(screen.cursor_column, 1);
+}
+
+TEST(Utf8Screen, PositionedTextGroupsButEntryFieldsKeepTheirBytes) {
+  Screen screen;
+  screen.utf8 = true;
+  console_internal::draw_cells(screen, 3, 10, "Per\xc3\xba", false);
+  EXPECT_EQ(screen.cursor_column, 14);
+  EXPECT_EQ(screen.row_text(3, 13, 1), "\xc3\xba");
+  console_internal::draw_cells(screen, 4, 10, "\xc3\xba", true);
+  EXPECT_EQ(screen.cursor_column, 12);
+  EXPECT_EQ(screen.row_text(4, 10, 1), "\xc3");
+}
+
+TEST(Utf8Screen, WithoutUtf8EveryByteTakesACell) {
+  Screen screen;
+  console_internal::write_stream(screen, "Per\xc3\xba");
+  EXPECT_EQ(screen.cursor_column, 5);
+  EXPECT_EQ(screen.row_text(0, 3, 1), "\xc3");
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ class FullDisk(unittest.TestCase):
         self.assertEqual(result.returncode, 1, errors[-2000:])
         self.assertIn("Write error: " + name, screen)
         self.assertIn("wosnet: stopped: Write error: " + name, errors)
+        # One line: what stopped the run, and that the folder's results are incomplete.
+        stopped = [line for line in errors.split("\n") if line.startswith("wosnet: stopped: ")]
+        self.assertEqual(len(stopped), 1, errors[-2000:])
+        self.assertTrue(stopped[0].endswith("; the results in this folder are incomplete"), stopped[0])
         self.assertEqual(damaged_tables(folder), {})
 
     def test_file_size_limit(self):

@@ -20,6 +20,7 @@ import unittest
 from robust_support import BIN, EXAMPLE, WHOLE_RUN_KEYS, Folder, damaged_tables, no_sanitizer_report
 
 COPIES = 150
+INTERRUPTED_LINE = b"wosnet: interrupted; the results in this folder are incomplete\n"
 
 
 def long_input(path):
@@ -70,6 +71,8 @@ class Interrupts(unittest.TestCase):
                 # applies again: the process then ends by the signal itself
                 # (a shell shows 128 + n as well), with every table closed.
                 self.assertIn(status, (128 + signal_number, -signal_number, 0), errors[-2000:])
+                if status == 128 + signal_number:
+                    self.assertTrue(errors.endswith(INTERRUPTED_LINE), errors[-2000:])
                 interrupted += status != 0
                 self.assertEqual(damaged_tables(folder), {})
         # Timing varies with the machine's load; the first signals land while
@@ -89,6 +92,7 @@ class Interrupts(unittest.TestCase):
             process.send_signal(signal.SIGINT)
             out, errors = process.communicate(timeout=60)
             self.assertEqual(process.returncode, 128 + signal.SIGINT)
+            self.assertEqual(errors, INTERRUPTED_LINE)
             self.assertEqual(folder.names(), ["data.txt"])
 
 

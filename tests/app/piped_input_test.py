@@ -48,7 +48,7 @@ def options(folder):
     check(result.returncode == 0, "help status")
     for phrase in (b"data.txt", b"current folder", b"docs/user-guide.md", b"printf", b"core.dbf"):
         check(phrase in result.stdout, "help lacks %r" % phrase)
-    for arguments in (["-x"], ["data.txt"], ["--help", "extra"]):
+    for arguments in (["-x"], ["--threshold", "x"], ["--help", "extra"]):
         result = run(folder, b"N", *arguments)
         check(result.returncode == 2, "status %d for %s" % (result.returncode, arguments))
         check(result.stdout == b"" and result.stderr.count(b"\n") == 1, "refusal for %s: %r" % (arguments, result.stderr))

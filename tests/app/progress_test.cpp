@@ -39,7 +39,7 @@ TEST_F(ProgressTest, LineAppearsOnlyOnTheTerminalAndGoesAtThePhaseEnd) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   for (int done = 1; done <= 5000; ++done) progress_step(500);
   const std::string line = terminal_->status_line();
-  EXPECT_NE(line.find("import/documents"), std::string::npos) << line;
+  EXPECT_NE(line.find("reading records"), std::string::npos) << line;
   EXPECT_NE(line.find("50.0%"), std::string::npos) << line;
   EXPECT_LE(line.size(), static_cast<std::size_t>(kScreenColumns));
   EXPECT_TRUE(same_screen(current_screen(), before));
@@ -48,6 +48,58 @@ TEST_F(ProgressTest, LineAppearsOnlyOnTheTerminalAndGoesAtThePhaseEnd) {
   EXPECT_EQ(terminal_->status_line(), "");
   progress_end();
   EXPECT_TRUE(same_screen(current_screen(), before));
+}
+
+// The line shown for a phase after the draw interval has passed.
+std::string line_for(ScriptedTerminal& terminal, const std::string& outer, const std::string& inner) {
+  progress_begin(outer);
+  if (!inner.empty()) progress_begin(inner, 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  progress_step_block(10);
+  std::string line = terminal.status_line();
+  if (!inner.empty()) progress_end();
+  progress_end();
+  return line;
+}
+
+TEST_F(ProgressTest, LineNamesTheWorkAsTheGuideDoes) {
+  keys("");
+  const struct {
+    const char* outer;
+    const char* inner;
+    const char* work;
+  } cases[] = {
+      {"import", "documents", " reading records "},
+      {"import", "addresses", " addresses "},
+      {"import", "cited references", " cited references "},
+      {"import", "abstracts", " reading records "},
+      {"category vector", "", " reading records "},
+      {"cited references", "", " cited references "},
+      {"vocabulary", "", " city network "},
+      {"similarity", "co-occurrences", " city network "},
+      {"similarity", "cosines", " cosines "},
+      {"similarity", "cosine.dat", " cosines "},
+  };
+  for (const auto& each : cases) {
+    const std::string line = line_for(*terminal_, each.outer, each.inner);
+    EXPECT_EQ(line.rfind(each.work, 0), 0u) << each.outer << "/" << each.inner << ": " << line;
+    EXPECT_NE(line.find(" elapsed"), std::string::npos) << line;
+    EXPECT_EQ(line.find("left"), std::string::npos) << line;
+  }
+}
+
+TEST_F(ProgressTest, TimeLeftAppearsOnceAPassHasRunAFewSeconds) {
+  keys("");
+  progress_begin("import");
+  progress_begin("addresses", 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  progress_step_block(250);  // a quarter in just over 3 s: about 9 s to go
+  const std::string line = terminal_->status_line();
+  progress_end();
+  progress_end();
+  EXPECT_NE(line.find("25.0%"), std::string::npos) << line;
+  EXPECT_NE(line.find("0:03 elapsed, about 0:09 left"), std::string::npos) << line;
+  EXPECT_LE(line.size(), static_cast<std::size_t>(kScreenColumns));
 }
 
 TEST_F(ProgressTest, PhaseTimesAreAppendedOnlyWhenAsked) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ansi_screen.h"
+#include "app/console_internal.h"
 #include "app/console_keys.h"
 #include "app/plain_log.h"
 
@@ -109,6 +110,15 @@ TEST(AnsiScreen, HighBytesBecomeLatin1CharactersOnAUtf8Terminal) {
   const Screen screen = screen_with(0, 0, "Z\xfcrich\x85\t");
   EXPECT_NE(utf8.draw(screen).find("Z\xc3\xbcrich? "), std::string::npos);
   EXPECT_NE(bytes.draw(screen).find("Z\xfcrich\x85 "), std::string::npos);
+}
+
+TEST(AnsiScreen, CellsOfUtf8CharactersGoOutAsTheirBytes) {
+  AnsiScreen utf8(true);
+  Screen screen;
+  screen.utf8 = true;
+  console_internal::write_stream(screen, "Per\xc3\xba \xc3");
+  // The character in its cell as it is; the lone byte as before, in Latin-1.
+  EXPECT_NE(utf8.draw(screen).find("Per\xc3\xba \xc3\x83"), std::string::npos);
 }
 
 TEST(AnsiScreen, StatusLineIsDrawnOverTheLastRowAndRemovedAgain) {

@@ -5,7 +5,8 @@ Covers the retry prompt (texts, positions, the inverse field, the cursor),
 the answers N and y, data.txt appearing while the prompt waits, Ctrl+C at a
 key wait (exit status 130), the terminal handed back in its old mode with
 the last screen left visible, the question form with typed answers and
-editing keys, and, as far as the phases allow, a whole run on the example.
+editing keys, as far as the phases allow a whole run on the example, and
+the screen in UTF-8 on the SciELO export ("Perú", "Clínica").
 """
 
 import os
@@ -40,8 +41,10 @@ class Pane:
         self.tmux("-f", config, "new-session", "-d", "-s", "w", "-x", "80", "-y", "25", wrapper)
 
     def tmux(self, *arguments):
+        # -u: the pane's cells come back as UTF-8 whatever this process's locale.
         return subprocess.run(
-            ["tmux", "-L", self.socket] + list(arguments), check=True, capture_output=True, text=True
+            ["tmux", "-u", "-L", self.socket] + list(arguments), check=True, capture_output=True,
+            encoding="utf-8", errors="replace"
         ).stdout
 
     def close(self):
@@ -244,6 +247,72 @@ def whole_run_on_the_example(folder):
         pane.close()
 
 
+def first_record_at_a_clinica(export):
+    """The first record of the export with a C1 address at a "Clínica"."""
+    with open(export, "rb") as file:
+        lines = file.read().split(b"\n")
+    record, in_c1 = None, False
+    for line in lines:
+        if line.startswith(b"PT "):
+            record, found, in_c1 = [], False, False
+        if record is None:
+            continue
+        record.append(line)
+        in_c1 = line.startswith(b"C1 ") or (in_c1 and line.startswith(b"   "))
+        found = found or (in_c1 and "Clínica".encode() in line)
+        if line == b"ER":
+            if found:
+                return b"\n".join(record) + b"\n"
+            record = None
+    raise AssertionError("no record with a Clínica address in " + export)
+
+
+def screen_rows_of(log):
+    """The rows a plain log's lines take on an 80-column screen, one column a character."""
+    rows = []
+    for line in log.decode("utf-8").split("\n"):
+        rows.extend([line[at:at + 80] for at in range(0, len(line), 80)] or [""])
+    return [row.rstrip() for row in rows]
+
+
+def utf8_screen_on_the_scielo_export(folder):
+    export = os.path.join(os.environ.get("WOSNET_SAMPLES", ""), "zelcofir-scielo-citation-index-214records.txt")
+    if not os.path.exists(export):
+        print("NOTE: the SciELO export is not on this machine; UTF-8 screen not checked")
+        return
+    record = first_record_at_a_clinica(export)
+    with open(os.path.join(folder, "data.txt"), "wb") as out:
+        out.write(record)
+    # The same run with its output to a pipe: the plain log, bytes as written.
+    logged = tempfile.mkdtemp(prefix="wosnet-tmux-log-")
+    try:
+        with open(os.path.join(logged, "data.txt"), "wb") as out:
+            out.write(record)
+        log = subprocess.run([BIN, "--batch"], cwd=logged, capture_output=True, timeout=300,
+                             env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+    finally:
+        shutil.rmtree(logged, ignore_errors=True)
+    check("Clínica".encode() in log and "Perú".encode() in log, "the log lacks the accented names")
+    pane = Pane(folder, "LC_ALL=C.UTF-8 '%s' --batch" % BIN)
+    try:
+        check(pane.status() == 0, "the run did not end with status 0")
+        shown = [row.rstrip() for row in pane.rows()]
+        expected = screen_rows_of(log)
+        while expected and expected[-1] == "":
+            expected.pop()
+        while shown and shown[-1] == "":
+            shown.pop()
+        # The last rows: the vertices with their accented names and the
+        # matrix, each character in one column, long lines wrapped after 80.
+        check(len(shown) >= 12 and shown[-12:] == expected[-12:],
+              "screen:\n%s\nexpected:\n%s" % ("\n".join(shown[-12:]), "\n".join(expected[-12:])))
+        check(any(row.startswith('1 "Clínica Ricardo Palma, Perú" 0.0') for row in shown), "no Clínica row")
+        check(not any("Ã" in row for row in shown), "UTF-8 bytes drawn one by one")
+        check_handed_back(pane)
+    finally:
+        pane.close()
+
+
 def main():
     if shutil.which("tmux") is None:
         print("SKIP: tmux is not installed")
@@ -260,6 +329,7 @@ def main():
                       "literal:4.2", "Up", "Down", "Down", "Escape"],
              ["4.2", "3", "N"])),
         ("whole run on the example", whole_run_on_the_example),
+        ("the screen in UTF-8 on the SciELO export", utf8_screen_on_the_scielo_export),
     ]
     failures = 0
     for name, case in cases:

@@ -181,7 +181,8 @@ class RealExports(unittest.TestCase):
                     shutil.copy(sample, folder / "data.txt")
                     # A key for the opening screen, Enter in the three fields.
                     run = subprocess.run([str(Path(binary).resolve())], input=b"1\r\r\r", cwd=folder, capture_output=True, timeout=600)
-                    self.assertEqual(run.returncode, 0, run.stderr)
+                    # 3: the run ended without the network files (more than 1023 cities).
+                    self.assertEqual(run.returncode, 0 if (folder / "coocc.dat").exists() else 3, run.stderr)
                     self.check_city_files(folder, run.stdout)
                 finally:
                     shutil.rmtree(folder, ignore_errors=True)

@@ -12,7 +12,10 @@ Fenced blocks say in their info string how they run:
                    installation runs through stand-ins: apt-get only
                    simulates (so every package name must exist), sudo runs
                    its command, and cmake checks the preset and target names
-                   and places the built wosnet where the real build would.
+                   and places the built wosnet where the real build would,
+                   and installs into the CMAKE_INSTALL_PREFIX given at
+                   configuration (~/.local/bin is on the path, as a login
+                   shell puts it there).
   text             not a command
 
 A runnable block may add needs=PROGRAM (for example needs=soffice for a
@@ -143,9 +146,30 @@ def binary_folder(configure_preset):
         fail("no configure preset %r" % configure_preset)
     return preset["binaryDir"].replace("${sourceDir}", os.getcwd())
 
+def install_prefix(folder):
+    """The prefix the configure step recorded, or the stand-in for /usr/local."""
+    try:
+        with open(os.path.join(folder, "install-prefix.txt")) as file:
+            return file.read()
+    except OSError:
+        return os.environ["DOCS_TEST_PREFIX"]
+
+def link(source, target):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    if os.path.lexists(target):
+        os.remove(target)
+    os.symlink(source, target)
+
 arguments = sys.argv[1:]
-if len(arguments) == 2 and arguments[0] == "--preset":
-    os.makedirs(binary_folder(arguments[1]), exist_ok=True)
+if len(arguments) >= 2 and arguments[0] == "--preset":
+    folder = binary_folder(arguments[1])
+    os.makedirs(folder, exist_ok=True)
+    for setting in arguments[2:]:
+        name, _, value = setting[2:].partition("=")
+        if not setting.startswith("-D") or name != "CMAKE_INSTALL_PREFIX" or not value:
+            fail("the documentation may set only -DCMAKE_INSTALL_PREFIX=..., not %s" % setting)
+        with open(os.path.join(folder, "install-prefix.txt"), "w") as file:
+            file.write(os.path.abspath(os.path.expanduser(value)))
 elif arguments[:2] == ["--build", "--preset"] and len(arguments) >= 3:
     preset = presets("buildPresets").get(arguments[2])
     if preset is None:
@@ -156,20 +180,17 @@ elif arguments[:2] == ["--build", "--preset"] and len(arguments) >= 3:
     folder = binary_folder(preset["configurePreset"])
     if not os.path.isdir(folder):
         fail("%s is not configured: run cmake --preset first" % folder)
-    os.makedirs(os.path.join(folder, "src"), exist_ok=True)
-    target = os.path.join(folder, "src", "wosnet")
-    if os.path.lexists(target):
-        os.remove(target)
-    os.symlink(os.environ["DOCS_TEST_WOSNET"], target)
+    link(os.environ["DOCS_TEST_WOSNET"], os.path.join(folder, "src", "wosnet"))
 elif len(arguments) == 2 and arguments[0] == "--install":
     built = os.path.join(arguments[1], "src", "wosnet")
     if not os.path.exists(built):
         fail("nothing built in %s" % arguments[1])
-    target = os.path.join(os.environ["DOCS_TEST_PREFIX"], "bin", "wosnet")
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    if os.path.lexists(target):
-        os.remove(target)
-    os.symlink(os.path.realpath(built), target)
+    # What the project's install rules put into the prefix.
+    prefix = install_prefix(arguments[1])
+    link(os.path.realpath(built), os.path.join(prefix, "bin", "wosnet"))
+    link(os.path.abspath("docs/wosnet.1"), os.path.join(prefix, "share", "man", "man1", "wosnet.1"))
+    for document in ("docs/user-guide.md", "README.md"):
+        link(os.path.abspath(document), os.path.join(prefix, "share", "doc", "wosnet", os.path.basename(document)))
 else:
     fail("unexpected arguments %s" % arguments)
 '''
@@ -222,8 +243,10 @@ class Runner:
         self.python = python_with_readers()
         python_folder = [os.path.dirname(self.python)] if self.python else []
         search = path_without_wosnet()
+        # ~/.local/bin is on the path as a login shell's profile puts it there.
         self.clone_environment = dict(base, PATH=os.pathsep.join(
-            [stand_ins, os.path.join(prefix, "bin")] + search), DOCS_TEST_WOSNET=BIN, DOCS_TEST_PREFIX=prefix)
+            [stand_ins, os.path.join(prefix, "bin"), os.path.join(self.home, ".local", "bin")] + search),
+            DOCS_TEST_WOSNET=BIN, DOCS_TEST_PREFIX=prefix)
         self.study_environment = dict(base, PATH=os.pathsep.join([guide_bin] + python_folder + search))
         self.real_apt_get = real_apt_get
 

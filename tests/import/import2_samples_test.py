@@ -60,7 +60,8 @@ class RealExports(unittest.TestCase):
         result = subprocess.run(
             [BINARY], cwd=folder, input=b"\r\r\r", stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300
         )
-        self.assertEqual(result.returncode, 0, result.stderr.decode("latin-1")[-2000:])
+        # 3: a complete import, but more than 1023 cities for the network.
+        self.assertIn(result.returncode, (0, 3), result.stderr.decode("latin-1")[-2000:])
         return folder
 
     def check_export(self, sample):

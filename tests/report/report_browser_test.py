@@ -86,9 +86,10 @@ class ReportDocument(HTMLParser):
             self._cell += data
 
 
-def run_wosnet(folder, answers):
+# Exit status 3: the run ended without the network files (too many cities, no city).
+def run_wosnet(folder, answers, statuses=(0,)):
     result = subprocess.run([BINARY], input=answers, cwd=folder, capture_output=True, timeout=600)
-    if result.returncode != 0:
+    if result.returncode not in statuses:
         raise AssertionError("wosnet ended with %d: %s" % (result.returncode, result.stderr))
 
 
@@ -140,7 +141,8 @@ class ReportInBrowser(unittest.TestCase):
                 folder = os.path.join(self.folder, str(index))
                 os.mkdir(folder)
                 shutil.copy(os.path.join(SAMPLES, name), os.path.join(folder, "data.txt"))
-                run_wosnet(folder, b"x\r\rY" if index % 2 else b"x\r\r\r")
+                # One export names more than 1023 cities and ends without its network.
+                run_wosnet(folder, b"x\r\rY" if index % 2 else b"x\r\r\r", statuses=(0, 3))
                 document = opened(self, folder)
                 with open(os.path.join(folder, "data.txt"), "rb") as file:
                     records = sum(1 for line in file if line.lstrip(b"\xef\xbb\xbf").startswith(b"PT "))
@@ -181,7 +183,7 @@ class ReportInBrowser(unittest.TestCase):
             for start in range(0, len(named), 8):
                 records.append(["%s Univ, %s, Germany" % (town, town) for town in named[start:start + 8]])
         self.write_download(records)
-        run_wosnet(self.folder, b"x\r\r\r")
+        run_wosnet(self.folder, b"x\r\r\r", statuses=(3,))
         document = opened(self, self.folder)
         self.assertIn("no-network", document.sections)
         self.assertEqual(document.circles, 0)
@@ -202,7 +204,7 @@ class ReportInBrowser(unittest.TestCase):
 
     def test_download_without_addresses(self):
         self.write_download([[], []])
-        run_wosnet(self.folder, b"x\r\r\r")
+        run_wosnet(self.folder, b"x\r\r\r", statuses=(3,))
         document = opened(self, self.folder)
         self.assertIn("no-network", document.sections)
         self.assertIn("holds no addresses", page_of(self.folder))

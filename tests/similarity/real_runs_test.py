@@ -50,8 +50,10 @@ class RealRuns(unittest.TestCase):
                 try:
                     shutil.copy(os.path.join(SAMPLES, name), os.path.join(folder, "data.txt"))
                     result = subprocess.run([BINARY], input=ANSWERS, cwd=folder, capture_output=True, timeout=600)
-                    self.assertEqual(result.returncode, 0, result.stderr)
-                    if not os.path.exists(os.path.join(folder, "coocc.dat")):
+                    network = os.path.exists(os.path.join(folder, "coocc.dat"))
+                    # 3: the run ended without the network files.
+                    self.assertEqual(result.returncode, 0 if network else 3, result.stderr)
+                    if not network:
                         # no city left, or more than 1023: the phase does not run
                         self.assertFalse(os.path.exists(os.path.join(folder, "coocc.dbf")))
                         continue

@@ -1,0 +1,302 @@
+#include "app/download_join.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wosnet {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kHeadBytes = 64 * 1024;
+constexpr std::string_view kChoosePlainText = "; export the records again and choose the \"Plain text\" format";
+
+std::string system_reason() { return std::strerror(errno); }
+
+std::string read_file(const std::string& name, std::size_t limit = std::string::npos) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw JoinFailed("wosnet: cannot read " + name + " (" + system_reason() + ")");
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    throw JoinFailed("wosnet: cannot read " + name + " (it is a folder)");
+  }
+  std::string bytes;
+  char block[1 << 16];
+  while (bytes.size() < limit) {
+    const ssize_t count = ::read(fd, block, sizeof block);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      const std::string reason = system_reason();
+      ::close(fd);
+      throw JoinFailed("wosnet: cannot read " + name + " (" + reason + ")");
+    }
+    if (count == 0) break;
+    bytes.append(block, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  if (bytes.size() > limit) bytes.resize(limit);
+  return bytes;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The usual wrong exports, told apart by their first bytes.
+void check_export(const std::string& name) {
+  const std::string head = read_file(name, kHeadBytes);
+  if (starts_with(head, "\xFF\xFE") || starts_with(head, "\xFE\xFF") || head.find('\0') != std::string::npos) {
+    throw JoinFailed("wosnet: " + name + " is a UTF-16 file, not a \"Plain text\" export" + std::string(kChoosePlainText));
+  }
+  std::string_view text = head;
+  if (starts_with(text, kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::string_view first_line = text.substr(0, text.find('\n'));
+  if (starts_with(first_line, "PT\t") || first_line.find("\tAU\t") != std::string_view::npos) {
+    throw JoinFailed("wosnet: " + name + " is a tab-delimited export, not \"Plain text\"" + std::string(kChoosePlainText));
+  }
+  if (!starts_with(text, "PT ") && text.find("\nPT ") == std::string_view::npos &&
+      text.find("\n\xEF\xBB\xBFPT ") == std::string_view::npos) {
+    throw JoinFailed("wosnet: " + name + " holds no record of a \"Plain text\" export (no line begins with PT)" +
+                     std::string(kChoosePlainText));
+  }
+}
+
+// Buffered writes to a file descriptor; a failed write names the output.
+class Output {
+ public:
+  Output(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+  void write(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= (1 << 20)) flush();
+  }
+
+  void flush() {
+    std::string_view rest = buffer_;
+    while (!rest.empty()) {
+      const ssize_t written = ::write(fd_, rest.data(), rest.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        throw JoinFailed("wosnet: cannot write " + name_ + " (" + system_reason() + ")");
+      }
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    buffer_.clear();
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  std::string buffer_;
+};
+
+struct Line {
+  std::string_view text;  // without the line end and without a leading byte-order mark
+  std::string_view end;   // "\r\n", "\n" or empty at the end of the file
+  bool had_mark = false;
+};
+
+std::string_view trimmed_right(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+bool is_tag(std::string_view text, std::string_view tag) {
+  return starts_with(text, tag) && (text.size() == tag.size() || text[tag.size()] == ' ');
+}
+
+class Joiner {
+ public:
+  explicit Joiner(Output& output) : output_(output) {}
+
+  void add_file(const std::string& bytes, bool first_file) {
+    std::string_view rest = bytes;
+    file_line_end_ = "\n";
+    if (const std::size_t lf = rest.find('\n'); lf != std::string_view::npos && lf > 0 && rest[lf - 1] == '\r') {
+      file_line_end_ = "\r\n";
+    }
+    bool at_top = first_file;  // the first download's header lines are kept
+    while (!rest.empty()) {
+      Line line;
+      const std::size_t lf = rest.find('\n');
+      std::string_view whole = lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
+      rest.remove_prefix(whole.size());
+      if (starts_with(whole, kByteOrderMark)) {
+        whole.remove_prefix(kByteOrderMark.size());
+        line.had_mark = true;
+      }
+      std::size_t content = whole.size();
+      if (content > 0 && whole[content - 1] == '\n') --content;
+      if (content > 0 && whole[content - 1] == '\r' && content < whole.size()) --content;
+      line.text = whole.substr(0, content);
+      line.end = whole.substr(content);
+      take(line, at_top);
+      if (!is_tag(line.text, "FN") && !is_tag(line.text, "VR")) at_top = false;
+    }
+    end_record();
+    ++summary_.files;
+  }
+
+  JoinSummary finish() {
+    if (!final_line_.empty()) emit_raw(final_line_);
+    return summary_;
+  }
+
+ private:
+  void take(const Line& line, bool at_top) {
+    if (starts_with(line.text, "PT ")) {
+      end_record();
+      in_record_ = true;
+      record_.clear();
+      record_lines_.clear();
+      ut_.clear();
+    }
+    if (in_record_) {
+      append_line(record_, line);
+      record_lines_.append(line.text);
+      record_lines_.push_back('\n');
+      if (starts_with(line.text, "UT ")) ut_ = trimmed_right(line.text.substr(3));
+      if (trimmed_right(line.text) == "ER") end_record();
+      return;
+    }
+    if (is_tag(trimmed_right(line.text), "FN") || is_tag(trimmed_right(line.text), "VR")) {
+      if (at_top) {
+        if (line.had_mark && !wrote_anything_) emit_raw(kByteOrderMark);
+        emit(line);
+      }
+      return;
+    }
+    if (trimmed_right(line.text) == "EF") {
+      final_line_.assign(line.text);
+      final_line_.append(line.end);
+      return;
+    }
+    // Blank lines and anything else between records follow the record
+    // before them, and go when it goes.
+    if (!skipping_) emit(line);
+  }
+
+  void end_record() {
+    if (!in_record_) return;
+    in_record_ = false;
+    const bool seen = ut_.empty() ? !records_without_ut_.insert(record_lines_).second : !uts_.insert(ut_).second;
+    skipping_ = seen;
+    if (seen) {
+      ++summary_.duplicates;
+      return;
+    }
+    ++summary_.records_kept;
+    emit_raw(record_);
+  }
+
+  void append_line(std::string& to, const Line& line) {
+    to.append(line.text);
+    to.append(line.end.empty() ? file_line_end_ : line.end);
+  }
+
+  void emit(const Line& line) {
+    std::string bytes;
+    append_line(bytes, line);
+    emit_raw(bytes);
+  }
+
+  void emit_raw(std::string_view bytes) {
+    output_.write(bytes);
+    wrote_anything_ = true;
+  }
+
+  Output& output_;
+  JoinSummary summary_;
+  std::string_view file_line_end_ = "\n";
+  bool in_record_ = false;
+  bool skipping_ = false;
+  bool wrote_anything_ = false;
+  std::string record_;        // the record's bytes as they will be written
+  std::string record_lines_;  // its lines without line ends, for records without a UT
+  std::string ut_;
+  std::string final_line_;
+  std::unordered_set<std::string> uts_;
+  std::unordered_set<std::string> records_without_ut_;
+};
+
+}  // namespace
+
+JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name) {
+  for (const std::string& name : files) check_export(name);
+  Output output(output_fd, output_name);
+  Joiner joiner(output);
+  for (std::size_t i = 0; i < files.size(); ++i) joiner.add_file(read_file(files[i]), i == 0);
+  const JoinSummary summary = joiner.finish();
+  output.flush();
+  return summary;
+}
+
+// Holds back SIGINT, SIGTERM and SIGHUP for its lifetime: a signal during the
+// join takes effect once the new data.txt is in place or the new file gone,
+// so that no half-written file is left in the folder.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
+  for (const std::string& name : files) check_export(name);
+  const SignalsHeldBack held_back;
+  char temporary[] = "data.txt.joining-XXXXXX";
+  const int fd = ::mkstemp(temporary);
+  if (fd < 0) throw JoinFailed("wosnet: cannot create a new data.txt in this folder (" + system_reason() + ")");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  JoinSummary summary;
+  try {
+    summary = join_downloads(files, fd, "data.txt");
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+      throw JoinFailed("wosnet: cannot write data.txt (" + system_reason() + ")");
+    }
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary);
+    throw;
+  }
+  if (::close(fd) != 0) {
+    const std::string reason = system_reason();
+    ::unlink(temporary);
+    throw JoinFailed("wosnet: cannot write data.txt (" + reason + ")");
+  }
+  if (::rename(temporary, "data.txt") != 0) {
+    const std::string reason = system_reason();
+    ::unlink(temporary);
+    throw JoinFailed("wosnet: cannot replace data.txt (" + reason + ")");
+  }
+  return summary;
+}
+
+std::string join_report(const JoinSummary& summary) {
+  const auto count = [](std::int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return count(summary.files, "file", "files") + " read, " + count(summary.records_kept, "record", "records") +
+         " kept, " + count(summary.duplicates, "duplicate", "duplicates") + " left out";
+}
+
+}  // namespace wosnet

@@ -1,0 +1,43 @@
+// Joining several Web of Science downloads into one input: each record once,
+// the header of the first download, the end line of the last, every line
+// with its own line end.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wosnet {
+
+struct JoinSummary {
+  std::int64_t files = 0;
+  std::int64_t records_kept = 0;
+  std::int64_t duplicates = 0;
+};
+
+// A download that cannot be read or is not a "Plain text" export, or an
+// output that cannot be written. what() is one line that names the file.
+class JoinFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the joined records of the files to the open file descriptor. A
+// record is left out when its UT was seen before (in an earlier file or
+// earlier in the same one), or, without a UT, when its lines equal those of
+// an earlier record. FN and VR lines are kept only from the top of the first
+// download, EF only once at the end, byte-order marks only before the kept
+// FN line. Every file is checked before anything is written: a UTF-16 file,
+// a tab-delimited export and a file without a record are refused.
+JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name);
+
+// The join into data.txt of the current folder: written to a new file in
+// the folder first, which replaces data.txt only when the join succeeded.
+// A signal meanwhile takes effect when the folder holds one or the other.
+JoinSummary join_into_data_txt(const std::vector<std::string>& files);
+
+// "3 files read, 2913 records kept, 87 duplicates left out"
+std::string join_report(const JoinSummary& summary);
+
+}  // namespace wosnet

@@ -1,0 +1,41 @@
+// The command line: the answers a run may take from options instead of the
+// question form, the downloads to join into data.txt, and the commands that
+// do not run (--help, --version, join).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace wosnet {
+
+enum class Command { run, join, help, version };
+
+struct RunOptions {
+  Command command = Command::run;
+  // Answers to the three questions; any one given skips the form, and the
+  // others keep their defaults.
+  std::optional<std::int64_t> threshold_tenths;  // --threshold, in tenths of a percent
+  std::optional<std::int64_t> min_occurrence;    // --min-occurrence
+  std::optional<bool> cosines;                   // --cosines / --no-cosines
+  bool batch = false;   // --batch: no key is waited for
+  bool report = true;   // --no-report turns it off
+  std::vector<std::string> files;  // downloads to join into data.txt
+
+  bool answers_given() const { return threshold_tenths || min_occurrence || cosines; }
+};
+
+struct ParsedOptions {
+  RunOptions options;
+  std::string error;  // one line naming the option; empty when the line was understood
+};
+
+// Reads the arguments after the program's name. Options and file names may
+// come in any order; "--" ends the options; "join" as the first argument is
+// the join command. A value may follow its option as the next argument or
+// after "=".
+ParsedOptions parse_run_options(std::span<char* const> arguments);
+
+}  // namespace wosnet

@@ -1,0 +1,100 @@
+"""Installing: the program preset configures with nothing but a compiler
+and CMake, cmake --install puts the program, the manual page and the guide
+into the prefix, --help names the installed guide, and the manual page and
+the guide describe every option that --help lists."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BIN = os.environ["WOSNET_BIN"]
+SOURCE = os.environ["WOSNET_SOURCE_DIR"]
+BUILD = os.path.dirname(os.path.dirname(os.path.abspath(BIN)))
+
+
+def read(path):
+    with open(path, encoding="utf-8") as file:
+        return file.read()
+
+
+def help_text():
+    return subprocess.run([BIN, "--help"], capture_output=True, text=True, check=True).stdout
+
+
+class Install(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="wosnet-install-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def test_program_preset_needs_no_test_libraries(self):
+        if shutil.which("cmake") is None:
+            self.skipTest("cmake is not installed")
+        build = os.path.join(self.folder, "build")
+        result = subprocess.run(
+            ["cmake", "--preset", "program", "-S", SOURCE, "-B", build,
+             "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
+             "-DCMAKE_INSTALL_PREFIX=" + os.path.join(self.folder, "prefix")],
+            capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout[-2000:] + result.stderr[-2000:])
+        cache = read(os.path.join(build, "CMakeCache.txt"))
+        self.assertIn("WOSNET_BUILD_TESTS:BOOL=OFF", cache)
+        self.assertIn("WOSNET_BUILD_BENCHMARKS:BOOL=OFF", cache)
+        self.assertIn("CMAKE_INSTALL_PREFIX:PATH=" + os.path.join(self.folder, "prefix"), cache)
+
+    def test_install_puts_program_manual_and_guide_into_the_prefix(self):
+        if shutil.which("cmake") is None:
+            self.skipTest("cmake is not installed")
+        prefix = os.path.join(self.folder, "prefix")
+        result = subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], capture_output=True, text=True,
+                                timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout[-2000:] + result.stderr[-2000:])
+        installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
+                           for folder, _, names in os.walk(prefix) for name in names)
+        self.assertEqual(installed, ["bin/wosnet", "share/doc/wosnet/README.md", "share/doc/wosnet/user-guide.md",
+                                     "share/man/man1/wosnet.1"])
+        self.assertTrue(os.access(os.path.join(prefix, "bin", "wosnet"), os.X_OK))
+        version = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--version"], capture_output=True,
+                                 text=True)
+        self.assertEqual(version.returncode, 0)
+        self.assertEqual(read(os.path.join(prefix, "share", "doc", "wosnet", "user-guide.md")),
+                         read(os.path.join(SOURCE, "docs", "user-guide.md")))
+
+    def test_help_names_the_installed_guide(self):
+        cache = read(os.path.join(BUILD, "CMakeCache.txt"))
+        prefix = re.search(r"^CMAKE_INSTALL_PREFIX:PATH=(.*)$", cache, re.M).group(1)
+        docdir = re.search(r"^CMAKE_INSTALL_DOCDIR:PATH=(.*)$", cache, re.M)
+        docdir = docdir.group(1) if docdir and docdir.group(1) else "share/doc/wosnet"  # empty: the default
+        self.assertIn(os.path.join(prefix, docdir, "user-guide.md"), help_text())
+
+
+class EveryOptionDescribed(unittest.TestCase):
+    def test_manual_page_and_guide_describe_every_option(self):
+        options = re.findall(r"^  (--[a-z-]+)", help_text(), re.M)
+        self.assertGreaterEqual(len(options), 8, options)
+        manual = read(os.path.join(SOURCE, "docs", "wosnet.1")).replace("\\-", "-")
+        guide = read(os.path.join(SOURCE, "docs", "user-guide.md"))
+        for option in options:
+            self.assertIn(option, manual)
+            self.assertIn("`" + option, guide)
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"):
+            self.assertIn("\n.SH " + (section if " " not in section else '"%s"' % section) + "\n",
+                          manual.replace('.SH EXIT STATUS', '.SH "EXIT STATUS"'))
+        for status in ("0", "1", "2", "3", "128+"):
+            self.assertIn("\n.B" + ("I " if status == "128+" else " ") + status, manual)
+
+    def test_manual_page_formats_without_warnings(self):
+        if shutil.which("groff") is None:
+            self.skipTest("groff is not installed")
+        result = subprocess.run(["groff", "-man", "-Tutf8", "-ww", "-z", os.path.join(SOURCE, "docs", "wosnet.1")],
+                                capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+
+if __name__ == "__main__":
+    sys.exit(unittest.main())
