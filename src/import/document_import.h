@@ -1,0 +1,38 @@
+// The import of data.dbf's documents: core.dbf, au.dbf, af.dbf, em.dbf,
+// cs.dbf, cr.dbf and csau.dbf filled one document at a time from its rows
+// held in memory, so that data.dbf is never read back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "import/tagged_rows.h"
+
+namespace wosnet {
+
+class DocumentImport {
+ public:
+  // Opens core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf and cr.dbf (created
+  // before) in their work areas, every one emptied. Areas 2 to 7 are taken.
+  DocumentImport();
+  ~DocumentImport();
+  DocumentImport(const DocumentImport&) = delete;
+  DocumentImport& operator=(const DocumentImport&) = delete;
+
+  // The rows of every table for the next document: the core.dbf row (its
+  // single-line tags, joined text fields and own reference key), its author,
+  // full-name and e-mail lists, its addresses (a reprint address that
+  // repeats a C1 address of the document is left out) and its references.
+  void import_document(const DocumentLines& lines);
+
+  // After the last document: closes the tables and writes the
+  // address-author links into csau.dbf, which need every name of af.dbf and au.dbf.
+  void finish();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  std::int64_t sequence_ = 0;
+};
+
+}  // namespace wosnet

@@ -1,0 +1,95 @@
+// The parts of the document import, one per group of tables; each keeps the
+// fields of its tables, open in its own work areas.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/address_links.h"
+#include "import/tagged_rows.h"
+#include "table/table.h"
+
+namespace wosnet {
+
+// Work areas of the document import (areas 3, 8 and 9 serve the links after it).
+constexpr int kDataArea = 1;
+constexpr int kCoreArea = 2;
+constexpr int kAuthorArea = 3;
+constexpr int kFullNameListArea = 4;
+constexpr int kEmailArea = 5;
+constexpr int kAddressArea = 6;
+constexpr int kReferenceArea = 7;
+
+// core.dbf and the author, full-name and e-mail lists (au.dbf, af.dbf, em.dbf).
+class CoreRows {
+ public:
+  CoreRows();
+  // Appends the document's core.dbf row: the single-line tags, the record
+  // number, the text fields joined over their continuation lines (a memo
+  // stores the joined value after every line), the list rows, and the own
+  // reference key from the first author and the stored PY, J9, VL and BP.
+  // Returns the record number as stored.
+  const std::string& import(const DocumentLines& lines, std::int64_t sequence);
+
+  struct List {
+    int area = 0;
+    FieldRef record, item, number;
+  };
+
+ private:
+  void read_text_fields_and_lists(TaggedRows& rows);
+  void read_list(TaggedRows& rows, const List& list);
+
+  std::vector<FieldRef> single_line_fields_;
+  std::vector<FieldRef> text_fields_;
+  FieldRef record_field_{}, own_key_field_{};
+  std::array<List, 3> lists_{};
+  std::string record_;
+  std::string first_author_;  // as au.dbf stores it; empty without an author
+};
+
+// cs.dbf, and the bracket lists kept for the address-author links.
+class AddressRows {
+ public:
+  AddressRows();
+  void import(const DocumentLines& lines, const std::string& record_number);
+  // Builds the name indexes of af.dbf and au.dbf (closed before) and writes
+  // csau.dbf; leaves every table closed.
+  void write_links();
+
+  struct PendingAddress {
+    std::int64_t number;
+    std::string cs, country;
+  };
+
+ private:
+  struct Link {
+    std::size_t text_start, text_length;
+    std::int64_t address_number;
+  };
+  struct Document {
+    std::string record;
+    std::size_t first_link;
+  };
+
+  FieldRef record_{}, number_{}, address_{}, country_{};
+  std::vector<PendingAddress> pending_;
+  std::vector<Document> documents_;
+  std::vector<Link> links_;
+  std::string bracket_texts_;
+};
+
+// cr.dbf.
+class ReferenceRows {
+ public:
+  ReferenceRows();
+  void import(const DocumentLines& lines, const std::string& record_number);
+
+ private:
+  FieldRef record_{}, reference_{}, author_{}, year_{}, source_{}, doi_{};
+};
+
+}  // namespace wosnet
