@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "app/progress.h"
+#include "import/abstracts_text.h"
 #include "import/document_parts.h"
 #include "import/import_steps.h"
 #include "table/table.h"
@@ -12,22 +13,33 @@ struct DocumentImport::Parts {
   CoreRows core;
   AddressRows addresses;
   ReferenceRows references;
+  KeywordLists keywords;
 };
 
-DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) {}
+DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) { start_abstract_lines(); }
 
-DocumentImport::~DocumentImport() = default;
+DocumentImport::~DocumentImport() {
+  // Stopped before the end (a failure or a signal): temp.txt is closed with the lines so far.
+  if (!finished_) finish_abstract_lines();
+}
 
 void DocumentImport::import_document(const DocumentLines& lines) {
   const std::string& record = parts_->core.import(lines, ++sequence_);
   parts_->addresses.import(lines, record);
   parts_->references.import(lines, record);
+  parts_->keywords.add_document(parts_->core.keyword_lists());
+  write_abstract_line(record, parts_->core.abstract());
 }
 
-void DocumentImport::finish() {
+void DocumentImport::finish_documents() {
   close_all_tables();
-  parts_->addresses.write_links();
+  finish_abstract_lines();
+  finished_ = true;
 }
+
+void DocumentImport::write_links() { parts_->addresses.write_links(); }
+
+void DocumentImport::write_keyword_tables() { parts_->keywords.write_tables(); }
 
 void import_loaded_documents() {
   set_exclusive(true);
@@ -50,7 +62,9 @@ void import_loaded_documents() {
     }
   }
   if (documents.finish()) import_document();
-  import.finish();
+  import.finish_documents();
+  import.write_links();
+  import.write_keyword_tables();
   release_all();
 }
 

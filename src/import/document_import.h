@@ -1,6 +1,7 @@
 // The import of data.dbf's documents: core.dbf, au.dbf, af.dbf, em.dbf,
-// cs.dbf, cr.dbf and csau.dbf filled one document at a time from its rows
-// held in memory, so that data.dbf is never read back.
+// cs.dbf, cr.dbf and the abstract lines of temp.txt filled one document at a
+// time from its rows held in memory, so that data.dbf is never read back;
+// then csau.dbf, de.dbf, id.dbf and wc.dbf from what the walk kept.
 #pragma once
 
 #include <cstdint>
@@ -22,17 +23,23 @@ class DocumentImport {
   // The rows of every table for the next document: the core.dbf row (its
   // single-line tags, joined text fields and own reference key), its author,
   // full-name and e-mail lists, its addresses (a reprint address that
-  // repeats a C1 address of the document is left out) and its references.
+  // repeats a C1 address of the document is left out), its references and
+  // its abstract line; its DE, ID and WC are kept for the keyword tables.
   void import_document(const DocumentLines& lines);
 
-  // After the last document: closes the tables and writes the
-  // address-author links into csau.dbf, which need every name of af.dbf and au.dbf.
-  void finish();
+  // After the last document: closes the tables and temp.txt.
+  void finish_documents();
+  // Then the address-author links into csau.dbf, which need every name of
+  // af.dbf and au.dbf, and the keyword and category tables (each step
+  // leaves every table closed).
+  void write_links();
+  void write_keyword_tables();
 
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::int64_t sequence_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace wosnet

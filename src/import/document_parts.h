@@ -23,6 +23,20 @@ constexpr int kEmailArea = 5;
 constexpr int kAddressArea = 6;
 constexpr int kReferenceArea = 7;
 
+// The stored DE, ID and WC fields of every document, kept for de.dbf,
+// id.dbf and wc.dbf, which are written after the last document.
+class KeywordLists {
+ public:
+  static constexpr std::size_t kLists = 3;  // DE, ID, WC
+  void add_document(const std::array<std::string_view, kLists>& stored_lists);
+  // Writes the three tables, one after the other; leaves every table closed.
+  void write_tables();
+
+ private:
+  std::array<std::string, kLists> texts_;
+  std::array<std::vector<std::size_t>, kLists> ends_;
+};
+
 // core.dbf and the author, full-name and e-mail lists (au.dbf, af.dbf, em.dbf).
 class CoreRows {
  public:
@@ -33,6 +47,10 @@ class CoreRows {
   // reference key from the first author and the stored PY, J9, VL and BP.
   // Returns the record number as stored.
   const std::string& import(const DocumentLines& lines, std::int64_t sequence);
+  // After import: the AB text as the memo gives it back (empty without one),
+  // and the stored DE, ID and WC fields.
+  std::string_view abstract() const;
+  std::array<std::string_view, KeywordLists::kLists> keyword_lists() const;
 
   struct List {
     int area = 0;
@@ -41,6 +59,7 @@ class CoreRows {
 
  private:
   void read_text_fields_and_lists(TaggedRows& rows);
+  void read_text_field(TaggedRows& rows, std::size_t index);
   void read_list(TaggedRows& rows, const List& list);
 
   std::vector<FieldRef> single_line_fields_;
@@ -49,6 +68,8 @@ class CoreRows {
   std::array<List, 3> lists_{};
   std::string record_;
   std::string first_author_;  // as au.dbf stores it; empty without an author
+  std::string abstract_;      // the last AB value stored
+  std::array<std::string, KeywordLists::kLists> keyword_lists_;  // the last DE, ID, WC values stored
 };
 
 // cs.dbf, and the bracket lists kept for the address-author links.

@@ -1,6 +1,7 @@
 // core.dbf, one row per document: the single-line tags, the fields that run
 // over several lines (RP and DE among them), the author, full-name and
 // e-mail lists, and the own reference key.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -107,32 +108,21 @@ void store_text_field(const TextFieldTag& tag, FieldRef field, const Text& value
   }
 }
 
-// Reads the field whose tagged line is the current row, with its
-// continuation lines, storing the joined value after every line (so a memo
-// keeps every intermediate version in its file) until the value reaches
-// kJoinedTextLimit. Returns on the first row that is not a continuation line.
-// core.dbf is the current table.
-void read_text_field(TaggedRows& rows, const TextFieldTag& tag, FieldRef field) {
-  FieldJoin join = start_field_join(rows.data());
-  store_text_field(tag, field, join.value);
-  rows.next();
-  while (rows.is_continuation() && !rows.at_end()) {
-    if (join.value.size() < kJoinedTextLimit) {
-      join_continuation(join, rows.data(), tag.trim);
-      store_text_field(tag, field, join.value);
-    }
-    rows.next();
-  }
-}
-
 constexpr std::array<std::string_view, 3> kListTables = {"au.dbf", "af.dbf", "em.dbf"};
 constexpr std::array<std::string_view, 3> kListTags = {"AU ", "AF ", "EM "};
 constexpr std::array<int, 3> kListAreas = {kAuthorArea, kFullNameListArea, kEmailArea};
 constexpr std::int64_t kItemWidth = 80;
 
+constexpr std::size_t kAbstractField = 6;
+// DE, ID and WC among the text fields.
+constexpr std::array<std::size_t, KeywordLists::kLists> kKeywordFields = {10, 3, 2};
+
 }  // namespace
 
 CoreRows::CoreRows() {
+  static_assert(kTextFieldTags[kAbstractField].tag == "AB ");
+  static_assert(kTextFieldTags[kKeywordFields[0]].tag == "DE " && kTextFieldTags[kKeywordFields[1]].tag == "ID " &&
+                kTextFieldTags[kKeywordFields[2]].tag == "WC ");
   select_area(kCoreArea);
   open_table("core.dbf");
   empty_table();
@@ -166,6 +156,8 @@ const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t seq
   record_.resize(8, ' ');  // as NR stores it
 
   first_author_.clear();
+  abstract_.clear();
+  for (std::string& list : keyword_lists_) list.clear();
   TaggedRows rows(lines);
   read_text_fields_and_lists(rows);
 
@@ -180,8 +172,7 @@ void CoreRows::read_text_fields_and_lists(TaggedRows& rows) {
   while (!rows.at_end() && !rows.starts_document()) {
     const std::string_view tag = rows.tag();
     if (const std::size_t index = text_field_index(tag); index != kNoTextField) {
-      select_area(kCoreArea);
-      read_text_field(rows, kTextFieldTags[index], text_fields_[index]);
+      read_text_field(rows, index);
       continue;
     }
     bool listed = false;
@@ -194,6 +185,40 @@ void CoreRows::read_text_fields_and_lists(TaggedRows& rows) {
     }
     if (!listed) rows.next();
   }
+}
+
+// Reads the field whose tagged line is the current row, with its
+// continuation lines, storing the joined value after every line (so a memo
+// keeps every intermediate version in its file) until the value reaches
+// kJoinedTextLimit. Returns on the first row that is not a continuation line.
+void CoreRows::read_text_field(TaggedRows& rows, std::size_t index) {
+  const TextFieldTag& tag = kTextFieldTags[index];
+  const FieldRef field = text_fields_[index];
+  select_area(kCoreArea);
+  FieldJoin join = start_field_join(rows.data());
+  store_text_field(tag, field, join.value);
+  rows.next();
+  while (rows.is_continuation() && !rows.at_end()) {
+    if (join.value.size() < kJoinedTextLimit) {
+      join_continuation(join, rows.data(), tag.trim);
+      store_text_field(tag, field, join.value);
+    }
+    rows.next();
+  }
+  if (index == kAbstractField) abstract_ = join.value;
+  for (std::size_t list = 0; list < kKeywordFields.size(); ++list) {
+    if (index == kKeywordFields[list]) keyword_lists_[list].assign(join.value, 0, std::min(join.value.size(), tag.width));
+  }
+}
+
+std::string_view CoreRows::abstract() const {
+  // A memo text ends at its first end-of-text byte.
+  const std::string_view text(abstract_);
+  return text.substr(0, text.find('\x1A'));
+}
+
+std::array<std::string_view, KeywordLists::kLists> CoreRows::keyword_lists() const {
+  return {keyword_lists_[0], keyword_lists_[1], keyword_lists_[2]};
 }
 
 // One row per line of the list, cut pieces included, numbered from 1.

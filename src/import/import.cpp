@@ -57,8 +57,6 @@ void run_passes() {
   clear_screen();
   clear_screen();
 
-  in_phase("keywords and categories", keyword_and_category_tables);
-  close_all_tables();
   in_phase("abstracts", index_removal_and_abstracts);
   release_all();
 }

@@ -11,14 +11,13 @@ void rewrite_input();
 // data2.txt into data.dbf, tag split into FIELDN and DATA.
 void load_tagged_lines();
 // data2.txt into data.dbf, and each document, as soon as its rows are
-// loaded, into core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf and cr.dbf; then the
-// links in csau.dbf. data.dbf is written only.
+// loaded, into core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf and its
+// abstract line in temp.txt; then the links in csau.dbf and the keyword and
+// category tables de.dbf, id.dbf and wc.dbf. data.dbf is written only.
 void load_and_import_documents();
-// The same tables from the rows data.dbf holds already.
+// The same from the rows data.dbf holds already.
 void import_loaded_documents();
-// de.dbf, id.dbf and wc.dbf.
-void keyword_and_category_tables();
-// Removes the import's index files and writes temp.txt and abstract.txt.
+// Removes the import's index files and copies temp.txt into abstract.txt.
 void index_removal_and_abstracts();
 
 }  // namespace wosnet

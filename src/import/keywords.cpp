@@ -1,10 +1,12 @@
 // The keyword and category tables: DE into de.dbf, ID into id.dbf and WC
-// into wc.dbf, one row per item of each document's list.
+// into wc.dbf, one row per item of each document's list, from the stored
+// list fields the import keeps for them.
 #include <string>
 
 #include "app/progress.h"
-#include "import/import_steps.h"
+#include "import/document_parts.h"
 #include "import/keywords_text.h"
+#include "import/record_number.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 
@@ -13,43 +15,7 @@ namespace wosnet {
 namespace {
 
 constexpr int kItemArea = 1;
-constexpr int kCoreArea = 2;
-// The three lists make one progress count: the rows of core.dbf once per list.
-constexpr std::int64_t kLists = 3;
-
-// Appends the items of the list field of every core.dbf row to the table
-// open in the item area, with their positions from 1. `lists_done` lists
-// were split before this one.
-void split_list_field(std::string_view list_field, std::string_view item_field, std::string_view position_field,
-                      std::int64_t lists_done) {
-  select_area(kItemArea);
-  const FieldRef item_record = field_ref("NR");
-  const FieldRef item = field_ref(item_field);
-  const FieldRef position = field_ref(position_field);
-  select_area(kCoreArea);
-  open_table("core.dbf");
-  const FieldRef record = field_ref("NR");
-  const FieldRef list = field_ref(list_field);
-
-  const std::int64_t rows = row_count();
-  progress_total(kLists * rows);
-  for (go_top(); !at_end(); skip_rows(1)) {
-    progress_step(lists_done * rows + row_number());
-    const Text value = read_text(list);
-    const Text record_number = read_text(record);
-    const std::vector<std::string_view> items = list_items(value);
-    if (items.empty()) continue;
-    select_area(kItemArea);
-    std::int64_t number = 0;
-    for (const std::string_view text : items) {
-      append_row();
-      write_field(item_record, std::string_view(record_number));
-      write_field(item, text);
-      write_field(position, integer_number(++number));
-    }
-    select_area(kCoreArea);
-  }
-}
+constexpr std::size_t kListWidth = 254;
 
 // A new empty table with the fields of au.dbf, open in the item area.
 void create_keyword_table(std::string_view name) {
@@ -60,20 +26,9 @@ void create_keyword_table(std::string_view name) {
   open_table(name);
 }
 
-}  // namespace
-
-void keyword_and_category_tables() {
-  set_exclusive(true);
-  create_keyword_table("de.dbf");
-  split_list_field("DE", "AU", "AUNR", 0);
-  close_all_tables();
-
-  create_keyword_table("id.dbf");
-  split_list_field("ID", "AU", "AUNR", 1);
-  close_all_tables();
-
-  // wc.dbf: the structure of au.dbf with WC (60 characters) and WCNR; the
-  // structure table temp.dbf stays on disk.
+// wc.dbf: the structure of au.dbf with WC (60 characters) and WCNR; the
+// structure table temp.dbf stays on disk. Open in the item area.
+void create_category_table() {
   select_area(kItemArea);
   open_table("au.dbf");
   file_delete("temp.dbf");
@@ -87,8 +42,62 @@ void keyword_and_category_tables() {
   go_to_row(3);
   write_field(name, std::string_view("WCNR"));
   create_table_from("wc.dbf", "temp.dbf");
-  split_list_field("WC", "WC", "WCNR", 2);
-  close_all_tables();
+  open_table("wc.dbf");
+}
+
+}  // namespace
+
+void KeywordLists::add_document(const std::array<std::string_view, kLists>& stored_lists) {
+  for (std::size_t list = 0; list < kLists; ++list) {
+    // Kept without trailing blanks; the field's blanks are put back when split.
+    std::string_view value = stored_lists[list].substr(0, kListWidth);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    texts_[list] += value;
+    ends_[list].push_back(texts_[list].size());
+  }
+}
+
+void KeywordLists::write_tables() {
+  static constexpr std::array<std::string_view, kLists> kTables = {"de.dbf", "id.dbf", "wc.dbf"};
+  static constexpr std::array<std::string_view, kLists> kItemFields = {"AU", "AU", "WC"};
+  static constexpr std::array<std::string_view, kLists> kPositionFields = {"AUNR", "AUNR", "WCNR"};
+  const std::int64_t documents = static_cast<std::int64_t>(ends_[0].size());
+  // The three lists make one progress count: the documents once per list.
+  progress_total(static_cast<std::int64_t>(kLists) * documents);
+  std::string field;
+  for (std::size_t list = 0; list < kLists; ++list) {
+    set_exclusive(true);
+    if (list + 1 < kLists) {
+      create_keyword_table(kTables[list]);
+    } else {
+      create_category_table();
+    }
+    const FieldRef item_record = field_ref("NR");
+    const FieldRef item = field_ref(kItemFields[list]);
+    const FieldRef position = field_ref(kPositionFields[list]);
+    std::size_t start = 0;
+    for (std::int64_t document = 0; document < documents; ++document) {
+      progress_step(static_cast<std::int64_t>(list) * documents + document + 1);
+      const std::size_t end = ends_[list][static_cast<std::size_t>(document)];
+      field.assign(texts_[list], start, end - start);
+      field.resize(kListWidth, ' ');
+      start = end;
+      const std::vector<std::string_view> items = list_items(field);
+      if (items.empty()) continue;
+      const Text record = record_number(document + 1);
+      std::int64_t number = 0;
+      for (const std::string_view text : items) {
+        append_row();
+        write_field(item_record, std::string_view(record));
+        write_field(item, text);
+        write_field(position, integer_number(++number));
+      }
+    }
+    close_all_tables();
+    // The texts are no longer needed.
+    std::string().swap(texts_[list]);
+    std::vector<std::size_t>().swap(ends_[list]);
+  }
 }
 
 }  // namespace wosnet

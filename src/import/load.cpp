@@ -191,7 +191,9 @@ void load_and_import_documents() {
     }
   });
   if (documents.finish()) import.import_document(documents.lines());
-  in_phase("links", [&] { import.finish(); });
+  import.finish_documents();
+  in_phase("links", [&] { import.write_links(); });
+  in_phase("keywords and categories", [&] { import.write_keyword_tables(); });
   release_all();
 }
 

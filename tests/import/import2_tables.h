@@ -34,8 +34,6 @@ inline void run_import_passes(std::string_view data_txt) {
   close_all_tables();
   create_import_tables();
   load_and_import_documents();
-  keyword_and_category_tables();
-  close_all_tables();
   index_removal_and_abstracts();
   release_all();
 }
@@ -57,8 +55,6 @@ inline void run_passes_on_rows(const std::vector<std::string>& lines) {
   }
   close_all_tables();
   import_loaded_documents();
-  keyword_and_category_tables();
-  close_all_tables();
   index_removal_and_abstracts();
   release_all();
 }

@@ -30,7 +30,6 @@ constexpr Pass kPasses[] = {
     {"rewrite", wosnet::rewrite_input},
     {"create tables", wosnet::create_import_tables},
     {"load and documents", wosnet::load_and_import_documents},
-    {"keywords and categories", wosnet::keyword_and_category_tables},
     {"abstracts", wosnet::index_removal_and_abstracts},
 };
 
