@@ -10,10 +10,10 @@
 namespace wosnet {
 
 struct DocumentImport::Parts {
+  KeywordLists keywords;  // first: it reads au.dbf's structure before the lists hold it
   CoreRows core;
   AddressRows addresses;
   ReferenceRows references;
-  KeywordLists keywords;
 };
 
 DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) { start_abstract_lines(); }
@@ -27,7 +27,7 @@ void DocumentImport::import_document(const DocumentLines& lines) {
   const std::string& record = parts_->core.import(lines, ++sequence_);
   parts_->addresses.import(lines, record);
   parts_->references.import(lines, record);
-  parts_->keywords.add_document(parts_->core.keyword_lists());
+  parts_->keywords.add_document(record, parts_->core.keyword_lists());
   write_abstract_line(record, parts_->core.abstract());
 }
 
@@ -39,7 +39,7 @@ void DocumentImport::finish_documents() {
 
 void DocumentImport::write_links() { parts_->addresses.write_links(); }
 
-void DocumentImport::write_keyword_tables() { parts_->keywords.write_tables(); }
+void DocumentImport::write_category_table() { parts_->keywords.write_category_table(); }
 
 void import_loaded_documents() {
   set_exclusive(true);
@@ -64,7 +64,7 @@ void import_loaded_documents() {
   if (documents.finish()) import_document();
   import.finish_documents();
   import.write_links();
-  import.write_keyword_tables();
+  import.write_category_table();
   release_all();
 }
 

@@ -1,7 +1,7 @@
 // The import of data.dbf's documents: core.dbf, au.dbf, af.dbf, em.dbf,
 // cs.dbf, cr.dbf and the abstract lines of temp.txt filled one document at a
 // time from its rows held in memory, so that data.dbf is never read back;
-// then csau.dbf, de.dbf, id.dbf and wc.dbf from what the walk kept.
+// de.dbf and id.dbf as well; then csau.dbf and wc.dbf from what the walk kept.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,9 @@ namespace wosnet {
 
 class DocumentImport {
  public:
-  // Opens core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf and cr.dbf (created
-  // before) in their work areas, every one emptied. Areas 2 to 7 are taken.
+  // Makes de.dbf and id.dbf and opens them with core.dbf, au.dbf, af.dbf,
+  // em.dbf, cs.dbf and cr.dbf (created before) in their work areas, every
+  // one emptied. Areas 2 to 9 are taken; temp.txt is made anew.
   DocumentImport();
   ~DocumentImport();
   DocumentImport(const DocumentImport&) = delete;
@@ -24,16 +25,16 @@ class DocumentImport {
   // single-line tags, joined text fields and own reference key), its author,
   // full-name and e-mail lists, its addresses (a reprint address that
   // repeats a C1 address of the document is left out), its references and
-  // its abstract line; its DE, ID and WC are kept for the keyword tables.
+  // its abstract line, its DE and ID items; its WC is kept for wc.dbf.
   void import_document(const DocumentLines& lines);
 
   // After the last document: closes the tables and temp.txt.
   void finish_documents();
   // Then the address-author links into csau.dbf, which need every name of
-  // af.dbf and au.dbf, and the keyword and category tables (each step
-  // leaves every table closed).
+  // af.dbf and au.dbf, and the category table wc.dbf (each step leaves
+  // every table closed).
   void write_links();
-  void write_keyword_tables();
+  void write_category_table();
 
  private:
   struct Parts;

@@ -22,19 +22,33 @@ constexpr int kFullNameListArea = 4;
 constexpr int kEmailArea = 5;
 constexpr int kAddressArea = 6;
 constexpr int kReferenceArea = 7;
+constexpr int kKeywordArea = 8;
+constexpr int kIndexTermArea = 9;
 
-// The stored DE, ID and WC fields of every document, kept for de.dbf,
-// id.dbf and wc.dbf, which are written after the last document.
+// de.dbf and id.dbf, open in their areas while the documents are imported,
+// and the stored WC fields kept for wc.dbf.
 class KeywordLists {
  public:
   static constexpr std::size_t kLists = 3;  // DE, ID, WC
-  void add_document(const std::array<std::string_view, kLists>& stored_lists);
-  // Writes the three tables, one after the other; leaves every table closed.
-  void write_tables();
+  // Makes de.dbf and id.dbf anew and opens them; au.dbf must not be open.
+  KeywordLists();
+  // The rows of the document's DE and ID items; its WC is kept.
+  void add_document(std::string_view record_number, const std::array<std::string_view, kLists>& stored_lists);
+  // After the last document, with every table closed: wc.dbf from the kept
+  // WC fields; leaves every table closed.
+  void write_category_table();
 
  private:
-  std::array<std::string, kLists> texts_;
-  std::array<std::vector<std::size_t>, kLists> ends_;
+  struct ItemFields {
+    FieldRef record, item, position;
+  };
+  // The list field as core.dbf stores it, into field_.
+  void stored_field(std::string_view value);
+
+  std::array<ItemFields, 2> streamed_{};
+  std::string field_;
+  std::string categories_;
+  std::vector<std::size_t> category_ends_;
 };
 
 // core.dbf and the author, full-name and e-mail lists (au.dbf, af.dbf, em.dbf).

@@ -1,6 +1,7 @@
 // The keyword and category tables: DE into de.dbf, ID into id.dbf and WC
-// into wc.dbf, one row per item of each document's list, from the stored
-// list fields the import keeps for them.
+// into wc.dbf, one row per item of each document's list, split from the
+// list fields as core.dbf stores them. de.dbf and id.dbf are written as the
+// documents are imported; WC is kept until wc.dbf can be made.
 #include <string>
 
 #include "app/progress.h"
@@ -16,15 +17,10 @@ namespace {
 
 constexpr int kItemArea = 1;
 constexpr std::size_t kListWidth = 254;
-
-// A new empty table with the fields of au.dbf, open in the item area.
-void create_keyword_table(std::string_view name) {
-  select_area(kItemArea);
-  open_table("au.dbf");
-  file_delete(name);
-  copy_structure(name);
-  open_table(name);
-}
+constexpr std::size_t kStreamedLists = 2;  // DE and ID
+constexpr std::size_t kCategoryList = 2;   // WC
+constexpr std::array<std::string_view, kStreamedLists> kKeywordTables = {"de.dbf", "id.dbf"};
+constexpr std::array<int, kStreamedLists> kStreamedAreas = {kKeywordArea, kIndexTermArea};
 
 // wc.dbf: the structure of au.dbf with WC (60 characters) and WCNR; the
 // structure table temp.dbf stays on disk. Open in the item area.
@@ -47,57 +43,75 @@ void create_category_table() {
 
 }  // namespace
 
-void KeywordLists::add_document(const std::array<std::string_view, kLists>& stored_lists) {
-  for (std::size_t list = 0; list < kLists; ++list) {
-    // Kept without trailing blanks; the field's blanks are put back when split.
-    std::string_view value = stored_lists[list].substr(0, kListWidth);
-    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-    texts_[list] += value;
-    ends_[list].push_back(texts_[list].size());
+KeywordLists::KeywordLists() {
+  // Made before au.dbf is opened for the lists: their structure is its structure.
+  for (std::size_t list = 0; list < kStreamedLists; ++list) {
+    select_area(kStreamedAreas[list]);
+    open_table("au.dbf");
+    file_delete(kKeywordTables[list]);
+    copy_structure(kKeywordTables[list]);
+    open_table(kKeywordTables[list]);
+    streamed_[list] = {field_ref("NR"), field_ref("AU"), field_ref("AUNR")};
   }
 }
 
-void KeywordLists::write_tables() {
-  static constexpr std::array<std::string_view, kLists> kTables = {"de.dbf", "id.dbf", "wc.dbf"};
-  static constexpr std::array<std::string_view, kLists> kItemFields = {"AU", "AU", "WC"};
-  static constexpr std::array<std::string_view, kLists> kPositionFields = {"AUNR", "AUNR", "WCNR"};
-  const std::int64_t documents = static_cast<std::int64_t>(ends_[0].size());
-  // The three lists make one progress count: the documents once per list.
-  progress_total(static_cast<std::int64_t>(kLists) * documents);
-  std::string field;
-  for (std::size_t list = 0; list < kLists; ++list) {
-    set_exclusive(true);
-    if (list + 1 < kLists) {
-      create_keyword_table(kTables[list]);
-    } else {
-      create_category_table();
+void KeywordLists::add_document(std::string_view record_number,
+                                const std::array<std::string_view, kLists>& stored_lists) {
+  for (std::size_t list = 0; list < kStreamedLists; ++list) {
+    stored_field(stored_lists[list]);
+    const std::vector<std::string_view> items = list_items(field_);
+    if (items.empty()) continue;
+    select_area(kStreamedAreas[list]);
+    const ItemFields& fields = streamed_[list];
+    std::int64_t number = 0;
+    for (const std::string_view text : items) {
+      append_row();
+      write_field(fields.record, record_number);
+      write_field(fields.item, text);
+      write_field(fields.position, integer_number(++number));
     }
-    const FieldRef item_record = field_ref("NR");
-    const FieldRef item = field_ref(kItemFields[list]);
-    const FieldRef position = field_ref(kPositionFields[list]);
-    std::size_t start = 0;
-    for (std::int64_t document = 0; document < documents; ++document) {
-      progress_step(static_cast<std::int64_t>(list) * documents + document + 1);
-      const std::size_t end = ends_[list][static_cast<std::size_t>(document)];
-      field.assign(texts_[list], start, end - start);
-      field.resize(kListWidth, ' ');
-      start = end;
-      const std::vector<std::string_view> items = list_items(field);
-      if (items.empty()) continue;
-      const Text record = record_number(document + 1);
-      std::int64_t number = 0;
-      for (const std::string_view text : items) {
-        append_row();
-        write_field(item_record, std::string_view(record));
-        write_field(item, text);
-        write_field(position, integer_number(++number));
-      }
-    }
-    close_all_tables();
-    // The texts are no longer needed.
-    std::string().swap(texts_[list]);
-    std::vector<std::size_t>().swap(ends_[list]);
   }
+  // WC waits for wc.dbf, which no free work area can hold now. Kept without
+  // trailing blanks; the field's blanks are put back when split.
+  std::string_view categories = stored_lists[kCategoryList].substr(0, kListWidth);
+  while (!categories.empty() && categories.back() == ' ') categories.remove_suffix(1);
+  categories_ += categories;
+  category_ends_.push_back(categories_.size());
+}
+
+void KeywordLists::stored_field(std::string_view value) {
+  field_.assign(value.substr(0, kListWidth));
+  field_.resize(kListWidth, ' ');
+}
+
+void KeywordLists::write_category_table() {
+  set_exclusive(true);
+  create_category_table();
+  const FieldRef item_record = field_ref("NR");
+  const FieldRef item = field_ref("WC");
+  const FieldRef position = field_ref("WCNR");
+  const std::int64_t documents = static_cast<std::int64_t>(category_ends_.size());
+  progress_total(documents);
+  std::size_t start = 0;
+  for (std::int64_t document = 0; document < documents; ++document) {
+    progress_step(document + 1);
+    const std::size_t end = category_ends_[static_cast<std::size_t>(document)];
+    stored_field(std::string_view(categories_).substr(start, end - start));
+    start = end;
+    const std::vector<std::string_view> items = list_items(field_);
+    if (items.empty()) continue;
+    const Text record = record_number(document + 1);
+    std::int64_t number = 0;
+    for (const std::string_view text : items) {
+      append_row();
+      write_field(item_record, std::string_view(record));
+      write_field(item, text);
+      write_field(position, integer_number(++number));
+    }
+  }
+  close_all_tables();
+  std::string().swap(categories_);
+  std::vector<std::size_t>().swap(category_ends_);
 }
 
 }  // namespace wosnet

@@ -193,7 +193,7 @@ void load_and_import_documents() {
   if (documents.finish()) import.import_document(documents.lines());
   import.finish_documents();
   in_phase("links", [&] { import.write_links(); });
-  in_phase("keywords and categories", [&] { import.write_keyword_tables(); });
+  in_phase("categories", [&] { import.write_category_table(); });
   release_all();
 }
 
