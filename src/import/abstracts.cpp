@@ -1,5 +1,5 @@
-// The closing steps of the import: the index files removed, the abstracts
-// written to temp.txt by line output and copied to abstract.txt.
+// The abstracts: written to temp.txt by line output, document by document,
+// and at the end copied to abstract.txt once the index files are removed.
 #include "import/abstracts_text.h"
 
 #include <filesystem>
@@ -51,29 +51,27 @@ void copy_without_first_line_break(std::string_view from, std::string_view to) {
   close_output_file(target, to);
 }
 
+void start_abstract_lines() {
+  file_delete("temp.txt");
+  open_print_file("temp.txt");
+}
+
+void write_abstract_line(std::string_view record_number, std::string_view abstract) {
+  if (!rt::sorts_after_blank(rt::trim_right(abstract))) return;
+  // Line output reaches temp.txt only while the print switch is on; off
+  // between the lines, no other output of the import can reach it.
+  set_print_switch(true);
+  line_output(abstract_line(record_number, abstract));
+  set_print_switch(false);
+}
+
+void finish_abstract_lines() { open_print_file(""); }
+
 void index_removal_and_abstracts() {
   close_all_tables();
   file_delete("nr.ntx");
   file_delete("au8.ntx");
   file_delete("au9.ntx");
-
-  set_exclusive(true);
-  select_area(1);
-  open_table("core.dbf");
-  const FieldRef record = field_ref("NR");
-  const FieldRef abstract = field_ref("AB");
-  file_delete("temp.txt");
-  open_print_file("temp.txt");
-  set_print_switch(true);
-  progress_total(row_count());
-  for (go_top(); !at_end(); skip_rows(1)) {
-    progress_step(row_number());
-    const Text text = read_text(abstract);
-    if (rt::sorts_after_blank(rt::trim_right(text))) line_output(abstract_line(read_text(record), text));
-  }
-  set_print_switch(false);
-  open_print_file("");
-
   in_phase("copy", [] { copy_without_first_line_break("temp.txt", "abstract.txt"); });
   release_all();
 }

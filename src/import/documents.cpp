@@ -1,27 +1,21 @@
-// core.dbf, one row per document: the document pass appends the rows and
-// fills the single-line tags; the text-field pass joins the fields that run
-// over several lines (RP and DE among them) and fills the author, full-name
-// and e-mail lists.
+// core.dbf, one row per document: the single-line tags, the fields that run
+// over several lines (RP and DE among them), the author, full-name and
+// e-mail lists, and the own reference key.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "app/console.h"
-#include "app/progress.h"
-#include "import/author_lists.h"
+#include "import/document_parts.h"
 #include "import/field_join.h"
-#include "import/import_steps.h"
 #include "import/record_number.h"
-#include "import/tagged_lines.h"
+#include "import/references_text.h"
 #include "table/table.h"
 
 namespace wosnet {
 
 namespace {
 
-constexpr int kDataArea = 1;
-constexpr int kCoreArea = 2;
-
-// --- Document pass ---------------------------------------------------------
+// --- Single-line tags --------------------------------------------------------
 
 enum class Conversion {
   text,    // the first `width` characters
@@ -32,7 +26,7 @@ struct SingleLineTag {
   std::string_view tag;
   std::string_view field;
   Conversion conversion;
-  std::int64_t width;
+  std::size_t width;
 };
 
 constexpr std::array kSingleLineTags = std::to_array<SingleLineTag>({
@@ -58,46 +52,32 @@ std::size_t single_line_tag_index(std::string_view tag) {
   return kNoTag;
 }
 
-using TagValues = std::array<Text, kSingleLineTags.size()>;
-using TagFields = std::array<FieldRef, kSingleLineTags.size()>;
+using TagValues = std::array<std::string_view, kSingleLineTags.size()>;
 
-// Reads the single-line tags of one document, from the current row up to
-// the next row tagged "PT " or the end of data.dbf.
-void read_document_values(const TaggedLineFields& line, TagValues& values) {
+// The single-line tags of one document; the last line of a tag counts.
+void read_document_values(const DocumentLines& lines, TagValues& values) {
   values.fill(" ");
-  while (!at_end()) {
-    const Text tag = read_text(line.tag);
-    if (tag == kDocumentTag) return;
-    const std::size_t index = single_line_tag_index(tag);
-    if (index != kNoTag) values[index] = read_text(line.data);
-    skip_rows();
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    const std::size_t index = single_line_tag_index(lines.tag(row));
+    if (index != kNoTag) values[index] = lines.data(row);
   }
 }
 
-void append_document(const TagFields& fields, FieldRef record_field, const TagValues& values,
-                     std::int64_t sequence) {
-  const Text record = record_number(sequence);
-  select_area(kCoreArea);
-  append_row();
-  for (std::size_t i = 0; i < kSingleLineTags.size(); ++i) {
-    const SingleLineTag& tag = kSingleLineTags[i];
-    if (tag.conversion == Conversion::number) {
-      write_field(fields[i], text_to_number(values[i]));
-    } else {
-      write_field(fields[i], std::string_view(values[i]).substr(0, static_cast<std::size_t>(tag.width)));
-    }
-  }
-  write_field(record_field, std::string_view(record));
-  select_area(kDataArea);
+// A value as a character field of the tag's width stores it.
+std::string stored_value(const TagValues& values, std::string_view tag) {
+  const std::size_t index = single_line_tag_index(tag);
+  std::string text(values[index].substr(0, kSingleLineTags[index].width));
+  text.resize(kSingleLineTags[index].width, ' ');
+  return text;
 }
 
-// --- Text-field pass -------------------------------------------------------
+// --- Text fields -------------------------------------------------------------
 
 struct TextFieldTag {
   std::string_view tag;
   std::string_view field;
   JoinTrim trim;
-  std::int64_t width;  // 0: the whole value (the memo AB)
+  std::size_t width;  // 0: the whole value (the memo AB)
 };
 
 constexpr std::array kTextFieldTags = std::to_array<TextFieldTag>({
@@ -121,105 +101,145 @@ std::size_t text_field_index(std::string_view tag) {
 }
 
 void store_text_field(const TextFieldTag& tag, FieldRef field, const Text& value) {
-  select_area(kCoreArea);
   if (tag.width == 0) {
     write_field(field, std::string_view(value));
   } else {
-    write_field(field, std::string_view(value).substr(0, static_cast<std::size_t>(tag.width)));
+    write_field(field, std::string_view(value).substr(0, tag.width));
   }
-  select_area(kDataArea);
+}
+
+constexpr std::array<std::string_view, 3> kListTables = {"au.dbf", "af.dbf", "em.dbf"};
+constexpr std::array<std::string_view, 3> kListTags = {"AU ", "AF ", "EM "};
+constexpr std::array<int, 3> kListAreas = {kAuthorArea, kFullNameListArea, kEmailArea};
+constexpr std::int64_t kItemWidth = 80;
+
+constexpr std::size_t kAbstractField = 6;
+// DE, ID and WC among the text fields.
+constexpr std::array<std::size_t, KeywordLists::kLists> kKeywordFields = {10, 3, 2};
+
+}  // namespace
+
+CoreRows::CoreRows() {
+  static_assert(kTextFieldTags[kAbstractField].tag == "AB ");
+  static_assert(kTextFieldTags[kKeywordFields[0]].tag == "DE " && kTextFieldTags[kKeywordFields[1]].tag == "ID " &&
+                kTextFieldTags[kKeywordFields[2]].tag == "WC ");
+  select_area(kCoreArea);
+  open_table("core.dbf");
+  empty_table();
+  for (const SingleLineTag& tag : kSingleLineTags) single_line_fields_.push_back(field_ref(tag.field));
+  for (const TextFieldTag& tag : kTextFieldTags) text_fields_.push_back(field_ref(tag.field));
+  record_field_ = field_ref("nr");
+  own_key_field_ = field_ref("cr");
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    select_area(kListAreas[i]);
+    open_table(kListTables[i]);
+    empty_table();
+    lists_[i] = {kListAreas[i], field_ref("nr"), field_ref("au"), field_ref("aunr")};
+  }
+}
+
+const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t sequence) {
+  record_ = record_number(sequence);
+  TagValues values;
+  read_document_values(lines, values);
+  select_area(kCoreArea);
+  append_row();
+  for (std::size_t i = 0; i < kSingleLineTags.size(); ++i) {
+    const SingleLineTag& tag = kSingleLineTags[i];
+    if (tag.conversion == Conversion::number) {
+      write_field(single_line_fields_[i], text_to_number(values[i]));
+    } else {
+      write_field(single_line_fields_[i], values[i].substr(0, tag.width));
+    }
+  }
+  write_field(record_field_, std::string_view(record_));
+  record_.resize(8, ' ');  // as NR stores it
+
+  first_author_.clear();
+  abstract_.clear();
+  for (std::string& list : keyword_lists_) list.clear();
+  TaggedRows rows(lines);
+  read_text_fields_and_lists(rows);
+
+  select_area(kCoreArea);
+  write_field(own_key_field_,
+              std::string_view(own_reference_key(first_author_, stored_value(values, "PY "), stored_value(values, "J9 "),
+                                                 stored_value(values, "VL "), stored_value(values, "BP "))));
+  return record_;
+}
+
+void CoreRows::read_text_fields_and_lists(TaggedRows& rows) {
+  while (!rows.at_end() && !rows.starts_document()) {
+    const std::string_view tag = rows.tag();
+    if (const std::size_t index = text_field_index(tag); index != kNoTextField) {
+      read_text_field(rows, index);
+      continue;
+    }
+    bool listed = false;
+    for (std::size_t i = 0; i < kListTags.size(); ++i) {
+      if (tag == kListTags[i]) {
+        read_list(rows, lists_[i]);
+        listed = true;
+        break;
+      }
+    }
+    if (!listed) rows.next();
+  }
 }
 
 // Reads the field whose tagged line is the current row, with its
 // continuation lines, storing the joined value after every line (so a memo
 // keeps every intermediate version in its file) until the value reaches
 // kJoinedTextLimit. Returns on the first row that is not a continuation line.
-void read_text_field(const TaggedLineFields& line, const TextFieldTag& tag, FieldRef field) {
-  FieldJoin join = start_field_join(read_text(line.data));
+void CoreRows::read_text_field(TaggedRows& rows, std::size_t index) {
+  const TextFieldTag& tag = kTextFieldTags[index];
+  const FieldRef field = text_fields_[index];
+  select_area(kCoreArea);
+  FieldJoin join = start_field_join(rows.data());
   store_text_field(tag, field, join.value);
-  skip_rows();
-  while (at_continuation(line)) {
+  rows.next();
+  while (rows.is_continuation() && !rows.at_end()) {
     if (join.value.size() < kJoinedTextLimit) {
-      join_continuation(join, read_text(line.data), tag.trim);
+      join_continuation(join, rows.data(), tag.trim);
       store_text_field(tag, field, join.value);
     }
-    skip_rows();
+    rows.next();
+  }
+  if (index == kAbstractField) abstract_ = join.value;
+  for (std::size_t list = 0; list < kKeywordFields.size(); ++list) {
+    if (index == kKeywordFields[list]) keyword_lists_[list].assign(join.value, 0, std::min(join.value.size(), tag.width));
   }
 }
 
-}  // namespace
-
-void document_pass() {
-  set_exclusive(true);
-  select_area(kCoreArea);
-  open_table("core.dbf");
-  empty_table();
-  TagFields fields;
-  for (std::size_t i = 0; i < kSingleLineTags.size(); ++i) fields[i] = field_ref(kSingleLineTags[i].field);
-  const FieldRef record_field = field_ref("nr");
-
-  select_area(kDataArea);
-  open_table("data.dbf");
-  const TaggedLineFields line = resolve_tagged_line_fields();
-  go_to_first_document(line);
-
-  TagValues values;
-  std::int64_t sequence = 1;
-  progress_total(row_count());
-  while (!at_end()) {
-    progress_step(row_number());
-    read_document_values(line, values);
-    append_document(fields, record_field, values, sequence);
-    if (at_end()) break;
-    ++sequence;  // the row tagged "PT " that begins the next document
-    skip_rows();
-  }
-  release_all();
+std::string_view CoreRows::abstract() const {
+  // A memo text ends at its first end-of-text byte.
+  const std::string_view text(abstract_);
+  return text.substr(0, text.find('\x1A'));
 }
 
-void text_field_pass() {
-  set_exclusive(true);
-  select_area(kDataArea);
-  open_table("data.dbf");
-  const TaggedLineFields line = resolve_tagged_line_fields();
-  select_area(kCoreArea);
-  open_table("core.dbf");
-  const FieldRef record_field = field_ref("nr");
-  std::array<FieldRef, kTextFieldTags.size()> text_fields;
-  for (std::size_t i = 0; i < kTextFieldTags.size(); ++i) text_fields[i] = field_ref(kTextFieldTags[i].field);
-  const ListTable authors = open_list_table(3, "au.dbf");
-  const ListTable full_names = open_list_table(4, "af.dbf");
-  const ListTable emails = open_list_table(5, "em.dbf");
+std::array<std::string_view, KeywordLists::kLists> CoreRows::keyword_lists() const {
+  return {keyword_lists_[0], keyword_lists_[1], keyword_lists_[2]};
+}
 
-  select_area(kCoreArea);
-  go_top();
-  Text record = read_text(record_field);
-  select_area(kDataArea);
-  go_to_first_document(line);
-
-  progress_total(row_count());
-  while (!at_end()) {
-    progress_step(row_number());
-    const Text tag = read_text(line.tag);
-    if (tag == kDocumentTag) {
-      select_area(kCoreArea);
-      skip_rows();
-      record = read_text(record_field);
-      select_area(kDataArea);
-      skip_rows();
-    } else if (const std::size_t index = text_field_index(tag); index != kNoTextField) {
-      read_text_field(line, kTextFieldTags[index], text_fields[index]);
-    } else if (tag == "AU ") {
-      read_list(line, authors, record);
-    } else if (tag == "AF ") {
-      read_list(line, full_names, record);
-    } else if (tag == "EM ") {
-      read_list(line, emails, record);
-    } else {
-      skip_rows();
+// One row per line of the list, cut pieces included, numbered from 1.
+// Returns on the first row that is not a continuation line.
+void CoreRows::read_list(TaggedRows& rows, const List& list) {
+  select_area(list.area);
+  std::int64_t number = 0;
+  do {
+    const Text item = substring(trim_right(rows.data()), 1, kItemWidth);
+    ++number;
+    append_row();
+    write_field(list.item, std::string_view(item));
+    write_field(list.record, std::string_view(record_));
+    write_field(list.number, integer_number(number));
+    // The own reference key takes the first name of the last author list.
+    if (list.area == kAuthorArea && number == 1) {
+      first_author_ = item;
+      first_author_.resize(static_cast<std::size_t>(kItemWidth), ' ');
     }
-  }
-  release_all();
+    rows.next();
+  } while (rows.is_continuation() && !rows.at_end());
 }
 
 }  // namespace wosnet

@@ -1,5 +1,5 @@
-// The import's entry: introduction screen, input check, then the passes in
-// the order the system performs them, each starting from closed tables.
+// The import's entry: introduction screen, input check, then its steps,
+// each starting from closed tables.
 #include "import/import.h"
 
 #include <string_view>
@@ -50,24 +50,13 @@ void run_passes() {
   close_all_tables();
   create_import_tables();
   put_text(13, 1, kPleaseWait);
-  in_phase("load", load_tagged_lines);
-  in_phase("documents", document_pass);
-
+  // One walk of the input fills every table of the documents.
+  in_phase("documents", load_and_import_documents);
   clear_screen();
   put_text(14, 1, kPleaseWait);
-  in_phase("text fields", text_field_pass);
-
   clear_screen();
-  in_phase("addresses", address_pass);
-  release_all();
-
   clear_screen();
-  in_phase("cited references", cited_reference_pass);
-  close_all_tables();
-  in_phase("keywords and categories", keyword_and_category_tables);
-  close_all_tables();
-  in_phase("own reference keys", own_reference_keys);
-  close_all_tables();
+
   in_phase("abstracts", index_removal_and_abstracts);
   release_all();
 }

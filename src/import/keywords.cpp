@@ -1,10 +1,13 @@
 // The keyword and category tables: DE into de.dbf, ID into id.dbf and WC
-// into wc.dbf, one row per item of each document's list.
+// into wc.dbf, one row per item of each document's list, split from the
+// list fields as core.dbf stores them. de.dbf and id.dbf are written as the
+// documents are imported; WC is kept until wc.dbf can be made.
 #include <string>
 
 #include "app/progress.h"
-#include "import/import_steps.h"
+#include "import/document_parts.h"
 #include "import/keywords_text.h"
+#include "import/record_number.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 
@@ -13,67 +16,15 @@ namespace wosnet {
 namespace {
 
 constexpr int kItemArea = 1;
-constexpr int kCoreArea = 2;
-// The three lists make one progress count: the rows of core.dbf once per list.
-constexpr std::int64_t kLists = 3;
+constexpr std::size_t kListWidth = 254;
+constexpr std::size_t kStreamedLists = 2;  // DE and ID
+constexpr std::size_t kCategoryList = 2;   // WC
+constexpr std::array<std::string_view, kStreamedLists> kKeywordTables = {"de.dbf", "id.dbf"};
+constexpr std::array<int, kStreamedLists> kStreamedAreas = {kKeywordArea, kIndexTermArea};
 
-// Appends the items of the list field of every core.dbf row to the table
-// open in the item area, with their positions from 1. `lists_done` lists
-// were split before this one.
-void split_list_field(std::string_view list_field, std::string_view item_field, std::string_view position_field,
-                      std::int64_t lists_done) {
-  select_area(kItemArea);
-  const FieldRef item_record = field_ref("NR");
-  const FieldRef item = field_ref(item_field);
-  const FieldRef position = field_ref(position_field);
-  select_area(kCoreArea);
-  open_table("core.dbf");
-  const FieldRef record = field_ref("NR");
-  const FieldRef list = field_ref(list_field);
-
-  const std::int64_t rows = row_count();
-  progress_total(kLists * rows);
-  for (go_top(); !at_end(); skip_rows(1)) {
-    progress_step(lists_done * rows + row_number());
-    const Text value = read_text(list);
-    const Text record_number = read_text(record);
-    const std::vector<std::string_view> items = list_items(value);
-    if (items.empty()) continue;
-    select_area(kItemArea);
-    std::int64_t number = 0;
-    for (const std::string_view text : items) {
-      append_row();
-      write_field(item_record, std::string_view(record_number));
-      write_field(item, text);
-      write_field(position, integer_number(++number));
-    }
-    select_area(kCoreArea);
-  }
-}
-
-// A new empty table with the fields of au.dbf, open in the item area.
-void create_keyword_table(std::string_view name) {
-  select_area(kItemArea);
-  open_table("au.dbf");
-  file_delete(name);
-  copy_structure(name);
-  open_table(name);
-}
-
-}  // namespace
-
-void keyword_and_category_tables() {
-  set_exclusive(true);
-  create_keyword_table("de.dbf");
-  split_list_field("DE", "AU", "AUNR", 0);
-  close_all_tables();
-
-  create_keyword_table("id.dbf");
-  split_list_field("ID", "AU", "AUNR", 1);
-  close_all_tables();
-
-  // wc.dbf: the structure of au.dbf with WC (60 characters) and WCNR; the
-  // structure table temp.dbf stays on disk.
+// wc.dbf: the structure of au.dbf with WC (60 characters) and WCNR; the
+// structure table temp.dbf stays on disk. Open in the item area.
+void create_category_table() {
   select_area(kItemArea);
   open_table("au.dbf");
   file_delete("temp.dbf");
@@ -87,8 +38,80 @@ void keyword_and_category_tables() {
   go_to_row(3);
   write_field(name, std::string_view("WCNR"));
   create_table_from("wc.dbf", "temp.dbf");
-  split_list_field("WC", "WC", "WCNR", 2);
+  open_table("wc.dbf");
+}
+
+}  // namespace
+
+KeywordLists::KeywordLists() {
+  // Made before au.dbf is opened for the lists: their structure is its structure.
+  for (std::size_t list = 0; list < kStreamedLists; ++list) {
+    select_area(kStreamedAreas[list]);
+    open_table("au.dbf");
+    file_delete(kKeywordTables[list]);
+    copy_structure(kKeywordTables[list]);
+    open_table(kKeywordTables[list]);
+    streamed_[list] = {field_ref("NR"), field_ref("AU"), field_ref("AUNR")};
+  }
+}
+
+void KeywordLists::add_document(std::string_view record_number,
+                                const std::array<std::string_view, kLists>& stored_lists) {
+  for (std::size_t list = 0; list < kStreamedLists; ++list) {
+    stored_field(stored_lists[list]);
+    const std::vector<std::string_view> items = list_items(field_);
+    if (items.empty()) continue;
+    select_area(kStreamedAreas[list]);
+    const ItemFields& fields = streamed_[list];
+    std::int64_t number = 0;
+    for (const std::string_view text : items) {
+      append_row();
+      write_field(fields.record, record_number);
+      write_field(fields.item, text);
+      write_field(fields.position, integer_number(++number));
+    }
+  }
+  // WC waits for wc.dbf, which no free work area can hold now. Kept without
+  // trailing blanks; the field's blanks are put back when split.
+  std::string_view categories = stored_lists[kCategoryList].substr(0, kListWidth);
+  while (!categories.empty() && categories.back() == ' ') categories.remove_suffix(1);
+  categories_ += categories;
+  category_ends_.push_back(categories_.size());
+}
+
+void KeywordLists::stored_field(std::string_view value) {
+  field_.assign(value.substr(0, kListWidth));
+  field_.resize(kListWidth, ' ');
+}
+
+void KeywordLists::write_category_table() {
+  set_exclusive(true);
+  create_category_table();
+  const FieldRef item_record = field_ref("NR");
+  const FieldRef item = field_ref("WC");
+  const FieldRef position = field_ref("WCNR");
+  const std::int64_t documents = static_cast<std::int64_t>(category_ends_.size());
+  progress_total(documents);
+  std::size_t start = 0;
+  for (std::int64_t document = 0; document < documents; ++document) {
+    progress_step(document + 1);
+    const std::size_t end = category_ends_[static_cast<std::size_t>(document)];
+    stored_field(std::string_view(categories_).substr(start, end - start));
+    start = end;
+    const std::vector<std::string_view> items = list_items(field_);
+    if (items.empty()) continue;
+    const Text record = record_number(document + 1);
+    std::int64_t number = 0;
+    for (const std::string_view text : items) {
+      append_row();
+      write_field(item_record, std::string_view(record));
+      write_field(item, text);
+      write_field(position, integer_number(++number));
+    }
+  }
   close_all_tables();
+  std::string().swap(categories_);
+  std::vector<std::size_t>().swap(category_ends_);
 }
 
 }  // namespace wosnet

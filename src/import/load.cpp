@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "app/console.h"
+#include "import/document_import.h"
+#include "import/document_parts.h"
 #include "import/import_steps.h"
+#include "app/progress.h"
 #include "table/failure.h"
 #include "table/table.h"
 
@@ -66,6 +69,9 @@ class SdfLines {
   SdfLines(std::FILE* file, std::int64_t text_length)
       : file_(file), left_(text_length), chunk_(kReadChunk) {}
 
+  // Bytes of the text taken by the lines so far.
+  std::int64_t consumed() const { return read_ - static_cast<std::int64_t>(length_ - position_); }
+
   // The next line, or false at the end of the text.
   bool next(std::string& line) {
     line.clear();
@@ -106,6 +112,7 @@ class SdfLines {
       raise_failure(Failure{FailureKind::read, std::string(kLoadedText), std::generic_category().message(errno)});
     }
     left_ = length_ < wanted ? 0 : left_ - static_cast<std::int64_t>(length_);
+    read_ += static_cast<std::int64_t>(length_);
     position_ = 0;
     return length_ > 0;
   }
@@ -115,6 +122,7 @@ class SdfLines {
   std::vector<char> chunk_;
   std::size_t length_ = 0;
   std::size_t position_ = 0;
+  std::int64_t read_ = 0;
 };
 
 // The length of the text in the file: all of it but a final 0x1A.
@@ -135,25 +143,57 @@ File open_loaded_text() {
   }
 }
 
-}  // namespace
 
-void load_tagged_lines() {
-  select_area(1);
+// Appends one data.dbf row per line of data2.txt and hands each row, as
+// stored, to `take_row` (which may select other areas; data.dbf's area is
+// selected again after it).
+template <class TakeRow>
+void load_rows(TakeRow&& take_row) {
+  select_area(kDataArea);
   open_table("data.dbf");
   empty_table();
   const FieldRef data = field_ref("data");
   const FieldRef tag = field_ref("fieldn");
 
   File file = open_loaded_text();
-  SdfLines lines(file.get(), text_length(file.get()));
+  const std::int64_t length = text_length(file.get());
+  progress_total(length);
+  SdfLines lines(file.get(), length);
   std::string line;
   while (lines.next(line)) {
+    progress_step(lines.consumed());
     drop_byte_order_mark(line);
     const std::string_view text(line);
+    const std::string_view line_tag = loaded_tag(text.substr(0, std::min(kTagLength, text.size())));
+    const std::string_view line_data = text.substr(std::min(kTagLength, text.size()));
     append_row();
-    write_field(tag, loaded_tag(text.substr(0, std::min(kTagLength, text.size()))));
-    write_field(data, text.substr(std::min(kTagLength, text.size())));
+    write_field(tag, line_tag);
+    write_field(data, line_data);
+    take_row(line_tag, line_data);
   }
+}
+
+}  // namespace
+
+void load_tagged_lines() {
+  load_rows([](std::string_view, std::string_view) {});
+  release_all();
+}
+
+void load_and_import_documents() {
+  set_exclusive(true);
+  DocumentImport import;
+  DocumentGatherer documents;
+  load_rows([&](std::string_view tag, std::string_view data) {
+    if (documents.add_row(tag, data)) {
+      import.import_document(documents.lines());
+      select_area(kDataArea);
+    }
+  });
+  if (documents.finish()) import.import_document(documents.lines());
+  import.finish_documents();
+  in_phase("links", [&] { import.write_links(); });
+  in_phase("categories", [&] { import.write_category_table(); });
   release_all();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -73,7 +74,46 @@ void write_out(Output& output, std::string& pending) {
 
 }  // namespace
 
+namespace {
+
+// A whole block without CR, 0xFE or 0xFF, the usual block of a download with
+// LF line ends: each LF becomes CR LF, and a block without LF ends as a cut
+// line. The general rules give the same bytes for such a block; this is
+// only the shorter way. False (nothing appended) for any other block.
+bool append_plain_block(std::string_view block, std::string& out) {
+  if (block.size() != kRewriteBlockSize) return false;
+  for (const char byte : block) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == '\r' || code >= 0xFE) return false;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + 2 * kRewriteBlockSize + kCutLineEnd.size());
+  char* write = out.data() + start;
+  bool has_line_feed = false;
+  std::string_view rest = block;
+  while (!rest.empty()) {
+    const std::size_t line_feed = rest.find('\n');
+    const std::size_t run = line_feed == std::string_view::npos ? rest.size() : line_feed;
+    std::memcpy(write, rest.data(), run);
+    write += run;
+    if (line_feed == std::string_view::npos) break;
+    *write++ = '\r';
+    *write++ = '\n';
+    has_line_feed = true;
+    rest.remove_prefix(run + 1);
+  }
+  if (!has_line_feed) {
+    std::memcpy(write, kCutLineEnd.data(), kCutLineEnd.size());
+    write += kCutLineEnd.size();
+  }
+  out.resize(static_cast<std::size_t>(write - out.data()));
+  return true;
+}
+
+}  // namespace
+
 void append_rewritten_block(std::string_view block, std::string& out) {
+  if (append_plain_block(block, out)) return;
   const std::size_t read_count = block.size();
   const std::size_t start = out.size();
   out.resize(start + 2 * kRewriteBlockSize + kCutLineEnd.size());

@@ -1,37 +1,43 @@
 #include "import/tagged_rows.h"
 
+#include <algorithm>
+
 #include "import/field_join.h"
 #include "import/rewrite.h"
 
 namespace wosnet {
 
-TaggedRows::TaggedRows(int area) : area_(area) {
-  select_area(area_);
-  tag_field_ = field_ref("FIELDN");
-  data_field_ = field_ref("DATA");
-  read_current();
+namespace {
+
+constexpr std::string_view kBlankData =
+    "                                                                                                    "
+    "                                                                                                    "
+    "          ";
+static_assert(kBlankData.size() == kDataWidth);
+
+void put_padded(char* target, std::string_view text, std::size_t width) {
+  const std::size_t copied = std::min(width, text.size());
+  std::copy_n(text.data(), copied, target);
+  std::fill(target + copied, target + width, ' ');
 }
 
-void TaggedRows::read_current() {
-  at_end_ = wosnet::at_end();
-  row_ = row_number();
-  // The end position reads blank, like any field there.
-  tag_ = read_text(tag_field_);
-  data_ = read_text(data_field_);
+}  // namespace
+
+void DocumentLines::add(std::string_view tag, std::string_view data) {
+  const std::size_t start = bytes_.size();
+  bytes_.resize(start + kRowWidth);
+  put_padded(bytes_.data() + start, tag, kTagWidth);
+  put_padded(bytes_.data() + start + kTagWidth, data, kDataWidth);
+  ++count_;
 }
 
-void TaggedRows::next() {
-  select_area(area_);
-  skip_rows(1);
-  read_current();
+std::string_view TaggedRows::tag() const {
+  if (row_ < lines_.size()) return lines_.tag(row_);
+  // Past the document: the next "PT " row, or the end, where fields read blank.
+  return lines_.followed_by_document ? kDocumentTag : kContinuationTag;
 }
 
-bool TaggedRows::enter_first_document() {
-  while (!at_end_ && !tagged("PT ")) next();
-  if (at_end_) return false;
-  next();
-  return true;
-}
+std::string_view TaggedRows::data() const { return row_ < lines_.size() ? lines_.data(row_) : kBlankData; }
 
 std::string read_cut_line(TaggedRows& rows) {
   std::string text;
@@ -47,17 +53,43 @@ std::string read_cut_line(TaggedRows& rows) {
   }
 }
 
-DocumentRows::DocumentRows(int area) : area_(area) {
-  select_area(area_);
-  go_top();
-  record_field_ = field_ref("NR");
-  record_number_ = read_text(record_field_);
+bool DocumentGatherer::add_row(std::string_view tag, std::string_view data) {
+  ++rows_seen_;
+  if (completed_) {
+    lines_.clear();
+    lines_.first_row = next_first_row_;
+    completed_ = false;
+  }
+  char stored_tag[kTagWidth];
+  put_padded(stored_tag, tag, kTagWidth);
+  if (std::string_view(stored_tag, kTagWidth) == kDocumentTag) {
+    // The row ends the open document (possibly one without rows).
+    completed_ = in_document_;
+    in_document_ = true;
+    if (completed_) {
+      lines_.followed_by_document = true;
+      next_first_row_ = rows_seen_ + 1;
+    } else {
+      lines_.clear();
+      lines_.first_row = rows_seen_ + 1;
+    }
+    return completed_;
+  }
+  if (in_document_) lines_.add(tag, data);
+  return false;
 }
 
-void DocumentRows::next() {
-  select_area(area_);
-  skip_rows(1);
-  record_number_ = read_text(record_field_);
+bool DocumentGatherer::finish() {
+  if (completed_) {
+    lines_.clear();
+    lines_.first_row = next_first_row_;
+    completed_ = false;
+  }
+  if (!in_document_ || lines_.size() == 0) return false;
+  in_document_ = false;
+  lines_.followed_by_document = false;
+  completed_ = true;
+  return true;
 }
 
 }  // namespace wosnet

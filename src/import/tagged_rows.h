@@ -1,49 +1,70 @@
-// The rows of data.dbf as the address and cited-reference walks read them:
-// one row at a time in physical order, the tag and data of the current row
-// read once per move, so the walk may select other work areas in between.
+// The rows of one document of data.dbf, held in memory, and the walk the
+// import's rules take over them: one row at a time in physical order, with
+// the row after the document (the next "PT " row or the end of data.dbf)
+// read as data.dbf reads it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "table/table.h"
+#include <string_view>
 
 namespace wosnet {
 
-class TaggedRows {
+constexpr std::string_view kDocumentTag = "PT ";
+constexpr std::string_view kContinuationTag = "   ";
+// The stored widths of FIELDN and DATA in data.dbf.
+constexpr std::size_t kTagWidth = 3;
+constexpr std::size_t kDataWidth = 210;
+
+// The rows after one row tagged "PT " up to the next such row or the end,
+// each as data.dbf stores it (tag and data padded or cut to their widths).
+// One buffer holds them all; clearing keeps its capacity for the next document.
+class DocumentLines {
  public:
-  // data.dbf must be open in `area`; the walk starts at its current row.
-  explicit TaggedRows(int area);
+  void clear() {
+    bytes_.clear();
+    count_ = 0;
+  }
+  void add(std::string_view tag, std::string_view data);
+  std::size_t size() const { return count_; }
+  std::string_view tag(std::size_t row) const { return {bytes_.data() + row * kRowWidth, kTagWidth}; }
+  std::string_view data(std::size_t row) const { return {bytes_.data() + row * kRowWidth + kTagWidth, kDataWidth}; }
 
-  const std::string& tag() const { return tag_; }    // FIELDN, 3 characters
-  const std::string& data() const { return data_; }  // DATA, 210 characters
-  bool at_end() const { return at_end_; }
-  // The current row's number in data.dbf (row count + 1 at the end), for
-  // reporting how far a walk has come.
-  std::int64_t row() const { return row_; }
-  bool tagged(std::string_view tag) const { return tag_ == tag; }
-  bool is_continuation() const { return tag_ == "   "; }
-  // The row begins a document. Rows read ahead for a cut piece or a DOI
-  // number never take such a row: the walks keep core.dbf in step by these
-  // rows, and taking one would give every later document's rows the record
-  // number of the document before.
-  bool starts_document() const { return tag_ == "PT "; }
-
-  void next();
-  // Moves past the first row tagged "PT " from the current row on; false
-  // (at the end) when there is none.
-  bool enter_first_document();
+  // A row tagged "PT " follows the document (else data.dbf ends after it).
+  bool followed_by_document = false;
+  // The position of the document's first row among the rows of data.dbf.
+  std::int64_t first_row = 0;
 
  private:
-  void read_current();
+  static constexpr std::size_t kRowWidth = kTagWidth + kDataWidth;
+  std::string bytes_;
+  std::size_t count_ = 0;
+};
 
-  int area_;
-  FieldRef tag_field_{};
-  FieldRef data_field_{};
-  std::string tag_;
-  std::string data_;
-  bool at_end_ = true;
-  std::int64_t row_ = 0;
+class TaggedRows {
+ public:
+  // Starts at the document's first row.
+  explicit TaggedRows(const DocumentLines& lines) : lines_(lines) {}
+
+  std::string_view tag() const;   // FIELDN, 3 characters
+  std::string_view data() const;  // DATA, 210 characters
+  bool at_end() const { return row_ >= lines_.size() && !lines_.followed_by_document; }
+  bool tagged(std::string_view tag) const { return this->tag() == tag; }
+  bool is_continuation() const { return tag() == kContinuationTag; }
+  // The row begins a document. Rows read ahead for a cut piece or a DOI
+  // number never take such a row: taking one would give the next
+  // document's rows to this one.
+  bool starts_document() const { return row_ >= lines_.size() && lines_.followed_by_document; }
+
+  // Moves to the next row; the row after the document is never left.
+  void next() {
+    if (row_ < lines_.size()) ++row_;
+  }
+
+ private:
+  const DocumentLines& lines_;
+  std::size_t row_ = 0;
 };
 
 // The current row's DATA without trailing blanks, and, while it ends in the
@@ -54,18 +75,24 @@ class TaggedRows {
 // so that none of them is read as a line of its own.
 std::string read_cut_line(TaggedRows& rows);
 
-// core.dbf walked in step with data.dbf: the record number of its current row.
-class DocumentRows {
+// Gathers the rows of data.dbf, in order, into documents: the rows before
+// the first "PT " row belong to none, and a "PT " row that is the last row
+// opens no document (the walks of the import never enter it).
+class DocumentGatherer {
  public:
-  // core.dbf must be open in `area`; starts at its first row.
-  explicit DocumentRows(int area);
-  const std::string& record_number() const { return record_number_; }
-  void next();
+  // Takes one row as stored; returns true when it completed a document,
+  // which lines() then holds until the next call.
+  bool add_row(std::string_view tag, std::string_view data);
+  // After the last row: true when a last document is complete in lines().
+  bool finish();
+  const DocumentLines& lines() const { return lines_; }
 
  private:
-  int area_;
-  FieldRef record_field_{};
-  std::string record_number_;
+  DocumentLines lines_;
+  bool in_document_ = false;
+  bool completed_ = false;
+  std::int64_t rows_seen_ = 0;
+  std::int64_t next_first_row_ = 0;
 };
 
 }  // namespace wosnet

@@ -99,10 +99,20 @@ std::uint32_t MemoFile::store_text(std::string_view text) {
   if (pending_.empty()) pending_start_ = offset;
   std::size_t at = static_cast<std::size_t>(offset - pending_start_);
   std::size_t needed = at + text.size() + 2;
-  if (pending_.size() < needed) pending_.resize(needed, '\0');
-  std::memcpy(pending_.data() + at, text.data(), text.size());
-  pending_[at + text.size()] = dbt::text_end;
-  pending_[at + text.size() + 1] = dbt::text_end;
+  // One growth to the flush size, not a copy at every doubling (the buffer
+  // handed back by the writer may be a small one).
+  if (pending_.capacity() < needed) pending_.reserve(std::max(needed, pending_limit + pending_limit / 4));
+  if (at >= pending_.size()) {
+    // The usual case: the text follows the last one; only the rest of its block is filled.
+    pending_.append(at - pending_.size(), '\0');
+    pending_.append(text);
+    pending_.append(2, dbt::text_end);
+  } else {
+    if (pending_.size() < needed) pending_.resize(needed, '\0');
+    std::memcpy(pending_.data() + at, text.data(), text.size());
+    pending_[at + text.size()] = dbt::text_end;
+    pending_[at + text.size() + 1] = dbt::text_end;
+  }
   next_free_ = block + static_cast<std::uint32_t>(dbt::blocks_for(static_cast<std::int64_t>(text.size())));
   header_changed_ = true;
   // The header waits for the close: writing it here would wait for the texts.

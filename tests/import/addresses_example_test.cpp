@@ -1,4 +1,4 @@
-// The address pass and its links on whole inputs run through the import.
+// The addresses and their links on whole inputs run through the import.
 #include <gtest/gtest.h>
 
 #include "import2_tables.h"

@@ -1,4 +1,4 @@
-// core.dbf from the document pass and the text-field pass.
+// core.dbf as the import of the documents fills it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,7 +97,8 @@ TEST(DocumentRecords, WorkedExampleFillsAllFields) {
       "     0",
       "     0",
       "123AB",
-      "",
+      // The own reference key is filled in the same walk: first author, PY, J9, "V" VL, "P" BP.
+      "Quorn AB, 2009, J MODEL HYDRAUL, V21, P101",
   }};
   EXPECT_EQ(rows, expected);
   // Character fields are stored at their full width.

@@ -25,7 +25,7 @@ inline std::string crlf_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The import's passes from the rewrite of data.txt to the closing steps, in
+// The import's steps from the rewrite of data.txt to the closing steps, in
 // the order and with the releases of the import (no screens, no questions).
 inline void run_import_passes(std::string_view data_txt) {
   write_bytes("data.txt", data_txt);
@@ -33,22 +33,12 @@ inline void run_import_passes(std::string_view data_txt) {
   rewrite_input();
   close_all_tables();
   create_import_tables();
-  load_tagged_lines();
-  document_pass();
-  text_field_pass();
-  address_pass();
-  release_all();
-  cited_reference_pass();
-  close_all_tables();
-  keyword_and_category_tables();
-  close_all_tables();
-  own_reference_keys();
-  close_all_tables();
+  load_and_import_documents();
   index_removal_and_abstracts();
   release_all();
 }
 
-// The passes from the document pass on, over data.dbf rows given directly:
+// The steps after the load, over data.dbf rows given directly:
 // each line's first three characters are its tag, the rest its data. This
 // states cut lines ("|||") and their pieces exactly as the rewrite leaves them.
 inline void run_passes_on_rows(const std::vector<std::string>& lines) {
@@ -64,16 +54,7 @@ inline void run_passes_on_rows(const std::vector<std::string>& lines) {
     write_field(data, std::string_view(line).substr(std::min<std::size_t>(3, line.size())));
   }
   close_all_tables();
-  document_pass();
-  text_field_pass();
-  address_pass();
-  release_all();
-  cited_reference_pass();
-  close_all_tables();
-  keyword_and_category_tables();
-  close_all_tables();
-  own_reference_keys();
-  close_all_tables();
+  import_loaded_documents();
   index_removal_and_abstracts();
   release_all();
 }

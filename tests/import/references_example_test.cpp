@@ -1,4 +1,4 @@
-// The cited-reference pass and the own reference key on whole inputs.
+// The cited references and the own reference key on whole inputs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -131,10 +131,10 @@ TEST(ReferencesExample, LookAheadNeverTakesTheNextDocument) {
             }));
 }
 
-// The pass reports how far it has come through data.dbf. Its phase is opened
-// longer ago than the line waits before it is drawn, so the pass's first step
-// draws it: at row 2 of 4, the first row after the first "PT ".
-TEST(ReferencesExample, TheProgressLineShowsHowFarThePassHasCome) {
+// The import of the documents reports how far it has come through data.dbf.
+// Its phase is opened longer ago than the line waits before it is drawn, so
+// the first document draws it: at row 2 of 4, the first row after the first "PT ".
+TEST(ReferencesExample, TheProgressLineShowsHowFarTheImportHasCome) {
   ScratchFolder scratch;
   run_passes_on_rows({"PT J", "CR Quorn AB, 2001, J MODEL HYDRAUL", "   Pelmet C, 1998, WATER RES BULL", "ER"});
   const auto terminal = ScriptedTerminal::install("");
@@ -142,7 +142,7 @@ TEST(ReferencesExample, TheProgressLineShowsHowFarThePassHasCome) {
   {
     ProgressScope phase("cited references");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cited_reference_pass();
+    import_loaded_documents();
     line = terminal->status_line();
   }
   reset_console();

@@ -71,8 +71,7 @@ TEST(LoadTaggedLines, EfpLineOpensADocument) {
   const Rows rows = load("EFPT J\nTI A title\nER\n");
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"PT", "T J"}));
-  document_pass();
-  text_field_pass();
+  import_loaded_documents();
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"nr", "ti"}), (Rows{{"n1", "A title"}}));
 }
 
@@ -106,8 +105,7 @@ TEST(LoadTaggedLines, AByteOrderMarkIsNoPartOfTheTag) {
 
   testing::ScratchFolder scratch;
   load(mark + "PT J\nTI First\nER\n\nPT J\nTI Second\nER\n");
-  document_pass();
-  text_field_pass();
+  import_loaded_documents();
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"nr", "ti"}), (Rows{{"n1", "First"}, {"n2", "Second"}}));
 }
 

@@ -84,15 +84,14 @@ inline std::string number_text(std::string stored) {
   return stored;
 }
 
-// Writes data.txt and runs the import up to and including the text-field pass.
+// Writes data.txt and runs the import up to and including the tables of the documents.
 inline void import_through_text_fields(const std::string& input) {
   write_bytes("data.txt", input);
   rewrite_input();
   close_all_tables();
   create_import_tables();
   load_tagged_lines();
-  document_pass();
-  text_field_pass();
+  import_loaded_documents();
 }
 
 // The input as lines ended by CR LF.

@@ -1,6 +1,6 @@
-// Runs the import passes on data.txt in the working folder, in the order of
+// Runs the import steps on data.txt in the working folder, in the order of
 // the import entry but without its screens, and prints the wall-clock and
-// processor seconds each pass took (processor time counts this process only,
+// processor seconds each step took (processor time counts this process only,
 // so it stays meaningful on a busy machine). Used by benchmarks and by
 // script tests that need the import tables.
 //
@@ -29,13 +29,7 @@ struct Pass {
 constexpr Pass kPasses[] = {
     {"rewrite", wosnet::rewrite_input},
     {"create tables", wosnet::create_import_tables},
-    {"load", wosnet::load_tagged_lines},
-    {"document pass", wosnet::document_pass},
-    {"text-field pass", wosnet::text_field_pass},
-    {"address pass", wosnet::address_pass},
-    {"cited-reference pass", wosnet::cited_reference_pass},
-    {"keywords and categories", wosnet::keyword_and_category_tables},
-    {"own reference keys", wosnet::own_reference_keys},
+    {"load and documents", wosnet::load_and_import_documents},
     {"abstracts", wosnet::index_removal_and_abstracts},
 };
 

@@ -1,0 +1,71 @@
+#include "import/document_import.h"
+
+#include "app/console.h"
+#include "app/progress.h"
+#include "import/abstracts_text.h"
+#include "import/document_parts.h"
+#include "import/import_steps.h"
+#include "table/table.h"
+
+namespace wosnet {
+
+struct DocumentImport::Parts {
+  KeywordLists keywords;  // first: it reads au.dbf's structure before the lists hold it
+  CoreRows core;
+  AddressRows addresses;
+  ReferenceRows references;
+};
+
+DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) { start_abstract_lines(); }
+
+DocumentImport::~DocumentImport() {
+  // Stopped before the end (a failure or a signal): temp.txt is closed with the lines so far.
+  if (!finished_) finish_abstract_lines();
+}
+
+void DocumentImport::import_document(const DocumentLines& lines) {
+  const std::string& record = parts_->core.import(lines, ++sequence_);
+  parts_->addresses.import(lines, record);
+  parts_->references.import(lines, record);
+  parts_->keywords.add_document(record, parts_->core.keyword_lists());
+  write_abstract_line(record, parts_->core.abstract());
+}
+
+void DocumentImport::finish_documents() {
+  close_all_tables();
+  finish_abstract_lines();
+  finished_ = true;
+}
+
+void DocumentImport::write_links() { parts_->addresses.write_links(); }
+
+void DocumentImport::write_category_table() { parts_->keywords.write_category_table(); }
+
+void import_loaded_documents() {
+  set_exclusive(true);
+  select_area(kDataArea);
+  open_table("data.dbf");
+  const FieldRef tag = field_ref("fieldn");
+  const FieldRef data = field_ref("data");
+  DocumentImport import;
+  DocumentGatherer documents;
+  select_area(kDataArea);
+  progress_total(row_count());
+  auto import_document = [&] {
+    progress_step(documents.lines().first_row);
+    import.import_document(documents.lines());
+  };
+  for (go_top(); !at_end(); skip_rows(1)) {
+    if (documents.add_row(read_text(tag), read_text(data))) {
+      import_document();
+      select_area(kDataArea);
+    }
+  }
+  if (documents.finish()) import_document();
+  import.finish_documents();
+  import.write_links();
+  import.write_category_table();
+  release_all();
+}
+
+}  // namespace wosnet

@@ -1,0 +1,46 @@
+// The import of data.dbf's documents: core.dbf, au.dbf, af.dbf, em.dbf,
+// cs.dbf, cr.dbf and the abstract lines of temp.txt filled one document at a
+// time from its rows held in memory, so that data.dbf is never read back;
+// de.dbf and id.dbf as well; then csau.dbf and wc.dbf from what the walk kept.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "import/tagged_rows.h"
+
+namespace wosnet {
+
+class DocumentImport {
+ public:
+  // Makes de.dbf and id.dbf and opens them with core.dbf, au.dbf, af.dbf,
+  // em.dbf, cs.dbf and cr.dbf (created before) in their work areas, every
+  // one emptied. Areas 2 to 9 are taken; temp.txt is made anew.
+  DocumentImport();
+  ~DocumentImport();
+  DocumentImport(const DocumentImport&) = delete;
+  DocumentImport& operator=(const DocumentImport&) = delete;
+
+  // The rows of every table for the next document: the core.dbf row (its
+  // single-line tags, joined text fields and own reference key), its author,
+  // full-name and e-mail lists, its addresses (a reprint address that
+  // repeats a C1 address of the document is left out), its references and
+  // its abstract line, its DE and ID items; its WC is kept for wc.dbf.
+  void import_document(const DocumentLines& lines);
+
+  // After the last document: closes the tables and temp.txt.
+  void finish_documents();
+  // Then the address-author links into csau.dbf, which need every name of
+  // af.dbf and au.dbf, and the category table wc.dbf (each step leaves
+  // every table closed).
+  void write_links();
+  void write_category_table();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  std::int64_t sequence_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace wosnet

@@ -1,0 +1,130 @@
+// The parts of the document import, one per group of tables; each keeps the
+// fields of its tables, open in its own work areas.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/address_links.h"
+#include "import/tagged_rows.h"
+#include "table/table.h"
+
+namespace wosnet {
+
+// Work areas of the document import (areas 3, 8 and 9 serve the links after it).
+constexpr int kDataArea = 1;
+constexpr int kCoreArea = 2;
+constexpr int kAuthorArea = 3;
+constexpr int kFullNameListArea = 4;
+constexpr int kEmailArea = 5;
+constexpr int kAddressArea = 6;
+constexpr int kReferenceArea = 7;
+constexpr int kKeywordArea = 8;
+constexpr int kIndexTermArea = 9;
+
+// de.dbf and id.dbf, open in their areas while the documents are imported,
+// and the stored WC fields kept for wc.dbf.
+class KeywordLists {
+ public:
+  static constexpr std::size_t kLists = 3;  // DE, ID, WC
+  // Makes de.dbf and id.dbf anew and opens them; au.dbf must not be open.
+  KeywordLists();
+  // The rows of the document's DE and ID items; its WC is kept.
+  void add_document(std::string_view record_number, const std::array<std::string_view, kLists>& stored_lists);
+  // After the last document, with every table closed: wc.dbf from the kept
+  // WC fields; leaves every table closed.
+  void write_category_table();
+
+ private:
+  struct ItemFields {
+    FieldRef record, item, position;
+  };
+  // The list field as core.dbf stores it, into field_.
+  void stored_field(std::string_view value);
+
+  std::array<ItemFields, 2> streamed_{};
+  std::string field_;
+  std::string categories_;
+  std::vector<std::size_t> category_ends_;
+};
+
+// core.dbf and the author, full-name and e-mail lists (au.dbf, af.dbf, em.dbf).
+class CoreRows {
+ public:
+  CoreRows();
+  // Appends the document's core.dbf row: the single-line tags, the record
+  // number, the text fields joined over their continuation lines (a memo
+  // stores the joined value after every line), the list rows, and the own
+  // reference key from the first author and the stored PY, J9, VL and BP.
+  // Returns the record number as stored.
+  const std::string& import(const DocumentLines& lines, std::int64_t sequence);
+  // After import: the AB text as the memo gives it back (empty without one),
+  // and the stored DE, ID and WC fields.
+  std::string_view abstract() const;
+  std::array<std::string_view, KeywordLists::kLists> keyword_lists() const;
+
+  struct List {
+    int area = 0;
+    FieldRef record, item, number;
+  };
+
+ private:
+  void read_text_fields_and_lists(TaggedRows& rows);
+  void read_text_field(TaggedRows& rows, std::size_t index);
+  void read_list(TaggedRows& rows, const List& list);
+
+  std::vector<FieldRef> single_line_fields_;
+  std::vector<FieldRef> text_fields_;
+  FieldRef record_field_{}, own_key_field_{};
+  std::array<List, 3> lists_{};
+  std::string record_;
+  std::string first_author_;  // as au.dbf stores it; empty without an author
+  std::string abstract_;      // the last AB value stored
+  std::array<std::string, KeywordLists::kLists> keyword_lists_;  // the last DE, ID, WC values stored
+};
+
+// cs.dbf, and the bracket lists kept for the address-author links.
+class AddressRows {
+ public:
+  AddressRows();
+  void import(const DocumentLines& lines, const std::string& record_number);
+  // Builds the name indexes of af.dbf and au.dbf (closed before) and writes
+  // csau.dbf; leaves every table closed.
+  void write_links();
+
+  struct PendingAddress {
+    std::int64_t number;
+    std::string cs, country;
+  };
+
+ private:
+  struct Link {
+    std::size_t text_start, text_length;
+    std::int64_t address_number;
+  };
+  struct Document {
+    std::string record;
+    std::size_t first_link;
+  };
+
+  FieldRef record_{}, number_{}, address_{}, country_{};
+  std::vector<PendingAddress> pending_;
+  std::vector<Document> documents_;
+  std::vector<Link> links_;
+  std::string bracket_texts_;
+};
+
+// cr.dbf.
+class ReferenceRows {
+ public:
+  ReferenceRows();
+  void import(const DocumentLines& lines, const std::string& record_number);
+
+ private:
+  FieldRef record_{}, reference_{}, author_{}, year_{}, source_{}, doi_{};
+};
+
+}  // namespace wosnet
