@@ -62,7 +62,8 @@ std::string_view work_of(std::string_view phase) {
       {"import", "reading records"},            {"category vector", "reading records"},
       {"city labels", "city network"},          {"capitalisation", "city network"},
       {"vocabulary", "city network"},           {"occurrence matrix", "city network"},
-      {"similarity", "city network"},
+      {"similarity", "city network"},           {"links", "addresses"},
+      {"report", "report page"},
   };
   for (;;) {
     const std::size_t slash = phase.rfind('/');

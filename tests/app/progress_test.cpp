@@ -79,6 +79,8 @@ TEST_F(ProgressTest, LineNamesTheWorkAsTheGuideDoes) {
       {"similarity", "co-occurrences", " city network "},
       {"similarity", "cosines", " cosines "},
       {"similarity", "cosine.dat", " cosines "},
+      {"import", "links", " addresses "},
+      {"report", "page", " report page "},
   };
   for (const auto& each : cases) {
     const std::string line = line_for(*terminal_, each.outer, each.inner);
