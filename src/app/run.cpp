@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,9 @@ constexpr std::string_view kUsage =
     "\n"
     "The user's guide is docs/user-guide.md.\n";
 
+constexpr std::string_view kOutOfMemoryMessage =
+    "Out of memory: the system refused the memory the run needs (std::bad_alloc)";
+
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
 
 void write_out(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
@@ -84,6 +88,10 @@ int run_on_process_terminal() {
   } catch (const RunStopped& stop) {
     status = 1;
     message = stop.what();
+    wind_down();
+  } catch (const std::bad_alloc&) {
+    status = 1;
+    message = kOutOfMemoryMessage;
     wind_down();
   } catch (const std::exception& error) {
     status = 1;
