@@ -18,9 +18,9 @@ import tempfile
 import time
 import unittest
 
-import dbfread
+from robust_support import BIN, EXAMPLE, TOOLS, WHOLE_RUN_KEYS, sanitizer_build, table_faults
 
-from robust_support import BIN, EXAMPLE, TOOLS, WHOLE_RUN_KEYS, sanitizer_build
+import dbfread  # robust_support finds a python3 that has it
 
 READ_TABLES = os.path.join(TOOLS, "app_tool_read_tables")
 COPIES = 12
@@ -110,6 +110,8 @@ class Crash(unittest.TestCase):
         with open(os.path.join(around, "neighbour.txt"), "wb") as neighbour:
             neighbour.write(b"a file next to the run's folder\n")
         killed = 0
+        stale = 0  # tables whose header does not yet count all their rows
+        phases = {}
         reported = []
         for point in range(POINTS):
             delay = self.run_seconds * (point + 0.5) / POINTS
@@ -120,7 +122,14 @@ class Crash(unittest.TestCase):
                        if not path.startswith(folder + os.sep)}
             status = self.kill_at(folder, delay)
             with self.subTest(point=point, delay="%.3f" % delay):
-                killed += status == -signal.SIGKILL
+                if status == -signal.SIGKILL:
+                    killed += 1
+                    left = set(os.listdir(folder))
+                    phase = ("import" if "wc10.dbf" not in left else
+                             "categories" if "words.dbf" not in left else "network")
+                    phases[phase] = phases.get(phase, 0) + 1
+                    stale += sum(1 for name in left if name.endswith(".dbf")
+                                 and table_faults(os.path.join(folder, name)))
                 tables = [name for name in sorted(os.listdir(folder)) if name.endswith(".dbf")]
                 unreadable = [name for name in tables if dbfread_complaint(os.path.join(folder, name))]
                 if unreadable:
@@ -140,9 +149,12 @@ class Crash(unittest.TestCase):
                          if not path.startswith(folder + os.sep)}
                 self.assertEqual(after, outside)
             shutil.rmtree(folder)
-        # Most kills land inside the run, not after its end.
+        # Most kills land inside the run, not after its end, in the import and the network alike.
         self.assertGreater(killed, POINTS // 2)
-        print("%d of %d runs killed; tables reported as damaged: %s" % (killed, POINTS, reported or "none"))
+        self.assertIn("import", phases)
+        self.assertIn("network", phases)
+        print("%d of %d runs killed (by phase reached: %s); tables left with a header still to be"
+              " completed: %d; tables reported as damaged: %s" % (killed, POINTS, phases, stale, reported or "none"))
 
 
 if __name__ == "__main__":
