@@ -99,5 +99,6 @@ class MemoryLimit(unittest.TestCase):
         # directly and needs less.)
         self.assertTrue(self.limited_run(need + need // 4))
 
+
 if __name__ == "__main__":
     unittest.main()
