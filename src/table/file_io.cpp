@@ -31,21 +31,25 @@ FileSystem*& installed() {
 
 }  // namespace
 
+// Only regular files are opened: a FIFO or device of a table's name is
+// refused at once instead of being waited for.
 FileDescriptor FileSystem::open_existing(const std::string& name, bool writable) {
   // A file opened for writing must be the folder's own: a symbolic link is
   // not followed there (reading through one, as data.txt, stays allowed).
   const int mode = writable ? O_RDWR | O_NOFOLLOW : O_RDONLY;
   int fd;
   do {
-    fd = ::open(name.c_str(), mode | O_CLOEXEC);
+    fd = ::open(name.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    errno = EISDIR;
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return -1;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 

@@ -55,6 +55,8 @@ TEST(CreatedFiles, AFolderFifoOrDeviceOfThatNameIsRefusedAtOnce) {
   for (const std::string name : {"folder.dbf", "fifo.dbf"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(File::create(name, true).is_open());
+    EXPECT_FALSE(File::open(name, true, false).is_open());
+    EXPECT_FALSE(File::open(name, false, false).is_open());
   }
   if (fs::exists("/dev/null")) {
     // A device reached by a link: the link goes, the device stays untouched.
