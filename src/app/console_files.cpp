@@ -1,12 +1,15 @@
 // The echo file and the print file: two buffered channels that receive line
-// output. Whole Pajek and label files go through them line by line.
+// output. Whole Pajek and label files go through them line by line. They are
+// files of the table layer, so they are created as its tables are (a link
+// at the name is replaced, never followed) and a full disk shows the same way.
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "app/console_internal.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 
@@ -16,20 +19,35 @@ constexpr std::size_t kFileBufferSize = std::size_t{1} << 16;
 constexpr char kEndOfFileByte = 0x1A;
 
 struct OutputChannel {
-  std::FILE* file = nullptr;
+  File file;
   std::string name;
   bool switch_on = false;
   bool end_byte_at_close = false;  // the echo file's 0x1A
   const char* default_extension = "";
+  std::string pending;  // bytes not yet written, from `written` on
+  std::int64_t written = 0;
+  int lost_reason = 0;  // errno of the first write that did not go in; 0: none
+
+  // A queued write takes the buffer and leaves another of any size in its place.
+  void flush() {
+    if (pending.empty()) return;
+    const std::size_t size = pending.size();
+    errno = 0;
+    if (lost_reason == 0 && !file.write_taking(pending, 0, size, written)) {
+      lost_reason = errno != 0 ? errno : EIO;
+    }
+    written += static_cast<std::int64_t>(size);
+    pending.clear();
+  }
 };
 
 OutputChannel& echo_channel() {
-  static OutputChannel channel{nullptr, {}, false, true, ".txt"};
+  static OutputChannel channel{{}, {}, false, true, ".txt", {}, 0, 0};
   return channel;
 }
 
 OutputChannel& print_channel() {
-  static OutputChannel channel{nullptr, {}, false, false, ".prn"};
+  static OutputChannel channel{{}, {}, false, false, ".prn", {}, 0, 0};
   return channel;
 }
 
@@ -45,15 +63,18 @@ std::string with_default_extension(std::string_view name, std::string_view exten
 // (a full disk) is reported rather than left looking complete, and the run
 // stops there, as it does for a table that cannot be written.
 void close_channel(OutputChannel& channel) {
-  if (channel.file == nullptr) return;
-  if (channel.end_byte_at_close) std::fputc(kEndOfFileByte, channel.file);
-  bool failed = std::fflush(channel.file) != 0 || std::ferror(channel.file) != 0;
-  const int reason = errno;
-  failed = (std::fclose(channel.file) != 0) || failed;
+  if (!channel.file.is_open()) return;
+  if (channel.end_byte_at_close) channel.pending.push_back(kEndOfFileByte);
+  channel.flush();
+  int reason = channel.lost_reason;
+  errno = 0;
+  if (!channel.file.close() && reason == 0) reason = errno != 0 ? errno : EIO;
   const std::string name = std::move(channel.name);
-  channel.file = nullptr;
   channel.name.clear();
-  if (failed) {
+  channel.pending.clear();
+  channel.written = 0;
+  channel.lost_reason = 0;
+  if (reason != 0) {
     raise_failure(Failure{FailureKind::write, name, std::strerror(reason), false, false});
   }
 }
@@ -65,21 +86,23 @@ void open_channel(OutputChannel& channel, std::string_view name) {
   if (name.empty()) return;
   const std::string full_name = with_default_extension(name, channel.default_extension);
   for (;;) {
-    std::FILE* file = std::fopen(full_name.c_str(), "wb");
-    if (file != nullptr) {
-      std::setvbuf(file, nullptr, _IOFBF, kFileBufferSize);
-      channel.file = file;
+    errno = 0;
+    File file = File::create(full_name, false);
+    if (file.is_open()) {
+      channel.file = std::move(file);
       channel.name = full_name;
+      channel.pending.reserve(kFileBufferSize);
       return;
     }
     // Returns only when the user chose to retry; a stop throws.
-    raise_failure(Failure{FailureKind::create, full_name, std::strerror(errno), true, false});
+    raise_failure(Failure{FailureKind::create, full_name, errno != 0 ? std::strerror(errno) : "", true, false});
   }
 }
 
 void write_channel(OutputChannel& channel, std::string_view bytes) {
-  if (channel.switch_on && channel.file != nullptr) {
-    std::fwrite(bytes.data(), 1, bytes.size(), channel.file);
+  if (channel.switch_on && channel.file.is_open()) {
+    channel.pending.append(bytes);
+    if (channel.pending.size() >= kFileBufferSize) channel.flush();
   }
 }
 

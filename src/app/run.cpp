@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,9 @@ void write_report(const Number& vthresh, const Number& voccur, const Text& vcos,
   in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome); });
 }
 
+constexpr std::string_view kOutOfMemoryMessage =
+    "Out of memory: the system refused the memory the run needs (std::bad_alloc)";
+
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
 
 void write_out(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
@@ -147,6 +151,10 @@ int run_on_process_terminal(const RunOptions& options, const std::string& join_l
   } catch (const RunStopped& stop) {
     status = kExitFailure;
     message = stop.what();
+    wind_down();
+  } catch (const std::bad_alloc&) {
+    status = kExitFailure;
+    message = kOutOfMemoryMessage;
     wind_down();
   } catch (const std::exception& error) {
     status = kExitFailure;

@@ -22,6 +22,7 @@
 #include "import/import_steps.h"
 #include "app/progress.h"
 #include "table/failure.h"
+#include "table/reading_stream.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -136,7 +137,7 @@ std::int64_t text_length(std::FILE* file) {
 
 File open_loaded_text() {
   for (;;) {
-    File file(std::fopen(std::string(kLoadedText).c_str(), "rb"));
+    File file(open_reading_stream(std::string(kLoadedText)));
     if (file) return file;
     raise_failure(Failure{FailureKind::open, std::string(kLoadedText), std::generic_category().message(errno),
                           /*can_retry=*/true});

@@ -14,6 +14,7 @@
 #include "table/failure.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
+#include "table/reading_stream.h"
 
 namespace wosnet {
 
@@ -45,7 +46,7 @@ std::size_t read_chunk(std::FILE* file, char* buffer, std::size_t count, int& er
 File open_input(std::vector<char>& chunk, std::size_t& got) {
   for (;;) {
     int error = 0;
-    File input(std::fopen("data.txt", "rb"));
+    File input(open_reading_stream("data.txt"));
     if (!input) {
       error = errno;
     } else {

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
+#include "table/reading_stream.h"
 #include "table/write_behind.h"
 
 namespace wosnet {
@@ -29,26 +31,57 @@ FileSystem*& installed() {
 
 }  // namespace
 
+// Only regular files are opened: a FIFO or device of a table's name is
+// refused at once instead of being waited for.
 FileDescriptor FileSystem::open_existing(const std::string& name, bool writable) {
+  // A file opened for writing must be the folder's own: a symbolic link is
+  // not followed there (reading through one, as data.txt, stays allowed).
+  const int mode = writable ? O_RDWR | O_NOFOLLOW : O_RDONLY;
   int fd;
   do {
-    fd = ::open(name.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    fd = ::open(name.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return -1;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
+// Outputs are created in the folder, never elsewhere: a symbolic link of
+// that name (dangling or not) is removed and a new file made in its place,
+// and the open itself follows no link, so a link that appears in between
+// makes it fail rather than write through. A folder, FIFO or device of that
+// name is refused; the open does not wait for a FIFO's other end.
 FileDescriptor FileSystem::open_or_create(const std::string& name) {
+  struct stat entry {};
+  if (::lstat(name.c_str(), &entry) == 0) {
+    if (S_ISLNK(entry.st_mode)) {
+      if (::unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
+    } else if (!S_ISREG(entry.st_mode)) {
+      errno = S_ISDIR(entry.st_mode) ? EISDIR : EINVAL;
+      return -1;
+    }
+  }
   int fd;
   do {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? -1 : fd;
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
 bool FileSystem::lock_exclusive(FileDescriptor fd) {
@@ -141,6 +174,62 @@ FileSystem* install_file_system(FileSystem* replacement) {
   return previous;
 }
 
+// --- Reading streams ---------------------------------------------------------
+
+namespace {
+
+// A read-only stdio stream over a descriptor of a replacement file system.
+struct StreamSource {
+  FileSystem* system;
+  FileDescriptor fd;
+  std::int64_t position = 0;
+};
+
+ssize_t stream_read(void* cookie, char* data, std::size_t size) {
+  auto* source = static_cast<StreamSource*>(cookie);
+  const std::int64_t got = source->system->read_at(source->fd, data, size, source->position);
+  if (got < 0) return -1;
+  source->position += got;
+  return static_cast<ssize_t>(got);
+}
+
+int stream_seek(void* cookie, off64_t* offset, int whence) {
+  auto* source = static_cast<StreamSource*>(cookie);
+  std::int64_t base = 0;
+  if (whence == SEEK_CUR) base = source->position;
+  if (whence == SEEK_END) base = source->system->size(source->fd);
+  if (base < 0 || base + *offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  source->position = base + *offset;
+  *offset = source->position;
+  return 0;
+}
+
+int stream_close(void* cookie) {
+  auto* source = static_cast<StreamSource*>(cookie);
+  const bool closed = source->system->close(source->fd);
+  delete source;
+  return closed ? 0 : -1;
+}
+
+}  // namespace
+
+std::FILE* open_reading_stream(const std::string& name) {
+  FileSystem& system = file_system();
+  if (&system == &operating_system()) return std::fopen(name.c_str(), "rb");
+  const FileDescriptor fd = system.open_existing(name, false);
+  if (fd < 0) return nullptr;
+  auto* source = new StreamSource{&system, fd};
+  std::FILE* stream = ::fopencookie(source, "rb", cookie_io_functions_t{stream_read, nullptr, stream_seek, stream_close});
+  if (stream == nullptr) {
+    system.close(fd);
+    delete source;
+  }
+  return stream;
+}
+
 // --- File ------------------------------------------------------------------
 
 File::File(File&& other) noexcept
@@ -208,12 +297,17 @@ std::int64_t File::read_at(char* data, std::size_t size, std::int64_t offset) co
   return file_system().read_at(fd_, data, size, offset);
 }
 
+// A write the background writer cannot take (no memory left for its copy,
+// its queue or its thread) is written here and now instead.
 bool File::write_at(const char* data, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return false;
   if (size == 0) return true;
   FileSystem& system = file_system();
   if (write_behind::queued_size(size) && system.writes_in_background()) {
-    return queued(lost_from_ < 0 && write_behind::queue(system, fd_, data, size, offset), offset, size);
+    try {
+      return queued(lost_from_ < 0 && write_behind::queue(system, fd_, data, size, offset), offset, size);
+    } catch (const std::exception&) {
+    }
   }
   return write_directly(system, data, size, offset);
 }
@@ -223,7 +317,11 @@ bool File::write_taking(std::string& buffer, std::size_t from, std::size_t size,
   if (size == 0) return true;
   FileSystem& system = file_system();
   if (write_behind::queued_size(size) && system.writes_in_background()) {
-    return queued(lost_from_ < 0 && write_behind::queue_taking(system, fd_, buffer, from, size, offset), offset, size);
+    try {
+      return queued(lost_from_ < 0 && write_behind::queue_taking(system, fd_, buffer, from, size, offset), offset,
+                    size);
+    } catch (const std::exception&) {
+    }
   }
   return write_directly(system, buffer.data() + from, size, offset);
 }
@@ -297,7 +395,8 @@ void FileMap::release() {
 
 BufferedWriter::BufferedWriter(const File& file, std::int64_t offset, std::size_t block)
     : file_(&file), file_offset_(offset), block_(std::max<std::size_t>(block, 1)) {
-  buffer_.reserve(block_);
+  // The buffer grows to a block as bytes come: a small file never costs one.
+  buffer_.reserve(std::min<std::size_t>(block_, 1 << 16));
 }
 
 bool BufferedWriter::append(const char* data, std::size_t size) {
@@ -334,7 +433,6 @@ bool BufferedWriter::flush() {
   }
   file_offset_ += size;
   buffer_.clear();
-  buffer_.reserve(block_);
   return true;
 }
 
@@ -350,8 +448,8 @@ std::string_view BufferedReader::peek() {
   filled_ = 0;
   position_ = 0;
   if (offset_ >= end_) return {};
-  if (buffer_.size() < block_) buffer_.resize(block_);
   std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(end_ - offset_, static_cast<std::int64_t>(block_)));
+  if (buffer_.size() < want) buffer_.resize(want);
   std::int64_t got = file_->read_at(buffer_.data(), want, offset_);
   if (got < 0) {
     failed_ = true;

@@ -22,9 +22,12 @@ using FileDescriptor = int;  // -1: none
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens an existing file; -1 when it does not exist or cannot be opened.
+  // Opens an existing regular file (through a symbolic link only for
+  // reading); -1 when it does not exist or cannot be opened.
   virtual FileDescriptor open_existing(const std::string& name, bool writable);
-  // Opens or creates a file for reading and writing without emptying it.
+  // Opens or creates a regular file for reading and writing without emptying
+  // it. A symbolic link of that name is replaced by a new file, never
+  // followed; a folder, FIFO or device of that name gives -1 at once.
   virtual FileDescriptor open_or_create(const std::string& name);
   // Takes an exclusive lock that no other open of the file can share.
   virtual bool lock_exclusive(FileDescriptor fd);

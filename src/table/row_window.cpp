@@ -17,6 +17,15 @@ constexpr std::int64_t largest_mapped_file = std::int64_t{1} << 28;
 
 }  // namespace
 
+// The window's buffer grows with the rows it holds, up to its capacity, so a
+// small table never costs a whole window of memory.
+void RowWindow::reserve_rows(std::int64_t rows) {
+  const std::size_t needed = static_cast<std::size_t>(std::min(rows, capacity_) * row_length_);
+  if (buffer_.size() >= needed) return;
+  const std::size_t whole = static_cast<std::size_t>(capacity_ * row_length_);
+  buffer_.resize(std::min(whole, std::max(needed, 2 * buffer_.size())));
+}
+
 RowWindow::RowWindow(const File* file, std::int64_t header_length, std::int64_t row_length, std::int64_t row_count)
     : file_(file),
       header_length_(header_length),
@@ -63,9 +72,7 @@ void RowWindow::put_row(std::int64_t n, const char* bytes) {
   if (!in_window(n)) {
     // The whole row is replaced, so nothing needs reading: it becomes a window of its own.
     flush();
-    if (buffer_.size() < static_cast<std::size_t>(capacity_ * row_length_)) {
-      buffer_.resize(static_cast<std::size_t>(capacity_ * row_length_));
-    }
+    reserve_rows(1);
     first_ = n;
     loaded_ = 1;
     changed_from_ = changed_to_ = 0;
@@ -90,9 +97,7 @@ char* RowWindow::append_row() {
     loaded_ = 0;
     changed_from_ = changed_to_ = 0;
   }
-  if (buffer_.size() < static_cast<std::size_t>(capacity_ * row_length_)) {
-    buffer_.resize(static_cast<std::size_t>(capacity_ * row_length_));
-  }
+  reserve_rows(loaded_ + 1);
   std::int64_t at = loaded_;
   ++loaded_;
   ++row_count_;
@@ -159,9 +164,7 @@ void RowWindow::load(std::int64_t n) {
   std::int64_t start = backward ? std::max<std::int64_t>(1, n - read_ahead_ + 1) : n;
   std::int64_t count = std::min(read_ahead_, rows_on_disk_ - start + 1);
   if (start < 1 || count < 1) fail_read(file_->name());
-  if (buffer_.size() < static_cast<std::size_t>(capacity_ * row_length_)) {
-    buffer_.resize(static_cast<std::size_t>(capacity_ * row_length_));
-  }
+  reserve_rows(count);
   loaded_ = 0;
   std::size_t size = static_cast<std::size_t>(count * row_length_);
   settle_for_reading(header_length_ + (start - 1) * row_length_, static_cast<std::int64_t>(size));

@@ -69,6 +69,7 @@ class RowWindow {
   void settle_for_reading(std::int64_t offset, std::int64_t size);
   void keep_rows_before_lost_write();
   void load(std::int64_t n);
+  void reserve_rows(std::int64_t rows);
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
   char* slot(std::int64_t n) { return buffer_.data() + (n - first_) * row_length_; }
 

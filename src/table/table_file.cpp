@@ -492,10 +492,18 @@ bool Table::close_quietly() noexcept {
   }
   row_changed_ = false;
   if (!window_.flush_quietly()) complete = false;
-  if (!memo_.close_quietly()) complete = false;
+  try {
+    if (!memo_.close_quietly()) complete = false;
+  } catch (...) {
+    complete = false;
+  }
   std::int64_t on_disk = window_.rows_on_disk();
   if (header_stale_ || on_disk != row_count()) {
-    if (!write_header(on_disk)) complete = false;
+    try {
+      if (!write_header(on_disk)) complete = false;
+    } catch (...) {  // no memory left for the header's bytes
+      complete = false;
+    }
     header_stale_ = false;
   }
   indexes_.clear();

@@ -39,11 +39,19 @@ struct Target {
 
 class Writer {
  public:
+  // Without the memory to queue a write (its copy, the queue, the thread),
+  // the exception leaves nothing counted and the caller's buffer as it was.
   bool queue(FileSystem& system, FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) {
     std::string bytes;
     if (!reserve(fd, size, &bytes)) return false;
-    bytes.assign(data, size);
-    push(Job{&system, fd, offset, std::move(bytes), 0, size});
+    try {
+      bytes.assign(data, size);
+      Job job{&system, fd, offset, std::move(bytes), 0, size};
+      push(job);
+    } catch (...) {
+      unreserve(fd, size);
+      throw;
+    }
     return true;
   }
 
@@ -51,8 +59,15 @@ class Writer {
                     std::int64_t offset) {
     std::string spare;
     if (!reserve(fd, size, &spare)) return false;
-    std::swap(buffer, spare);
-    push(Job{&system, fd, offset, std::move(spare), from, size});
+    Job job{&system, fd, offset, std::move(spare), from, size};
+    std::swap(buffer, job.bytes);
+    try {
+      push(job);
+    } catch (...) {
+      std::swap(buffer, job.bytes);
+      unreserve(fd, size);
+      throw;
+    }
     return true;
   }
 
@@ -97,12 +112,21 @@ class Writer {
     return true;
   }
 
-  void push(Job job) {
+  // Queues the job; when that fails, the job is left as it was.
+  void push(Job& job) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       jobs_.push_back(std::move(job));
     }
     work_ready_.notify_one();
+  }
+
+  // Takes back a reservation whose job could not be queued.
+  void unreserve(FileDescriptor fd, std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --targets_[fd].queued;
+    queued_bytes_ -= size;
+    work_done_.notify_all();
   }
 
   void write_jobs() {

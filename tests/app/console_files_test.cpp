@@ -67,6 +67,22 @@ TEST_F(EchoAndPrintFiles, NamingTheSameEchoFileAgainTruncatesIt) {
   EXPECT_EQ(read_bytes("print.dat"), "\r\np");
 }
 
+// Files of many blocks: every block lands at its place, also those the
+// background writer takes.
+TEST_F(EchoAndPrintFiles, LongFilesKeepEveryLineInOrder) {
+  set_console_switch(false);
+  set_print_switch(true);
+  open_print_file("long.dat");
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = std::to_string(i) + " \"a label of some length for line " + std::to_string(i) + "\"";
+    line_output(line);
+    expected += "\r\n" + line;
+  }
+  open_print_file("");
+  EXPECT_EQ(read_bytes("long.dat"), expected);
+}
+
 TEST_F(EchoAndPrintFiles, NameWithoutExtensionGetsTheDefaultOne) {
   open_echo_file("echoed");
   open_print_file("printed");

@@ -4,10 +4,10 @@ error" and the file's name reach the user on the screen and on standard
 error, the run stops with status 1, every table left in the folder is still
 a valid table, and the next run in the same folder works.
 
-Three ways to fill the disk: the process's file-size limit (RLIMIT_FSIZE)
-for the real program; app_tool_full_disk, the program with one named file
-unable to grow past a size (ENOSPC), for files deep in the run; and a name
-that leads to /dev/full for the echo and print files.
+Two ways to fill the disk: the process's file-size limit (RLIMIT_FSIZE)
+for the real program, and app_tool_full_disk, the program with one named
+file unable to grow past a size (ENOSPC), for files deep in the run and
+for every file a run leaves.
 """
 
 import os
@@ -70,13 +70,20 @@ class FullDisk(unittest.TestCase):
                 result = run(folder, [FULL_DISK_TOOL, name, str(size)])
                 self.assert_write_error(folder, result, name)
 
-    def test_echo_and_print_files(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
-        for name in ["wc10.vec", "varlbl.sps"]:
+    def test_every_output_of_a_run(self):
+        # Each file a whole run leaves, the Pajek, SPSS and vector files
+        # included, fills the disk half way through its bytes.
+        if not os.path.exists(FULL_DISK_TOOL):
+            self.skipTest("app_tool_full_disk is not built")
+        with Folder() as folder:
+            complete = run(folder)
+            self.assertEqual(complete.returncode, 0, complete.stderr[-2000:])
+            sizes = {name: os.path.getsize(folder.file(name)) for name in folder.names() if name != "data.txt"}
+        for name in ["coocc.dat", "cosine.dat", "varlbl.sps", "wc10.vec", "batch.txt"]:
+            self.assertIn(name, sizes)
+        for name, size in sorted(sizes.items()):
             with self.subTest(name=name), Folder() as folder:
-                os.symlink("/dev/full", folder.file(name))
-                result = run(folder)
+                result = run(folder, [FULL_DISK_TOOL, name, str(size // 2)])
                 self.assert_write_error(folder, result, name)
 
 

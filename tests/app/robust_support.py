@@ -132,6 +132,13 @@ def damaged_tables(folder):
     return damaged
 
 
+def sanitizer_build():
+    """Whether the program was built with a sanitizer (it then runs slower
+    and cannot run under a limit of its address space)."""
+    linked = subprocess.run(["ldd", BIN], capture_output=True).stdout
+    return any(name in linked for name in (b"libasan", b"libubsan", b"libtsan"))
+
+
 def no_sanitizer_report(result):
     text = result.stderr.decode("latin-1")
     return "Sanitizer" not in text and "runtime error" not in text

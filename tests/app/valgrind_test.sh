@@ -7,7 +7,7 @@ if ! command -v valgrind > /dev/null; then
   echo "valgrind is not installed; skipped"
   exit 0
 fi
-if ldd "$WOSNET_BIN" | grep -q 'libasan\|libubsan\|libtsan'; then
+if ldd "$WOSNET_BIN" | grep 'libasan\|libubsan\|libtsan' > /dev/null; then
   echo "a sanitizer build; skipped"
   exit 0
 fi

@@ -62,6 +62,11 @@ inline void enter_empty_folder() {
   }
 }
 
+// Whether the working folder holds nothing.
+inline bool folder_is_empty() {
+  return std::filesystem::directory_iterator(detail::folder()) == std::filesystem::directory_iterator();
+}
+
 // Writes bytes to a file of the working folder.
 inline void write_file(const std::string& name, std::string_view bytes) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

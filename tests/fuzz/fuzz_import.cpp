@@ -1,8 +1,9 @@
 // The whole run on an arbitrary data.txt: the import with its subject-category
-// vector, the city network and the similarity phase with cosines, in a
-// temporary folder, with the keys a user would press. Any failure must reach
-// the error handler (here: the default one, which stops the run); nothing may
-// crash, hang or touch memory it does not own.
+// vector, the city network and the similarity phase with cosines, with the
+// keys a user would press. Every file lives in a file system held in memory,
+// so an input costs no disk I/O. Any failure must reach the error handler
+// (here: the default one, which stops the run); nothing may crash, hang,
+// touch memory it does not own, leave a file open or write to the disk.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -10,12 +11,28 @@
 #include "app/console_script.h"
 #include "app/run.h"
 #include "fuzz_folder.h"
+#include "table/memory_file_system.h"
+
+namespace {
+
+wosnet::MemoryFileSystem& memory() {
+  static wosnet::MemoryFileSystem files;
+  static const bool installed = (wosnet::install_file_system(&files), true);
+  (void)installed;
+  return files;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace wosnet;
+  MemoryFileSystem& files = memory();
   fuzzing::reset_run_state();
+  // The working folder stays empty: it shows any file written past the
+  // memory file system.
   fuzzing::enter_empty_folder();
-  fuzzing::write_file("data.txt", std::string_view(reinterpret_cast<const char*>(data), size));
+  files.clear();
+  files.put("data.txt", std::string_view(reinterpret_cast<const char*>(data), size));
   // A key for the introduction, Enter for the threshold and the minimum, and
   // "Y" for the cosines; every later key wait finds the input at its end.
   ScriptedTerminal::install("\r\r\rY");
@@ -26,5 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the run stops as the user would see it stop.
   }
   fuzzing::reset_run_state();
+  fuzzing::require(files.open_count() == 0);
+  fuzzing::require(fuzzing::folder_is_empty());
   return 0;
 }

@@ -1,0 +1,175 @@
+#include "table/memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace wosnet {
+
+namespace {
+
+// The largest file a memory file system holds: larger writes fail as on a full disk.
+constexpr std::int64_t kMaximumSize = std::int64_t{1} << 32;
+
+}  // namespace
+
+void MemoryFileSystem::put(const std::string& name, std::string_view bytes) {
+  auto node = std::make_shared<Node>();
+  node->bytes.assign(bytes);
+  files_[name] = std::move(node);
+}
+
+std::optional<std::string> MemoryFileSystem::contents(const std::string& name) const {
+  auto found = files_.find(name);
+  if (found == files_.end()) return std::nullopt;
+  return found->second->bytes;
+}
+
+std::vector<std::string> MemoryFileSystem::names() const {
+  std::vector<std::string> result;
+  for (const auto& [name, node] : files_) result.push_back(name);
+  return result;
+}
+
+void MemoryFileSystem::clear() { files_.clear(); }
+
+MemoryFileSystem::Open* MemoryFileSystem::find(FileDescriptor fd) {
+  auto found = open_.find(fd);
+  if (found != open_.end()) return &found->second;
+  errno = EBADF;
+  return nullptr;
+}
+
+FileDescriptor MemoryFileSystem::add(std::shared_ptr<Node> node, bool writable) {
+  const FileDescriptor fd = next_descriptor_++;
+  open_[fd] = Open{std::move(node), writable, false};
+  return fd;
+}
+
+FileDescriptor MemoryFileSystem::open_existing(const std::string& name, bool writable) {
+  auto found = files_.find(name);
+  if (found == files_.end()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return add(found->second, writable);
+}
+
+FileDescriptor MemoryFileSystem::open_or_create(const std::string& name) {
+  if (name.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  std::shared_ptr<Node>& node = files_[name];
+  if (!node) node = std::make_shared<Node>();
+  return add(node, true);
+}
+
+bool MemoryFileSystem::lock_exclusive(FileDescriptor fd) {
+  Open* file = find(fd);
+  if (file == nullptr) return false;
+  if (file->locked) return true;
+  if (file->node->locks > 0) {
+    errno = EWOULDBLOCK;
+    return false;
+  }
+  file->locked = true;
+  ++file->node->locks;
+  return true;
+}
+
+std::int64_t MemoryFileSystem::read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) {
+  Open* file = find(fd);
+  if (file == nullptr || offset < 0) return -1;
+  const std::string& bytes = file->node->bytes;
+  if (offset >= static_cast<std::int64_t>(bytes.size())) return 0;
+  const std::size_t count = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
+  std::memcpy(data, bytes.data() + offset, count);
+  return static_cast<std::int64_t>(count);
+}
+
+std::int64_t MemoryFileSystem::write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) {
+  Open* file = find(fd);
+  if (file == nullptr || offset < 0) return -1;
+  if (!file->writable) {
+    errno = EBADF;
+    return -1;
+  }
+  if (offset + static_cast<std::int64_t>(size) > kMaximumSize) {
+    errno = ENOSPC;
+    return 0;
+  }
+  std::string& bytes = file->node->bytes;
+  const std::size_t end = static_cast<std::size_t>(offset) + size;
+  if (bytes.size() < end) bytes.resize(end, '\0');
+  std::memcpy(bytes.data() + offset, data, size);
+  for (Map& map : file->node->maps) {
+    if (static_cast<std::size_t>(offset) >= map.size) continue;
+    std::memcpy(map.data.get() + offset, data, std::min(size, map.size - static_cast<std::size_t>(offset)));
+  }
+  return static_cast<std::int64_t>(size);
+}
+
+std::int64_t MemoryFileSystem::size(FileDescriptor fd) {
+  Open* file = find(fd);
+  return file == nullptr ? -1 : static_cast<std::int64_t>(file->node->bytes.size());
+}
+
+bool MemoryFileSystem::truncate(FileDescriptor fd, std::int64_t new_size) {
+  Open* file = find(fd);
+  if (file == nullptr || !file->writable || new_size < 0 || new_size > kMaximumSize) return false;
+  file->node->bytes.resize(static_cast<std::size_t>(new_size), '\0');
+  return true;
+}
+
+bool MemoryFileSystem::close(FileDescriptor fd) {
+  Open* file = find(fd);
+  if (file == nullptr) return false;
+  if (file->locked) --file->node->locks;
+  open_.erase(fd);
+  return true;
+}
+
+bool MemoryFileSystem::remove(const std::string& name) {
+  if (files_.erase(name) == 0) {
+    errno = ENOENT;
+    return false;
+  }
+  return true;
+}
+
+bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  auto found = files_.find(from);
+  if (found == files_.end()) {
+    errno = ENOENT;
+    return false;
+  }
+  std::shared_ptr<Node> node = std::move(found->second);
+  files_.erase(found);
+  files_[to] = std::move(node);
+  return true;
+}
+
+bool MemoryFileSystem::exists(const std::string& name) { return files_.count(name) != 0; }
+
+const char* MemoryFileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
+  Open* file = find(fd);
+  if (file == nullptr || size <= 0 || size > kMaximumSize) return nullptr;
+  Map map{std::make_unique<char[]>(static_cast<std::size_t>(size)), static_cast<std::size_t>(size)};
+  const std::string& bytes = file->node->bytes;
+  std::memcpy(map.data.get(), bytes.data(), std::min(bytes.size(), map.size));
+  const char* data = map.data.get();
+  file->node->maps.push_back(std::move(map));
+  mapped_[data] = file->node;
+  return data;
+}
+
+void MemoryFileSystem::unmap(const char* data, std::int64_t) {
+  auto found = mapped_.find(data);
+  if (found == mapped_.end()) return;
+  std::erase_if(found->second->maps, [data](const Map& map) { return map.data.get() == data; });
+  mapped_.erase(found);
+}
+
+}  // namespace wosnet

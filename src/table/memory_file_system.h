@@ -1,0 +1,73 @@
+// A file system held in memory, for runs that must not touch the disk (the
+// fuzz targets, tests of the table layer): every file is a byte string kept
+// by name; descriptors, exclusive locks, removal of open files and renames
+// behave as the operating system's do. A map is a copy that later writes
+// through write_at keep up to date. No background writes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/file_io.h"
+
+namespace wosnet {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Creates or replaces a file with the given bytes.
+  void put(const std::string& name, std::string_view bytes);
+  // A file's bytes; nullopt when there is no file of that name.
+  std::optional<std::string> contents(const std::string& name) const;
+  // The names of all files, sorted.
+  std::vector<std::string> names() const;
+  // Removes every file; descriptors still open keep their bytes.
+  void clear();
+  // How many descriptors are open.
+  std::size_t open_count() const { return open_.size(); }
+
+  FileDescriptor open_existing(const std::string& name, bool writable) override;
+  FileDescriptor open_or_create(const std::string& name) override;
+  bool lock_exclusive(FileDescriptor fd) override;
+  std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) override;
+  std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override;
+  std::int64_t size(FileDescriptor fd) override;
+  bool truncate(FileDescriptor fd, std::int64_t size) override;
+  bool close(FileDescriptor fd) override;
+  bool remove(const std::string& name) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  bool exists(const std::string& name) override;
+  const char* map_for_reading(FileDescriptor fd, std::int64_t size) override;
+  void unmap(const char* data, std::int64_t size) override;
+
+ private:
+  struct Map {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+  };
+  struct Node {
+    std::string bytes;
+    int locks = 0;  // descriptors of this file holding the exclusive lock
+    std::vector<Map> maps;
+  };
+  struct Open {
+    std::shared_ptr<Node> node;
+    bool writable = false;
+    bool locked = false;
+  };
+
+  Open* find(FileDescriptor fd);
+  FileDescriptor add(std::shared_ptr<Node> node, bool writable);
+
+  std::map<std::string, std::shared_ptr<Node>> files_;
+  std::map<FileDescriptor, Open> open_;
+  std::map<const char*, std::shared_ptr<Node>> mapped_;  // the file of every map
+  // Far above the process's own descriptors, so a mix-up shows at once.
+  FileDescriptor next_descriptor_ = 1 << 20;
+};
+
+}  // namespace wosnet

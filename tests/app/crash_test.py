@@ -1,0 +1,161 @@
+"""A run killed with SIGKILL (out of memory, a closed lid, a time-out) at
+many moments spread over the import, the subject categories and the city
+network. Whatever it leaves behind, every table either opens and reads
+completely in an independent dBASE reader (dbfread) or is reported as
+"Corruption detected" by the program's own table layer; the next complete
+run in the same folder gives the very bytes of a run in a clean folder; and
+nothing outside the folder changes.
+
+The kill moments are spread evenly over the length of an uninterrupted run
+of the example repeated; the sanitizer build, being slower, gets fewer.
+"""
+
+import os
+import signal
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from robust_support import BIN, EXAMPLE, TOOLS, WHOLE_RUN_KEYS, sanitizer_build, table_faults
+
+import dbfread  # robust_support finds a python3 that has it
+
+READ_TABLES = os.path.join(TOOLS, "app_tool_read_tables")
+COPIES = 12
+POINTS = 16 if sanitizer_build() else 60
+
+
+def long_input(path):
+    with open(EXAMPLE, "rb") as example:
+        text = example.read()
+    first = text.index(b"PT J")
+    with open(path, "wb") as out:
+        out.write(text[:first] + text[first:] * COPIES)
+
+
+def snapshot(folder):
+    """Every entry under the folder with its bytes (links as their target)."""
+    entries = {}
+    for root, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(root, name)
+            if os.path.islink(path):
+                entries[path] = "-> " + os.readlink(path)
+            elif os.path.isfile(path):
+                with open(path, "rb") as entry:
+                    entries[path] = entry.read()
+            else:
+                entries[path] = "folder"
+    return entries
+
+
+def results(folder):
+    """The run's files with their bytes, a table's date of last change left out."""
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as result:
+            data = result.read()
+        if name.endswith(".dbf") and len(data) > 4:
+            data = data[:1] + b"..." + data[4:]
+        files[name] = data
+    return files
+
+
+def dbfread_complaint(path):
+    """None when dbfread opens the table and reads all its rows and memo texts."""
+    try:
+        table = dbfread.DBF(path, encoding="latin-1", char_decode_errors="replace", load=True)
+        len(table.records)
+        return None
+    except Exception as error:  # any complaint of the reader
+        return "%s: %s" % (type(error).__name__, error)
+
+
+class Crash(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="wosnet-crash-")
+        cls.input = os.path.join(cls.home, "input.txt")
+        long_input(cls.input)
+        clean = os.path.join(cls.home, "clean")
+        os.mkdir(clean)
+        shutil.copy(cls.input, os.path.join(clean, "data.txt"))
+        start = time.time()
+        result = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=clean, capture_output=True, timeout=600)
+        cls.run_seconds = time.time() - start
+        assert result.returncode == 0, result.stderr[-2000:]
+        cls.clean = results(clean)
+        shutil.rmtree(clean)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.home, ignore_errors=True)
+
+    def kill_at(self, folder, delay):
+        process = subprocess.Popen([BIN], cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        process.stdin.write(WHOLE_RUN_KEYS)
+        process.stdin.close()
+        time.sleep(delay)
+        process.send_signal(signal.SIGKILL)
+        process.wait(timeout=60)
+        return process.returncode
+
+    def test_killed_runs_leave_readable_or_reported_tables_and_the_next_run_recovers(self):
+        self.assertTrue(os.path.exists(READ_TABLES), "app_tool_read_tables is not built")
+        around = os.path.join(self.home, "around")
+        os.mkdir(around)
+        with open(os.path.join(around, "neighbour.txt"), "wb") as neighbour:
+            neighbour.write(b"a file next to the run's folder\n")
+        killed = 0
+        stale = 0  # tables whose header does not yet count all their rows
+        phases = {}
+        reported = []
+        for point in range(POINTS):
+            delay = self.run_seconds * (point + 0.5) / POINTS
+            folder = os.path.join(around, "run")
+            os.mkdir(folder)
+            shutil.copy(self.input, os.path.join(folder, "data.txt"))
+            outside = {path: data for path, data in snapshot(self.home).items()
+                       if not path.startswith(folder + os.sep)}
+            status = self.kill_at(folder, delay)
+            with self.subTest(point=point, delay="%.3f" % delay):
+                if status == -signal.SIGKILL:
+                    killed += 1
+                    left = set(os.listdir(folder))
+                    phase = ("import" if "wc10.dbf" not in left else
+                             "categories" if "words.dbf" not in left else "network")
+                    phases[phase] = phases.get(phase, 0) + 1
+                    stale += sum(1 for name in left if name.endswith(".dbf")
+                                 and table_faults(os.path.join(folder, name)))
+                tables = [name for name in sorted(os.listdir(folder)) if name.endswith(".dbf")]
+                unreadable = [name for name in tables if dbfread_complaint(os.path.join(folder, name))]
+                if unreadable:
+                    check = subprocess.run([READ_TABLES] + unreadable, cwd=folder, capture_output=True,
+                                           timeout=120)
+                    lines = check.stdout.decode("latin-1").splitlines()
+                    self.assertEqual(len(lines), len(unreadable), check.stderr[-2000:])
+                    for name, line in zip(unreadable, lines):
+                        self.assertTrue(line.startswith("Corruption detected: " + name),
+                                        "%s: dbfread says %s, the table layer %r"
+                                        % (name, dbfread_complaint(os.path.join(folder, name)), line))
+                    reported += unreadable
+                again = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=folder, capture_output=True, timeout=600)
+                self.assertEqual(again.returncode, 0, again.stderr[-2000:])
+                self.assertEqual(results(folder), self.clean)
+                after = {path: data for path, data in snapshot(self.home).items()
+                         if not path.startswith(folder + os.sep)}
+                self.assertEqual(after, outside)
+            shutil.rmtree(folder)
+        # Most kills land inside the run, not after its end, in the import and the network alike.
+        self.assertGreater(killed, POINTS // 2)
+        self.assertIn("import", phases)
+        self.assertIn("network", phases)
+        print("%d of %d runs killed (by phase reached: %s); tables left with a header still to be"
+              " completed: %d; tables reported as damaged: %s" % (killed, POINTS, phases, stale, reported or "none"))
+
+
+if __name__ == "__main__":
+    unittest.main()

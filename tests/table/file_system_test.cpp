@@ -1,0 +1,165 @@
+// The file interface: outputs are created in the folder itself (a symbolic
+// link at the name is replaced, a folder, FIFO or device refused without
+// waiting), and the file system held in memory behaves as the disk does.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "table/memory_file_system.h"
+#include "table/reading_stream.h"
+#include "table_test_support.h"
+
+namespace wosnet::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_link(const fs::path& path) { return fs::is_symlink(fs::symlink_status(path)); }
+
+TEST(CreatedFiles, ALinkToAFileIsReplacedAndItsTargetKeepsItsBytes) {
+  ScratchFolder scratch;
+  fs::create_directory("elsewhere");
+  write_bytes("elsewhere/thesis.txt", "the user's own text");
+  fs::create_symlink("elsewhere/thesis.txt", "out.dbf");
+  make_table("out", {{"nr", "C", 4, 0}});
+  append_texts({"one"});
+  close_table();
+  EXPECT_FALSE(is_link("out.dbf"));
+  EXPECT_TRUE(fs::is_regular_file("out.dbf"));
+  EXPECT_EQ(read_bytes("elsewhere/thesis.txt"), "the user's own text");
+}
+
+TEST(CreatedFiles, ADanglingLinkCreatesNothingAtItsTarget) {
+  ScratchFolder scratch;
+  fs::create_directory("elsewhere");
+  fs::create_symlink("elsewhere/new.txt", "out.txt");
+  const FileHandle handle = file_create("out.txt");
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(file_write(handle, "bytes"), 5);
+  EXPECT_TRUE(file_close(handle));
+  EXPECT_FALSE(fs::exists("elsewhere/new.txt"));
+  EXPECT_EQ(read_bytes("out.txt"), "bytes");
+}
+
+TEST(CreatedFiles, AFolderFifoOrDeviceOfThatNameIsRefusedAtOnce) {
+  ScratchFolder scratch;
+  fs::create_directory("folder.dbf");
+  ASSERT_EQ(::mkfifo("fifo.dbf", 0600), 0);
+  for (const std::string name : {"folder.dbf", "fifo.dbf"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(File::create(name, true).is_open());
+    EXPECT_FALSE(File::open(name, true, false).is_open());
+    EXPECT_FALSE(File::open(name, false, false).is_open());
+  }
+  if (fs::exists("/dev/null")) {
+    // A device reached by a link: the link goes, the device stays untouched.
+    fs::create_symlink("/dev/null", "null.dbf");
+    EXPECT_TRUE(File::create("null.dbf", true).is_open());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("null.dbf")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
+  EXPECT_TRUE(fs::is_directory("folder.dbf"));
+  EXPECT_TRUE(fs::is_fifo("fifo.dbf"));
+}
+
+TEST(CreatedFiles, TablesAreNotOpenedForWritingThroughALink) {
+  ScratchFolder scratch;
+  make_table("real", {{"nr", "C", 4, 0}});
+  append_texts({"one"});
+  close_table();
+  fs::create_symlink("real.dbf", "link.dbf");
+  EXPECT_FALSE(File::open("link.dbf", true, false).is_open());
+  // Reading through a link stays allowed (data.txt may be one).
+  EXPECT_TRUE(File::open("link.dbf", false, false).is_open());
+  std::FILE* stream = open_reading_stream("link.dbf");
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+}
+
+// The memory file system in use for the whole table layer.
+class InMemory : public ::testing::Test {
+ protected:
+  InMemory() : previous_(install_file_system(&memory_)) {}
+  ~InMemory() override {
+    reset_table_layer();
+    install_file_system(previous_);
+  }
+  ScratchFolder scratch_;  // shows any file that reached the disk
+  MemoryFileSystem memory_;
+  FileSystem* previous_;
+};
+
+TEST_F(InMemory, TablesIndexesAndPlainFilesLiveInMemoryOnly) {
+  make_table("t", {{"nr", "C", 8, 0}, {"note", "M", 10, 0}});
+  append_texts({"b", "a", "c"});
+  write_field("note", "a memo text");
+  create_index("t", "nr");
+  go_top();
+  EXPECT_EQ(std::get<Text>(read_field("nr")), "a       ");
+  close_table();
+  const FileHandle handle = file_create("plain.txt");
+  EXPECT_EQ(file_write(handle, "abc"), 3);
+  EXPECT_TRUE(file_close(handle));
+
+  EXPECT_EQ(memory_.names(), (std::vector<std::string>{"plain.txt", "st.dbf", "t.dbf", "t.dbt", "t.ntx"}));
+  EXPECT_EQ(memory_.contents("plain.txt"), "abc");
+  EXPECT_EQ(memory_.contents("t.dbf")->size(), 32 * 3 + 2 + 3 * 19 + 1);
+  EXPECT_EQ(memory_.open_count(), 0u);
+  EXPECT_TRUE(fs::is_empty(scratch_.path()));
+}
+
+TEST_F(InMemory, LocksRemovalAndRenamesBehaveAsOnDisk) {
+  memory_.put("a", "12345");
+  const FileDescriptor first = memory_.open_existing("a", true);
+  const FileDescriptor second = memory_.open_existing("a", false);
+  EXPECT_TRUE(memory_.lock_exclusive(first));
+  EXPECT_FALSE(memory_.lock_exclusive(second));
+  // A removed file stays readable through its open descriptors.
+  EXPECT_TRUE(memory_.remove("a"));
+  EXPECT_FALSE(memory_.exists("a"));
+  char bytes[5] = {};
+  EXPECT_EQ(memory_.read_at(second, bytes, 5, 0), 5);
+  EXPECT_EQ(std::string(bytes, 5), "12345");
+  EXPECT_EQ(memory_.open_existing("a", false), -1);
+  EXPECT_EQ(errno, ENOENT);
+  // A map shows later writes.
+  const char* map = memory_.map_for_reading(first, 5);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(memory_.write_at(first, "xy", 2, 3), 2);
+  EXPECT_EQ(std::string(map, 5), "123xy");
+  memory_.unmap(map, 5);
+  EXPECT_TRUE(memory_.close(first));
+  EXPECT_TRUE(memory_.close(second));
+
+  memory_.put("from", "new");
+  memory_.put("to", "old");
+  EXPECT_TRUE(memory_.rename("from", "to"));
+  EXPECT_EQ(memory_.names(), std::vector<std::string>{"to"});
+  EXPECT_EQ(memory_.contents("to"), "new");
+}
+
+TEST_F(InMemory, ReadingStreamsReadAndSeekThroughTheFileSystem) {
+  memory_.put("data.txt", "PT J\nER\n");
+  std::FILE* stream = open_reading_stream("data.txt");
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(std::fseek(stream, -3, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(stream), 5);
+  char bytes[8] = {};
+  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), 3u);
+  EXPECT_EQ(std::string(bytes, 3), "ER\n");
+  std::rewind(stream);
+  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), 8u);
+  EXPECT_EQ(std::fclose(stream), 0);
+  EXPECT_EQ(memory_.open_count(), 0u);
+  EXPECT_EQ(open_reading_stream("missing.txt"), nullptr);
+}
+
+}  // namespace
+}  // namespace wosnet::testing
