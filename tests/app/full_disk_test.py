@@ -37,9 +37,9 @@ class FullDisk(unittest.TestCase):
         self.assertEqual(damaged_tables(folder), {})
 
     def test_file_size_limit(self):
-        # data2.txt is the first file written, data.dbf (about 71 KB) the first
-        # to pass 20 KB.
-        for limit, name in [(4096, "data2.txt"), (20000, "data.dbf")]:
+        # data2.txt is the first file written; core.dbf, filled document by
+        # document while data.dbf is loaded, the first to pass 20 KB.
+        for limit, name in [(4096, "data2.txt"), (20000, "core.dbf")]:
             with self.subTest(name=name), Folder() as folder:
 
                 def limit_file_size():

@@ -11,6 +11,7 @@ sanitizer build cannot run under such a limit: the test is skipped there.
 import os
 import resource
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -18,10 +19,31 @@ from robust_support import BIN, EXAMPLE, Folder, damaged_tables, run, sanitizer_
 
 MB = 1 << 20
 COPIES = 150
-# Below this the process cannot even start its threads; the search starts here.
-LOWEST = 16 * MB
+# Just above what loading the program and its libraries takes: the search
+# starts there, where not even the terminal's threads can start.
+ABOVE_LOADING = 2 * MB
 HIGHEST = 512 * MB
-OUT_OF_MEMORY = b"wosnet: stopped: Out of memory: the system refused the memory the run needs (std::bad_alloc)"
+OUT_OF_MEMORY = b"wosnet: stopped: Out of memory: the system refused the memory the run needs"
+
+
+def starts_under(limit):
+    """Whether the program and its shared libraries load under the limit."""
+    def limit_memory():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    return subprocess.run([BIN, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          preexec_fn=limit_memory).returncode == 0
+
+
+def loading_need():
+    low, high = MB, HIGHEST
+    while high - low > MB:
+        middle = (low + high) // 2
+        if starts_under(middle):
+            high = middle
+        else:
+            low = middle
+    return high
 
 
 def long_input(path):
@@ -82,7 +104,9 @@ class MemoryLimit(unittest.TestCase):
             return False
 
     def test_limits_below_and_above_the_need(self):
-        low, high = LOWEST, HIGHEST
+        # The libraries (igraph with its numeric libraries) take a good part
+        # of the address space before the run begins.
+        low, high = loading_need() + ABOVE_LOADING, HIGHEST
         # Well below the need: the clear end.
         self.assertFalse(self.limited_run(low))
         self.assertTrue(self.limited_run(high))

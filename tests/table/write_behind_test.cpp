@@ -1,7 +1,9 @@
 // Large writes go to the background writer: they land in order, anything that
 // reads the file sees them, and a write that fails there still reaches the
 // user as a write failure naming the file, leaving a valid table behind.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,17 +50,28 @@ class FullDiskBehind : public FileSystem {
     if (name.ends_with(suffix_)) failing_ = fd;
     return fd;
   }
+  // Like a real full disk, the bytes a file already has can always be
+  // written again (its header, say); only growing the file takes room.
   std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
     if (fd != failing_) return FileSystem::write_at(fd, data, size, offset);
-    std::int64_t allowed = std::min<std::int64_t>(static_cast<std::int64_t>(size), std::max<std::int64_t>(budget_, 0));
-    budget_ -= allowed;
-    return allowed == 0 ? 0 : FileSystem::write_at(fd, data, static_cast<std::size_t>(allowed), offset);
+    std::lock_guard lock(mutex_);
+    const auto wanted = static_cast<std::int64_t>(size);
+    const std::int64_t in_place = std::clamp<std::int64_t>(size_ - offset, 0, wanted);
+    const std::int64_t growth = std::min(wanted - in_place, std::max<std::int64_t>(budget_, 0));
+    budget_ -= growth;
+    const std::int64_t allowed = in_place + growth;
+    if (allowed == 0) return 0;
+    const std::int64_t written = FileSystem::write_at(fd, data, static_cast<std::size_t>(allowed), offset);
+    if (written > 0) size_ = std::max(size_, offset + written);
+    return written;
   }
   bool writes_in_background() const override { return true; }
   void set_budget(std::int64_t budget) { budget_ = budget; }
 
  private:
   std::string suffix_;
+  std::mutex mutex_;
+  std::int64_t size_ = 0;  // of the failing file
   std::atomic<std::int64_t> budget_;
   std::atomic<FileDescriptor> failing_{-1};
   FileSystem* previous_ = nullptr;
