@@ -18,21 +18,13 @@ import tempfile
 import time
 import unittest
 
-from robust_support import BIN, EXAMPLE, TOOLS, WHOLE_RUN_KEYS, sanitizer_build, table_faults
+from robust_support import BIN, TOOLS, WHOLE_RUN_KEYS, long_input, results_without_dates, sanitizer_build, table_faults
 
 import dbfread  # robust_support finds a python3 that has it
 
 READ_TABLES = os.path.join(TOOLS, "app_tool_read_tables")
 COPIES = 12
 POINTS = 16 if sanitizer_build() else 60
-
-
-def long_input(path):
-    with open(EXAMPLE, "rb") as example:
-        text = example.read()
-    first = text.index(b"PT J")
-    with open(path, "wb") as out:
-        out.write(text[:first] + text[first:] * COPIES)
 
 
 def snapshot(folder):
@@ -51,18 +43,6 @@ def snapshot(folder):
     return entries
 
 
-def results(folder):
-    """The run's files with their bytes, a table's date of last change left out."""
-    files = {}
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as result:
-            data = result.read()
-        if name.endswith(".dbf") and len(data) > 4:
-            data = data[:1] + b"..." + data[4:]
-        files[name] = data
-    return files
-
-
 def dbfread_complaint(path):
     """None when dbfread opens the table and reads all its rows and memo texts."""
     try:
@@ -78,7 +58,7 @@ class Crash(unittest.TestCase):
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="wosnet-crash-")
         cls.input = os.path.join(cls.home, "input.txt")
-        long_input(cls.input)
+        long_input(cls.input, COPIES)
         clean = os.path.join(cls.home, "clean")
         os.mkdir(clean)
         shutil.copy(cls.input, os.path.join(clean, "data.txt"))
@@ -86,7 +66,7 @@ class Crash(unittest.TestCase):
         result = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=clean, capture_output=True, timeout=600)
         cls.run_seconds = time.time() - start
         assert result.returncode == 0, result.stderr[-2000:]
-        cls.clean = results(clean)
+        cls.clean = results_without_dates(clean)
         shutil.rmtree(clean)
 
     @classmethod
@@ -144,7 +124,7 @@ class Crash(unittest.TestCase):
                     reported += unreadable
                 again = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=folder, capture_output=True, timeout=600)
                 self.assertEqual(again.returncode, 0, again.stderr[-2000:])
-                self.assertEqual(results(folder), self.clean)
+                self.assertEqual(results_without_dates(folder), self.clean)
                 after = {path: data for path, data in snapshot(self.home).items()
                          if not path.startswith(folder + os.sep)}
                 self.assertEqual(after, outside)

@@ -17,18 +17,10 @@ import tempfile
 import time
 import unittest
 
-from robust_support import BIN, EXAMPLE, WHOLE_RUN_KEYS, Folder, damaged_tables, no_sanitizer_report
+from robust_support import BIN, WHOLE_RUN_KEYS, Folder, damaged_tables, long_input, no_sanitizer_report
 
 COPIES = 150
 INTERRUPTED_LINE = b"wosnet: interrupted; the results in this folder are incomplete\n"
-
-
-def long_input(path):
-    with open(EXAMPLE, "rb") as example:
-        text = example.read()
-    first = text.index(b"PT J")
-    with open(path, "wb") as out:
-        out.write(text[:first] + text[first:] * COPIES)
 
 
 class Interrupts(unittest.TestCase):
@@ -36,7 +28,7 @@ class Interrupts(unittest.TestCase):
     def setUpClass(cls):
         cls.input_folder = tempfile.mkdtemp(prefix="wosnet-long-")
         cls.input = os.path.join(cls.input_folder, "data.txt")
-        long_input(cls.input)
+        long_input(cls.input, COPIES)
         with Folder(cls.input) as folder:
             start = time.time()
             result = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=folder.path, capture_output=True, timeout=600)
@@ -103,7 +95,7 @@ class AtATerminal(unittest.TestCase):
         if shutil.which("tmux") is None:
             self.skipTest("tmux is not installed")
         with Folder() as folder:
-            long_input(folder.file("data.txt"))
+            long_input(folder.file("data.txt"), COPIES)
             socket = "wosnet-interrupt-%d" % os.getpid()
             wrapper = ("stty -a > .stty-before; sh -c 'echo $$ > .pid; exec %s'; echo $? > .status; "
                        "stty -a > .stty-after; sleep 600" % BIN)

@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import unittest
 
-from robust_support import BIN, EXAMPLE, Folder, damaged_tables, no_sanitizer_report, run
+from robust_support import BIN, EXAMPLE, Folder, damaged_tables, no_sanitizer_report, results_without_dates, run
 
 # Tables, memo, index and working files, plain and SDF text, echo and print
 # files (Pajek, SPSS, vector), in every phase of the run.
@@ -23,25 +23,13 @@ NAMES = ["data2.txt", "data.dbf", "core.dbf", "core.dbt", "au.dbf", "nr.ntx", "t
          "coocc.dbf", "coocc.dat", "cosine.dbf", "cosine.dat"]
 
 
-def results(folder):
-    """Every file of the folder with its bytes, a table's date of last change left out."""
-    files = {}
-    for name in folder.names():
-        with open(folder.file(name), "rb") as result:
-            data = result.read()
-        if name.endswith(".dbf") and len(data) > 4:
-            data = data[:1] + b"..." + data[4:]
-        files[name] = data
-    return files
-
-
 class Links(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with Folder() as folder:
             result = run(folder)
             assert result.returncode == 0, result.stderr[-2000:]
-            cls.clean = results(folder)
+            cls.clean = results_without_dates(folder)
 
     def setUp(self):
         # The folder of the run sits next to the user's other files.
@@ -63,7 +51,7 @@ class Links(unittest.TestCase):
         self.assertTrue(no_sanitizer_report(result), result.stderr[-3000:])
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         self.assertEqual([name for name in folder.names() if os.path.islink(folder.file(name))], [])
-        self.assertEqual(results(folder), self.clean)
+        self.assertEqual(results_without_dates(folder), self.clean)
 
     def test_links_to_the_users_files(self):
         before = {}
@@ -93,7 +81,7 @@ class Links(unittest.TestCase):
             result = run(folder)
             self.assertEqual(result.returncode, 0, result.stderr[-2000:])
             self.assertTrue(os.path.islink(folder.file("data.txt")))
-            produced = results(folder)
+            produced = results_without_dates(folder)
             del produced["data.txt"]
             clean = dict(self.clean)
             del clean["data.txt"]
@@ -114,7 +102,7 @@ class Links(unittest.TestCase):
                     if result.returncode == 0:
                         # Removed as an earlier result of that name would be.
                         self.assertEqual(kind, "fifo")
-                        self.assertEqual(results(folder), self.clean)
+                        self.assertEqual(results_without_dates(folder), self.clean)
                         outcomes.setdefault("removed", []).append(name)
                         continue
                     self.assertEqual(result.returncode, 1, result.stderr[-2000:])

@@ -15,7 +15,7 @@ import subprocess
 import tempfile
 import unittest
 
-from robust_support import BIN, EXAMPLE, Folder, damaged_tables, run, sanitizer_build
+from robust_support import BIN, Folder, damaged_tables, long_input, results_without_dates, run, sanitizer_build
 
 MB = 1 << 20
 COPIES = 150
@@ -46,36 +46,17 @@ def loading_need():
     return high
 
 
-def long_input(path):
-    with open(EXAMPLE, "rb") as example:
-        text = example.read()
-    first = text.index(b"PT J")
-    with open(path, "wb") as out:
-        out.write(text[:first] + text[first:] * COPIES)
-
-
-def results(folder):
-    files = {}
-    for name in folder.names():
-        with open(folder.file(name), "rb") as result:
-            data = result.read()
-        if name.endswith(".dbf") and len(data) > 4:
-            data = data[:1] + b"..." + data[4:]
-        files[name] = data
-    return files
-
-
 @unittest.skipIf(sanitizer_build(), "a sanitizer build cannot run under a limit of its address space")
 class MemoryLimit(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(prefix="wosnet-memory-")
         cls.input = os.path.join(cls.home, "data.txt")
-        long_input(cls.input)
+        long_input(cls.input, COPIES)
         with Folder(cls.input) as folder:
             result = run(folder)
             assert result.returncode == 0, result.stderr[-2000:]
-            cls.unlimited = results(folder)
+            cls.unlimited = results_without_dates(folder)
 
     @classmethod
     def tearDownClass(cls):
@@ -91,7 +72,7 @@ class MemoryLimit(unittest.TestCase):
 
             result = run(folder, preexec_fn=limit_memory)
             if result.returncode == 0:
-                produced = results(folder)
+                produced = results_without_dates(folder)
                 differing = sorted(name for name in set(produced) | set(self.unlimited)
                                    if produced.get(name) != self.unlimited.get(name))
                 self.assertEqual(differing, [], "limit %d MB" % (limit // MB))

@@ -208,3 +208,26 @@ def nobody_can_run():
         return True
     probe = subprocess.run([BIN, "--version"], capture_output=True, preexec_fn=as_nobody_if_root())
     return probe.returncode == 0
+
+
+def long_input(path, copies):
+    """The example's documents repeated, for a run that lasts a while."""
+    with open(EXAMPLE, "rb") as example:
+        text = example.read()
+    first = text.index(b"PT J")
+    with open(path, "wb") as out:
+        out.write(text[:first] + text[first:] * copies)
+
+
+def results_without_dates(folder):
+    """Every file of the folder (a Folder or a path) with its bytes, a table's
+    date of last change left out."""
+    path = getattr(folder, "path", folder)
+    files = {}
+    for name in sorted(os.listdir(path)):
+        with open(os.path.join(path, name), "rb") as result:
+            data = result.read()
+        if name.endswith(".dbf") and len(data) > 4:
+            data = data[:1] + b"..." + data[4:]
+        files[name] = data
+    return files
