@@ -221,7 +221,7 @@ def check_export(raw):
     try:
         run_program(raw, folder)
         core = table(folder, "core.dbf")
-        lists = {tag: rows_by_document(table(folder, spec[0])) for tag, spec in LIST_TABLES.items()}
+        lists = {tag: rows_by_document(table(folder, target[0])) for tag, target in LIST_TABLES.items()}
         cited = rows_by_document(table(folder, "cr.dbf"))
         addresses = rows_by_document(table(folder, "cs.dbf"))
         authors = rows_by_document(table(folder, "au.dbf"))
