@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/console_internal.h"
+#include "table/utf8.h"
 
 namespace wosnet {
 
@@ -75,31 +76,9 @@ void blank_screen(Screen& screen) {
 
 int utf8_character_length(std::string_view bytes) {
   if (bytes.empty()) return 0;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  int length = 0;
-  char32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < static_cast<std::size_t>(length)) return 0;
-  for (int i = 1; i < length; ++i) {
-    if ((byte(static_cast<std::size_t>(i)) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(static_cast<std::size_t>(i)) & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-  if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) return 0;
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;
-  return one_column_wide(code) ? length : 0;
+  const Utf8Sequence sequence = next_utf8_sequence(bytes);
+  if (!sequence.valid || sequence.length < 2 || !one_column_wide(sequence.code)) return 0;
+  return static_cast<int>(sequence.length);
 }
 
 namespace {

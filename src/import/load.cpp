@@ -144,7 +144,6 @@ File open_loaded_text() {
   }
 }
 
-
 // Appends one data.dbf row per line of data2.txt and hands each row, as
 // stored, to `take_row` (which may select other areas; data.dbf's area is
 // selected again after it).

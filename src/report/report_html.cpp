@@ -6,6 +6,7 @@
 #include <map>
 
 #include "report/label_check.h"
+#include "table/utf8.h"
 
 namespace wosnet {
 
@@ -458,48 +459,13 @@ class Page {
   std::string out_;
 };
 
-// The bytes at the start of text: a whole UTF-8 character (valid), or the
-// longest start of one that breaks off (one replacement character, as
-// browsers decode it).
-struct Sequence {
-  std::size_t length;
-  bool valid;
-};
-
-Sequence next_sequence(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return {1, true};
-  std::size_t needed = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    needed = 2;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    needed = 3;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {1, false};
-  }
-  for (std::size_t i = 1; i <= needed; ++i) {
-    const auto byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-    if (i >= text.size() || byte < low || byte > high) return {i, false};
-    low = 0x80;
-    high = 0xBF;
-  }
-  return {needed + 1, true};
-}
-
 }  // namespace
 
 std::string html_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const Sequence sequence = next_sequence(text);
+    const Utf8Sequence sequence = next_utf8_sequence(text);
     if (!sequence.valid) {
       out += "\uFFFD";
     } else if (sequence.length > 1) {
