@@ -83,58 +83,85 @@ class Crash(unittest.TestCase):
         process.wait(timeout=60)
         return process.returncode
 
+    def kill_and_check(self, around, delay):
+        """Kills a run after the delay and checks what it left; the phase it
+        reached, or None when it ended before the kill."""
+        folder = os.path.join(around, "run")
+        os.mkdir(folder)
+        shutil.copy(self.input, os.path.join(folder, "data.txt"))
+        outside = {path: data for path, data in snapshot(self.home).items()
+                   if not path.startswith(folder + os.sep)}
+        status = self.kill_at(folder, delay)
+        phase = None
+        with self.subTest(delay="%.3f" % delay):
+            if status == -signal.SIGKILL:
+                self.killed += 1
+                left = set(os.listdir(folder))
+                phase = ("import" if "wc10.dbf" not in left else
+                         "categories" if "words.dbf" not in left else "network")
+                self.phases[phase] = self.phases.get(phase, 0) + 1
+                self.stale += sum(1 for name in left if name.endswith(".dbf")
+                                  and table_faults(os.path.join(folder, name)))
+            tables = [name for name in sorted(os.listdir(folder)) if name.endswith(".dbf")]
+            unreadable = [name for name in tables if dbfread_complaint(os.path.join(folder, name))]
+            if unreadable:
+                check = subprocess.run([READ_TABLES] + unreadable, cwd=folder, capture_output=True,
+                                       timeout=120)
+                lines = check.stdout.decode("latin-1").splitlines()
+                self.assertEqual(len(lines), len(unreadable), check.stderr[-2000:])
+                for name, line in zip(unreadable, lines):
+                    self.assertTrue(line.startswith("Corruption detected: " + name),
+                                    "%s: dbfread says %s, the table layer %r"
+                                    % (name, dbfread_complaint(os.path.join(folder, name)), line))
+                self.reported += unreadable
+            again = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=folder, capture_output=True, timeout=600)
+            self.assertEqual(again.returncode, 0, again.stderr[-2000:])
+            self.assertEqual(results_without_dates(folder), self.clean)
+            after = {path: data for path, data in snapshot(self.home).items()
+                     if not path.startswith(folder + os.sep)}
+            self.assertEqual(after, outside)
+        shutil.rmtree(folder)
+        return phase
+
     def test_killed_runs_leave_readable_or_reported_tables_and_the_next_run_recovers(self):
         self.assertTrue(os.path.exists(READ_TABLES), "app_tool_read_tables is not built")
         around = os.path.join(self.home, "around")
         os.mkdir(around)
         with open(os.path.join(around, "neighbour.txt"), "wb") as neighbour:
             neighbour.write(b"a file next to the run's folder\n")
-        killed = 0
-        stale = 0  # tables whose header does not yet count all their rows
-        phases = {}
-        reported = []
+        self.killed = 0
+        self.stale = 0  # tables whose header does not yet count all their rows
+        self.phases = {}
+        self.reported = []
+        before_network, completed = 0.0, self.run_seconds * 2
         for point in range(POINTS):
             delay = self.run_seconds * (point + 0.5) / POINTS
-            folder = os.path.join(around, "run")
-            os.mkdir(folder)
-            shutil.copy(self.input, os.path.join(folder, "data.txt"))
-            outside = {path: data for path, data in snapshot(self.home).items()
-                       if not path.startswith(folder + os.sep)}
-            status = self.kill_at(folder, delay)
-            with self.subTest(point=point, delay="%.3f" % delay):
-                if status == -signal.SIGKILL:
-                    killed += 1
-                    left = set(os.listdir(folder))
-                    phase = ("import" if "wc10.dbf" not in left else
-                             "categories" if "words.dbf" not in left else "network")
-                    phases[phase] = phases.get(phase, 0) + 1
-                    stale += sum(1 for name in left if name.endswith(".dbf")
-                                 and table_faults(os.path.join(folder, name)))
-                tables = [name for name in sorted(os.listdir(folder)) if name.endswith(".dbf")]
-                unreadable = [name for name in tables if dbfread_complaint(os.path.join(folder, name))]
-                if unreadable:
-                    check = subprocess.run([READ_TABLES] + unreadable, cwd=folder, capture_output=True,
-                                           timeout=120)
-                    lines = check.stdout.decode("latin-1").splitlines()
-                    self.assertEqual(len(lines), len(unreadable), check.stderr[-2000:])
-                    for name, line in zip(unreadable, lines):
-                        self.assertTrue(line.startswith("Corruption detected: " + name),
-                                        "%s: dbfread says %s, the table layer %r"
-                                        % (name, dbfread_complaint(os.path.join(folder, name)), line))
-                    reported += unreadable
-                again = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=folder, capture_output=True, timeout=600)
-                self.assertEqual(again.returncode, 0, again.stderr[-2000:])
-                self.assertEqual(results_without_dates(folder), self.clean)
-                after = {path: data for path, data in snapshot(self.home).items()
-                         if not path.startswith(folder + os.sep)}
-                self.assertEqual(after, outside)
-            shutil.rmtree(folder)
+            phase = self.kill_and_check(around, delay)
+            if phase in ("import", "categories"):
+                before_network = max(before_network, delay)
+            elif phase is None:
+                completed = min(completed, delay)
+        # A run's phases do not always last as long as in the measured run
+        # (a loaded machine, the sanitizers): look for the network between
+        # the last kill before it and the first run that ended by itself.
+        for _ in range(8):
+            if "network" in self.phases:
+                break
+            delay = (before_network + completed) / 2
+            phase = self.kill_and_check(around, delay)
+            if phase == "network":
+                break
+            if phase is None:
+                completed = delay
+            else:
+                before_network = delay
         # Most kills land inside the run, not after its end, in the import and the network alike.
-        self.assertGreater(killed, POINTS // 2)
-        self.assertIn("import", phases)
-        self.assertIn("network", phases)
+        self.assertGreater(self.killed, POINTS // 2)
+        self.assertIn("import", self.phases)
+        self.assertIn("network", self.phases)
         print("%d of %d runs killed (by phase reached: %s); tables left with a header still to be"
-              " completed: %d; tables reported as damaged: %s" % (killed, POINTS, phases, stale, reported or "none"))
+              " completed: %d; tables reported as damaged: %s"
+              % (self.killed, POINTS, self.phases, self.stale, self.reported or "none"))
 
 
 if __name__ == "__main__":
