@@ -35,6 +35,7 @@ constexpr std::size_t kTagLength = 3;
 // 210 characters.
 constexpr std::size_t kLineWidth = 210;
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kFirstReadChunk = std::size_t{1} << 16;
 constexpr char kEndOfText = '\x1A';
 
 struct FileCloser {
@@ -68,7 +69,7 @@ void drop_byte_order_mark(std::string& line) {
 class SdfLines {
  public:
   SdfLines(std::FILE* file, std::int64_t text_length)
-      : file_(file), left_(text_length), chunk_(kReadChunk) {}
+      : file_(file), left_(text_length), chunk_(std::make_unique_for_overwrite<char[]>(kFirstReadChunk)) {}
 
   // Bytes of the text taken by the lines so far.
   std::int64_t consumed() const { return read_ - static_cast<std::int64_t>(length_ - position_); }
@@ -80,7 +81,7 @@ class SdfLines {
     char last_byte = 0;
     for (;;) {
       if (position_ == length_ && !refill()) return line_length > 0;
-      const char* start = chunk_.data() + position_;
+      const char* start = chunk_.get() + position_;
       const std::size_t available = length_ - position_;
       const char* line_feed = static_cast<const char*>(std::memchr(start, '\n', available));
       const std::size_t taken = line_feed == nullptr ? available : static_cast<std::size_t>(line_feed - start);
@@ -106,13 +107,20 @@ class SdfLines {
  private:
   bool refill() {
     if (left_ <= 0) return false;
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(left_, static_cast<std::int64_t>(chunk_.size())));
+    if (grow_next_chunk_) {
+      // Every byte held was taken: the buffer can go as it is.
+      chunk_size_ *= 2;
+      chunk_ = std::make_unique_for_overwrite<char[]>(chunk_size_);
+      grow_next_chunk_ = false;
+    }
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(left_, static_cast<std::int64_t>(chunk_size_)));
     errno = 0;
-    length_ = std::fread(chunk_.data(), 1, wanted, file_);
+    length_ = std::fread(chunk_.get(), 1, wanted, file_);
     if (length_ < wanted && std::ferror(file_)) {
       raise_failure(Failure{FailureKind::read, std::string(kLoadedText), std::generic_category().message(errno)});
     }
     left_ = length_ < wanted ? 0 : left_ - static_cast<std::int64_t>(length_);
+    if (length_ == chunk_size_ && chunk_size_ < kReadChunk) grow_next_chunk_ = true;
     read_ += static_cast<std::int64_t>(length_);
     position_ = 0;
     return length_ > 0;
@@ -120,7 +128,11 @@ class SdfLines {
 
   std::FILE* file_;
   std::int64_t left_;
-  std::vector<char> chunk_;
+  // Starts small and doubles after every read that filled it, so a small
+  // input costs a small buffer; left uninitialised, since reads fill it.
+  std::unique_ptr<char[]> chunk_;
+  std::size_t chunk_size_ = kFirstReadChunk;
+  bool grow_next_chunk_ = false;
   std::size_t length_ = 0;
   std::size_t position_ = 0;
   std::int64_t read_ = 0;

@@ -24,6 +24,7 @@ constexpr std::string_view kCutLineEnd = "|||\r\n   ";
 // Reads and writes go through buffers of many blocks; the block rules never
 // look beyond one block, so the buffer size changes nothing in the output.
 constexpr std::size_t kReadChunk = kRewriteBlockSize * 10'000;
+constexpr std::size_t kFirstReadChunk = kRewriteBlockSize * 640;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
 struct FileCloser {
@@ -32,6 +33,25 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string system_reason(int error) { return std::generic_category().message(error); }
+
+// A read buffer of whole blocks that starts small and doubles after every read
+// that filled it, up to kReadChunk: a small input costs a small buffer. Left
+// uninitialised, since every read fills what it uses.
+class ReadChunk {
+ public:
+  char* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  // Only between reads: the bytes held are dropped.
+  void grow() {
+    if (size_ == kReadChunk) return;
+    size_ = std::min(kReadChunk, 2 * size_);
+    bytes_ = std::make_unique_for_overwrite<char[]>(size_);
+  }
+
+ private:
+  std::size_t size_ = kFirstReadChunk;
+  std::unique_ptr<char[]> bytes_ = std::make_unique_for_overwrite<char[]>(kFirstReadChunk);
+};
 
 // Reads up to `count` bytes; fewer only at the end of the input.
 std::size_t read_chunk(std::FILE* file, char* buffer, std::size_t count, int& error) {
@@ -43,7 +63,7 @@ std::size_t read_chunk(std::FILE* file, char* buffer, std::size_t count, int& er
 
 // Opens data.txt and reads its first chunk, so that an input that exists but
 // cannot be read is reported before data2.txt is touched.
-File open_input(std::vector<char>& chunk, std::size_t& got) {
+File open_input(const ReadChunk& chunk, std::size_t& got) {
   for (;;) {
     int error = 0;
     File input(open_reading_stream("data.txt"));
@@ -179,7 +199,7 @@ std::string rewrite_text(std::string_view input) {
 }
 
 void rewrite_input() {
-  std::vector<char> chunk(kReadChunk);
+  ReadChunk chunk;
   std::size_t got = 0;
   File input = open_input(chunk, got);
 
@@ -187,7 +207,6 @@ void rewrite_input() {
   Output output;
 
   std::string pending;
-  pending.reserve(kWriteChunk + 4 * kRewriteBlockSize);
   std::error_code no_size;
   progress_total(static_cast<std::int64_t>(std::filesystem::file_size("data.txt", no_size)));
   std::int64_t read_so_far = static_cast<std::int64_t>(got);
@@ -202,6 +221,7 @@ void rewrite_input() {
       append_rewritten_block(std::string_view(chunk.data() + offset, got - offset), pending);
       break;
     }
+    chunk.grow();
     int error = 0;
     got = read_chunk(input.get(), chunk.data(), chunk.size(), error);
     progress_step_block(read_so_far += static_cast<std::int64_t>(got));

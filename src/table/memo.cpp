@@ -11,6 +11,7 @@ namespace wosnet {
 namespace {
 
 constexpr std::size_t pending_limit = 1 << 20;
+constexpr std::size_t first_pending_capacity = 1 << 16;
 constexpr std::size_t read_chunk = 4096;
 
 }  // namespace
@@ -99,9 +100,13 @@ std::uint32_t MemoFile::store_text(std::string_view text) {
   if (pending_.empty()) pending_start_ = offset;
   std::size_t at = static_cast<std::size_t>(offset - pending_start_);
   std::size_t needed = at + text.size() + 2;
-  // One growth to the flush size, not a copy at every doubling (the buffer
-  // handed back by the writer may be a small one).
-  if (pending_.capacity() < needed) pending_.reserve(std::max(needed, pending_limit + pending_limit / 4));
+  // A small first buffer, then one growth to the flush size, not a copy at
+  // every doubling (the buffer handed back by the writer may be a small one).
+  if (pending_.capacity() < needed) {
+    const std::size_t next = pending_.capacity() < first_pending_capacity ? first_pending_capacity
+                                                                          : pending_limit + pending_limit / 4;
+    pending_.reserve(std::max(needed, next));
+  }
   if (at >= pending_.size()) {
     // The usual case: the text follows the last one; only the rest of its block is filled.
     pending_.append(at - pending_.size(), '\0');
