@@ -8,19 +8,18 @@
 #include "app/console.h"
 #include "app/progress.h"
 #include "import/import_steps.h"
-#include "import/row_text.h"
+#include "table/value.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 
 namespace wosnet {
 
-namespace rt = row_text;
 
 std::string abstract_line(std::string_view record_number, std::string_view abstract) {
   std::string line(record_number);
   line += "| ";
-  line += rt::trim_right(abstract);
+  line += trim_right_view(abstract);
   return line;
 }
 
@@ -42,7 +41,7 @@ void copy_without_first_line_break(std::string_view from, std::string_view to) {
     if (first_block) block.remove_prefix(2);
     first_block = false;
     if (read < kBlock) {
-      write_output(target, rt::trim_right(block), to);
+      write_output(target, trim_right_view(block), to);
       break;
     }
     write_output(target, block, to);
@@ -57,7 +56,7 @@ void start_abstract_lines() {
 }
 
 void write_abstract_line(std::string_view record_number, std::string_view abstract) {
-  if (!rt::sorts_after_blank(rt::trim_right(abstract))) return;
+  if (!sorts_after_blank(trim_right_view(abstract))) return;
   // Line output reaches temp.txt only while the print switch is on; off
   // between the lines, no other output of the import can reach it.
   set_print_switch(true);

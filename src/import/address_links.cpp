@@ -1,10 +1,9 @@
 #include "import/address_links.h"
 
-#include "import/row_text.h"
+#include "table/value.h"
 
 namespace wosnet {
 
-namespace rt = row_text;
 
 AddressLinker::AddressLinker(FullNameLinks full_name_links) : full_name_links_(full_name_links) {
   select_area(kLinkArea);
@@ -26,21 +25,21 @@ AddressLinker::AddressLinker(FullNameLinks full_name_links) : full_name_links_(f
 void AddressLinker::enter_document(const std::string& record_number) {
   if (full_name_links_ != FullNameLinks::document_rows) return;
   document_full_names_.clear();
-  const std::string_view record = rt::trim_right(record_number);
+  const std::string_view record = trim_right_view(record_number);
   select_area(full_names_.area);
   // af.dbf holds the documents' rows one document after the other, in
   // document order, so this document's rows begin at the next row not taken.
   for (; next_full_name_row_ <= row_count(); ++next_full_name_row_) {
     go_to_row(next_full_name_row_);
-    if (rt::trim_right(read_text(full_names_.record)) != record) break;
+    if (trim_right_view(read_text(full_names_.record)) != record) break;
     document_full_names_.push_back(
-        {std::string(rt::trim_right(read_text(full_names_.name))), read_number(full_names_.author_number)});
+        {std::string(trim_right_view(read_text(full_names_.name))), read_number(full_names_.author_number)});
   }
 }
 
 void AddressLinker::link(std::string_view bracket_text, const std::string& record_number,
                          std::int64_t address_number) {
-  const std::string_view record = rt::trim_right(record_number);
+  const std::string_view record = trim_right_view(record_number);
   for (const std::string& name : bracket_names(bracket_text)) {
     select_area(full_names_.area);
     if (seek_key(name)) {
@@ -52,8 +51,8 @@ void AddressLinker::link(std::string_view bracket_text, const std::string& recor
       }
       // The walk would link, in row order, exactly the rows of this document
       // with this name, provided its first row carries the name.
-      const std::string_view wanted = rt::trim_right(name);
-      if (rt::trim_right(read_text(full_names_.name)) != wanted) continue;
+      const std::string_view wanted = trim_right_view(name);
+      if (trim_right_view(read_text(full_names_.name)) != wanted) continue;
       for (const FullName& full_name : document_full_names_) {
         if (full_name.name == wanted) append_link(record, full_name.author_number, address_number);
       }
@@ -77,13 +76,13 @@ void AddressLinker::append_link(std::string_view record_number, const Number& au
 
 void AddressLinker::link_rows_named(const NameTable& table, std::string_view name, std::string_view record_number,
                                     std::int64_t address_number) {
-  const std::string_view wanted = rt::trim_right(name);
+  const std::string_view wanted = trim_right_view(name);
   select_area(table.area);
   while (!at_end()) {
     const Text stored_name = read_text(table.name);
-    if (rt::trim_right(stored_name) != wanted) break;
+    if (trim_right_view(stored_name) != wanted) break;
     const Text stored_record = read_text(table.record);
-    if (rt::trim_right(stored_record) == record_number) {
+    if (trim_right_view(stored_record) == record_number) {
       append_link(record_number, read_number(table.author_number), address_number);
       select_area(table.area);
     }

@@ -12,13 +12,12 @@
 #include "import/address_links.h"
 #include "import/addresses_text.h"
 #include "import/document_parts.h"
-#include "import/row_text.h"
+#include "table/value.h"
 #include "import/tagged_rows.h"
 #include "table/table.h"
 
 namespace wosnet {
 
-namespace rt = row_text;
 
 namespace {
 
@@ -37,17 +36,17 @@ std::string stored(std::string_view text, std::size_t width) {
 // used, or on the row after the cut pieces that it did not join.
 template <class Link>
 std::string read_address(TaggedRows& rows, const Link& link, std::int64_t number) {
-  if (!rt::contains("[", rt::trim_right(rows.data()))) return std::string(rt::trim_left(read_cut_line(rows)));
+  if (!contains("[", trim_right_view(rows.data()))) return std::string(trim_left_view(read_cut_line(rows)));
 
-  std::string text(rt::trim_right(rows.data()));
-  if (rt::contains("|||", text)) {
+  std::string text(trim_right_view(rows.data()));
+  if (contains("|||", text)) {
     rows.next();
-    while (rt::contains("|||", rows.data()) && rows.is_continuation() && !rows.at_end()) {
-      text += rt::trim_right(rows.data());
+    while (contains("|||", rows.data()) && rows.is_continuation() && !rows.at_end()) {
+      text += trim_right_view(rows.data());
       rows.next();
     }
-    if (!rt::contains("[", rows.data()) && rows.is_continuation()) text += rt::trim_right(rows.data());
-    text = rt::remove_all(text, "|||");
+    if (!contains("[", rows.data()) && rows.is_continuation()) text += trim_right_view(rows.data());
+    text = replace_all(text, "|||", "");
   }
   BracketedAddress split = split_bracket_list(text);
   link(split.bracket_text, number);
@@ -57,11 +56,11 @@ std::string read_address(TaggedRows& rows, const Link& link, std::int64_t number
 // The RP text with its continuation lines; leaves the current row on the
 // first row after them.
 std::string read_reprint_address(TaggedRows& rows) {
-  std::string text(rt::trim_right(rows.data()));
+  std::string text(trim_right_view(rows.data()));
   rows.next();
   while (rows.tag().starts_with("  ") && !rows.at_end()) {
-    if (!rt::ends_with(text, "|||")) text += ' ';
-    text += rt::trim_right(rows.data());
+    if (!text.ends_with("|||")) text += ' ';
+    text += trim_right_view(rows.data());
     rows.next();
   }
   return reduce_reprint_address(text);
@@ -108,7 +107,7 @@ void AddressRows::import(const DocumentLines& lines, const std::string& record_n
       }
     } else if (rows.tagged("RP ")) {
       const std::string address = read_reprint_address(rows);
-      if (rt::sorts_after_blank(rt::trim_right(address))) add(kReprintNumber, address);
+      if (sorts_after_blank(trim_right_view(address))) add(kReprintNumber, address);
     } else {
       rows.next();
     }
@@ -123,7 +122,7 @@ void AddressRows::import(const DocumentLines& lines, const std::string& record_n
   const std::vector<bool> repeated = repeated_reprint_rows(group);
   select_area(kAddressArea);
   for (std::size_t i = 0; i < group.size(); ++i) {
-    if (repeated[i] || !rt::sorts_after_blank(rt::trim_right(group[i].cs))) continue;
+    if (repeated[i] || !sorts_after_blank(trim_right_view(group[i].cs))) continue;
     append_row();
     write_field(record_, std::string_view(record_number));
     write_field(number_, integer_number(pending_[i].number));

@@ -1,10 +1,9 @@
 #include "import/addresses_text.h"
 
-#include "import/row_text.h"
+#include "table/value.h"
 
 namespace wosnet {
 
-namespace rt = row_text;
 
 namespace {
 
@@ -12,75 +11,75 @@ constexpr std::size_t kAddressWidth = 254;
 constexpr std::size_t kCountryWidth = 80;
 
 std::string padded(std::string_view text, std::size_t width) {
-  std::string field(rt::first(text, width));
+  std::string field(first_bytes(text, width));
   field.resize(width, ' ');
   return field;
 }
 
 // Drops a final period of the text without its trailing blanks.
 std::string without_final_period(std::string_view field) {
-  std::string_view text = rt::trim_right(field);
-  if (rt::ends_with(text, ".")) text.remove_suffix(1);
+  std::string_view text = trim_right_view(field);
+  if (text.ends_with(".")) text.remove_suffix(1);
   return std::string(text);
 }
 
 bool looks_like_state_and_postal_code(std::string_view country_field) {
   return country_field.size() >= 3 && country_field[2] == ' ' &&
-         rt::reads_as_positive_number(rt::substring(country_field, 4, 5));
+         reads_as_positive_number(substring_view(country_field, 4, 5));
 }
 
 }  // namespace
 
 BracketedAddress split_bracket_list(std::string_view text) {
-  const std::int64_t closing = rt::find_first("]", text);
+  const std::int64_t closing = find_first("]", text);
   BracketedAddress result;
-  result.bracket_text = std::string(rt::substring(text, 1, closing - 1));
-  result.address = std::string(rt::trim_both(rt::substring(text, closing + 1)));
+  result.bracket_text = std::string(substring_view(text, 1, closing - 1));
+  result.address = std::string(trim_both_view(substring_view(text, closing + 1)));
   return result;
 }
 
 SettledAddress settle_address(std::string_view address) {
   const std::string cs_field = padded(address, kAddressWidth);
-  const std::string_view after_last_comma = rt::substring(cs_field, rt::find_last(",", cs_field) + 1);
-  std::string country_field = padded(rt::trim_left(after_last_comma), kCountryWidth);
+  const std::string_view after_last_comma = substring_view(cs_field, find_last(",", cs_field) + 1);
+  std::string country_field = padded(trim_left_view(after_last_comma), kCountryWidth);
 
   country_field = padded(without_final_period(country_field), kCountryWidth);
   SettledAddress result;
   result.cs = without_final_period(cs_field);
-  if (rt::contains("USA", country_field) || looks_like_state_and_postal_code(country_field)) {
+  if (contains("USA", country_field) || looks_like_state_and_postal_code(country_field)) {
     result.country = "USA";
   } else {
-    result.country = std::string(rt::trim_right(country_field));
+    result.country = std::string(trim_right_view(country_field));
   }
   return result;
 }
 
 std::string reduce_reprint_address(std::string_view joined_text) {
-  std::string text = rt::remove_all(joined_text, "|||");
+  std::string text = replace_all(joined_text, "|||", "");
 
-  const std::int64_t parenthesis = rt::find_first(")", text);
-  if (parenthesis > 0) text = std::string(rt::substring(text, parenthesis + 3));
+  const std::int64_t parenthesis = find_first(")", text);
+  if (parenthesis > 0) text = std::string(substring_view(text, parenthesis + 3));
 
   // A last part that repeats the part before it, as in "Safat, Kuwait, Kuwait".
   // The positions follow the substring rules exactly: without a comma the
   // "repetition" is the whole text, which leaves a leading blank and so no row.
-  const std::int64_t last_comma = rt::find_last(",", text);
-  const std::string last_part(rt::trim_left(rt::substring(text, last_comma + 1)));
+  const std::int64_t last_comma = find_last(",", text);
+  const std::string last_part(trim_left_view(substring_view(text, last_comma + 1)));
   const auto part_length = static_cast<std::int64_t>(last_part.size());
   const std::int64_t repeat_start = last_comma - part_length;
-  const std::string_view before_comma = rt::substring(text, repeat_start, part_length);
-  if (before_comma == last_part && !rt::contains("LUXEMB", rt::to_upper(last_part))) {
-    text = std::string(rt::trim_right(rt::substring(text, 1, repeat_start - 1))) + " " + last_part;
+  const std::string_view before_comma = substring_view(text, repeat_start, part_length);
+  if (before_comma == last_part && !contains("LUXEMB", to_upper(last_part))) {
+    text = std::string(trim_right_view(substring_view(text, 1, repeat_start - 1))) + " " + last_part;
   }
 
-  const std::int64_t period = rt::find_first(".", text);
-  if (period > 0) text = std::string(rt::substring(text, 1, period - 1));
+  const std::int64_t period = find_first(".", text);
+  if (period > 0) text = std::string(substring_view(text, 1, period - 1));
   return text;
 }
 
 std::string_view city_segment(std::string_view cs) {
-  const std::string_view before_last_comma = rt::substring(cs, 1, rt::find_last(",", cs) - 1);
-  return rt::substring(before_last_comma, rt::find_last(",", before_last_comma) + 1);
+  const std::string_view before_last_comma = substring_view(cs, 1, find_last(",", cs) - 1);
+  return substring_view(before_last_comma, find_last(",", before_last_comma) + 1);
 }
 
 std::vector<bool> repeated_reprint_rows(const std::vector<DocumentAddress>& rows) {
@@ -89,9 +88,9 @@ std::vector<bool> repeated_reprint_rows(const std::vector<DocumentAddress>& rows
     if (rows[i].csnr == 999) continue;
     const std::string_view segment = city_segment(rows[i].cs);
     if (segment.empty()) continue;
-    const std::string_view country = rt::trim_right(rows[i].country);
+    const std::string_view country = trim_right_view(rows[i].country);
     for (std::size_t j = i + 1; j < rows.size(); ++j) {
-      if (rows[j].csnr == 999 && rt::contains(segment, rows[j].cs) && rt::trim_right(rows[j].country) == country) {
+      if (rows[j].csnr == 999 && contains(segment, rows[j].cs) && trim_right_view(rows[j].country) == country) {
         repeated[j] = true;
       }
     }

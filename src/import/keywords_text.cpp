@@ -1,17 +1,16 @@
 #include "import/keywords_text.h"
 
-#include "import/row_text.h"
+#include "table/value.h"
 
 namespace wosnet {
 
-namespace rt = row_text;
 
 std::vector<std::string_view> list_items(std::string_view field) {
   std::vector<std::string_view> items;
-  if (!rt::sorts_after_blank(rt::trim_right(field))) return items;
+  if (!sorts_after_blank(trim_right_view(field))) return items;
   std::size_t semicolon = field.find(';');
   if (semicolon == std::string_view::npos) {
-    items.push_back(rt::trim_right(field));
+    items.push_back(trim_right_view(field));
     return items;
   }
   std::string_view rest = field;
@@ -23,7 +22,7 @@ std::vector<std::string_view> list_items(std::string_view field) {
     // begins right after the semicolon and keeps its first character.
     if (rest.starts_with(' ')) rest.remove_prefix(1);
   }
-  if (rt::sorts_after_blank(rt::trim_right(rest))) items.push_back(rt::trim_right(rest));
+  if (sorts_after_blank(trim_right_view(rest))) items.push_back(trim_right_view(rest));
   return items;
 }
 

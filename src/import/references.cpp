@@ -3,13 +3,12 @@
 
 #include "import/document_parts.h"
 #include "import/references_text.h"
-#include "import/row_text.h"
+#include "table/value.h"
 #include "import/tagged_rows.h"
 #include "table/table.h"
 
 namespace wosnet {
 
-namespace rt = row_text;
 
 namespace {
 
@@ -18,11 +17,11 @@ namespace {
 // row it used, or on a row that begins the next document.
 std::string read_reference_text(TaggedRows& rows) {
   std::string text = read_cut_line(rows);
-  if (rt::ends_with(text, ", DOI") && !rows.starts_document()) {
+  if (text.ends_with(", DOI") && !rows.starts_document()) {
     rows.next();
     if (!rows.starts_document()) {
       text += ' ';
-      text += rt::trim_both(rows.data());
+      text += trim_both_view(rows.data());
     }
   }
   return text;
@@ -48,7 +47,7 @@ void ReferenceRows::import(const DocumentLines& lines, const std::string& record
   select_area(kReferenceArea);
   auto read_reference = [&](TaggedRows& rows) {
     const CitedReference reference = parse_reference(read_reference_text(rows));
-    if (rt::sorts_after_blank(rt::trim_right(reference.reference))) {
+    if (sorts_after_blank(trim_right_view(reference.reference))) {
       append_row();
       write_field(record_, std::string_view(record_number));
       write_field(reference_, std::string_view(reference.reference));

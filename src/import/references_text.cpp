@@ -1,10 +1,9 @@
 #include "import/references_text.h"
 
-#include "import/row_text.h"
+#include "table/value.h"
 
 namespace wosnet {
 
-namespace rt = row_text;
 
 namespace {
 
@@ -15,72 +14,72 @@ constexpr std::size_t kKeyWidth = 80;
 
 // The part of a text before its first comma, or the whole text without one.
 std::string_view up_to_comma(std::string_view text) {
-  const std::int64_t comma = rt::find_first(",", text);
-  return comma > 0 ? rt::substring(text, 1, comma - 1) : text;
+  const std::int64_t comma = find_first(",", text);
+  return comma > 0 ? substring_view(text, 1, comma - 1) : text;
 }
 
 }  // namespace
 
 std::string cited_source(std::string_view text) {
-  const std::int64_t comma = rt::find_first(",", text);
+  const std::int64_t comma = find_first(",", text);
   if (comma == 0) return {};
-  const std::string_view rest = rt::substring(text, comma + 2);
+  const std::string_view rest = substring_view(text, comma + 2);
 
   std::string_view year_first_source;
   const bool year_first = text.starts_with("19") || text.starts_with("20");
   if (year_first) year_first_source = up_to_comma(rest);
 
   std::string_view source;
-  const std::int64_t second_comma = rt::find_first(",", rest);
-  if (second_comma > 0) source = up_to_comma(rt::substring(rest, second_comma + 2));
-  if (year_first && rt::sorts_after_blank(year_first_source)) source = year_first_source;
+  const std::int64_t second_comma = find_first(",", rest);
+  if (second_comma > 0) source = up_to_comma(substring_view(rest, second_comma + 2));
+  if (year_first && sorts_after_blank(year_first_source)) source = year_first_source;
 
-  source = rt::trim_right(source);
-  if (rt::reads_as_positive_number(rt::substring(source, -4))) {
-    if (rt::reads_as_positive_number(source)) return "PATENT";
-    source = rt::trim_right(rt::substring(source, 1, static_cast<std::int64_t>(source.size()) - 4));
+  source = trim_right_view(source);
+  if (reads_as_positive_number(substring_view(source, -4))) {
+    if (reads_as_positive_number(source)) return "PATENT";
+    source = trim_right_view(substring_view(source, 1, static_cast<std::int64_t>(source.size()) - 4));
   }
   return std::string(source);
 }
 
 std::string cut_at_three_blanks(std::string_view source) {
-  std::string field(rt::first(source, kSourceWidth));
+  std::string field(first_bytes(source, kSourceWidth));
   field.resize(kSourceWidth, ' ');
-  const std::int64_t run = rt::find_first("   ", field);
+  const std::int64_t run = find_first("   ", field);
   if (run > 0) field.resize(static_cast<std::size_t>(run));
-  return std::string(rt::trim_right(field));
+  return std::string(trim_right_view(field));
 }
 
 CitedReference parse_reference(std::string_view text) {
   CitedReference result;
-  const std::int64_t doi_at = rt::find_first(", DOI", text);
+  const std::int64_t doi_at = find_first(", DOI", text);
   if (doi_at > 0) {
-    result.doi = std::string(rt::first(rt::substring(text, doi_at + 2), kDoiWidth));
-    text = rt::substring(text, 1, doi_at - 1);
+    result.doi = std::string(first_bytes(substring_view(text, doi_at + 2), kDoiWidth));
+    text = substring_view(text, 1, doi_at - 1);
   }
   result.source = cut_at_three_blanks(cited_source(text));
-  result.reference = std::string(rt::first(text, kReferenceWidth));
+  result.reference = std::string(first_bytes(text, kReferenceWidth));
 
-  const std::int64_t comma = rt::find_first(",", result.reference);
+  const std::int64_t comma = find_first(",", result.reference);
   if (comma > 0) {
-    result.author = std::string(rt::substring(result.reference, 1, comma - 1));
-    result.year = std::string(rt::substring(result.reference, comma + 2, 4));
-    result.has_year = rt::reads_as_positive_number(result.year);
+    result.author = std::string(substring_view(result.reference, 1, comma - 1));
+    result.year = std::string(substring_view(result.reference, comma + 2, 4));
+    result.has_year = reads_as_positive_number(result.year);
   }
   return result;
 }
 
 std::string own_reference_key(std::string_view first_author, std::string_view year, std::string_view source,
                               std::string_view volume, std::string_view first_page) {
-  std::string key(rt::trim_right(rt::remove_all(first_author, ",")));
+  std::string key(trim_right_view(replace_all(first_author, ",", "")));
   key += ", ";
-  key += rt::trim_right(year);
+  key += trim_right_view(year);
   key += ", ";
-  key += rt::trim_right(rt::to_upper(source));
+  key += trim_right_view(to_upper(source));
   key += ", V";
-  key += rt::trim_right(volume);
+  key += trim_right_view(volume);
   key += ", P";
-  key += rt::trim_right(first_page);
+  key += trim_right_view(first_page);
   if (key.size() > kKeyWidth) key.resize(kKeyWidth);
   return key;
 }

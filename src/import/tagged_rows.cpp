@@ -4,7 +4,7 @@
 
 #include "import/field_join.h"
 #include "import/rewrite.h"
-#include "import/row_text.h"
+#include "table/value.h"
 
 namespace wosnet {
 
@@ -43,7 +43,7 @@ std::string_view TaggedRows::data() const { return row_ < lines_.size() ? lines_
 std::string read_cut_line(TaggedRows& rows) {
   std::string text;
   for (;;) {
-    std::string_view piece = row_text::trim_right(rows.data());
+    std::string_view piece = trim_right_view(rows.data());
     const bool cut = piece.ends_with(kCutMarker);
     if (cut) piece.remove_suffix(kCutMarker.size());
     if (text.size() < kJoinedTextLimit) text += piece;

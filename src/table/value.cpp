@@ -275,11 +275,11 @@ void set_decimals_setting(int decimals) { run_decimals = decimals; }
 
 // --- Texts -----------------------------------------------------------------
 
-Text substring(std::string_view text, std::int64_t start) {
-  return substring(text, start, text_length(text));
+std::string_view substring_view(std::string_view text, std::int64_t start) {
+  return substring_view(text, start, text_length(text));
 }
 
-Text substring(std::string_view text, std::int64_t start, std::int64_t length) {
+std::string_view substring_view(std::string_view text, std::int64_t start, std::int64_t length) {
   const std::int64_t n = text_length(text);
   std::int64_t begin = 0;  // 0-based
   if (start < 0) {
@@ -287,9 +287,15 @@ Text substring(std::string_view text, std::int64_t start, std::int64_t length) {
   } else if (start > 0) {
     begin = start - 1;
   }
-  if (begin >= n || length <= 0) return Text();
+  if (begin >= n || length <= 0) return {};
   const std::int64_t count = std::min(length, n - begin);
-  return Text(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(count)));
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(count));
+}
+
+Text substring(std::string_view text, std::int64_t start) { return Text(substring_view(text, start)); }
+
+Text substring(std::string_view text, std::int64_t start, std::int64_t length) {
+  return Text(substring_view(text, start, length));
 }
 
 std::int64_t find_first(std::string_view needle, std::string_view text) {
@@ -371,6 +377,27 @@ Text blanks(std::int64_t count) {
 }
 
 // --- Numbers as text -------------------------------------------------------
+
+bool reads_as_positive_number(std::string_view text) {
+  text = trim_left_view(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  bool point_seen = false;
+  bool nonzero_digit = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (c != '0') nonzero_digit = true;
+    } else if (c == '.' && !point_seen) {
+      point_seen = true;
+    } else {
+      break;
+    }
+  }
+  return nonzero_digit && !negative;
+}
 
 Number text_to_number(std::string_view text) {
   const char* p = text.data();

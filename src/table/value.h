@@ -48,16 +48,35 @@ int compare_numbers(const Number& a, const Number& b);       // -1, 0, 1 by valu
 int decimals_setting();
 void set_decimals_setting(int decimals);
 
+// 1-based start; 0 counts as 1; a negative start counts from the end; a
+// length of 0 or less gives the empty text.
 Text substring(std::string_view text, std::int64_t start);
 Text substring(std::string_view text, std::int64_t start, std::int64_t length);
+// An empty needle is found nowhere.
 std::int64_t find_first(std::string_view needle, std::string_view text);
 std::int64_t find_last(std::string_view needle, std::string_view text);
 bool contains(std::string_view needle, std::string_view text);
 Text trim_right(std::string_view text);  // blanks only
 Text trim_left(std::string_view text);   // blank, tab, LF, CR
-// The same trims without a copy, for loops over many rows.
+
+// The same rules as views into the text, without a copy, for the loops over
+// many rows (the import's texts).
+std::string_view substring_view(std::string_view text, std::int64_t start);
+std::string_view substring_view(std::string_view text, std::int64_t start, std::int64_t length);
 std::string_view trim_right_view(std::string_view text);
 std::string_view trim_left_view(std::string_view text);
+inline std::string_view trim_both_view(std::string_view text) { return trim_left_view(trim_right_view(text)); }
+// The first `count` bytes: what a field of that width keeps.
+inline std::string_view first_bytes(std::string_view text, std::size_t count) {
+  return text.substr(0, count < text.size() ? count : text.size());
+}
+// compare_text(text, " ") == 1: not empty, and its first byte is above a blank.
+inline bool sorts_after_blank(std::string_view text) {
+  return !text.empty() && static_cast<unsigned char>(text.front()) > 0x20;
+}
+// text_to_number(text) is above 0, read without making the number.
+bool reads_as_positive_number(std::string_view text);
+
 Text to_upper(std::string_view text);    // ASCII letters only
 Text to_lower(std::string_view text);
 Text replace_all(std::string_view text, std::string_view search, std::string_view replacement);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace wosnet {
 namespace {
@@ -278,6 +279,35 @@ TEST(NumberComparison, IsExactForIntegersAndByDoubleOtherwise) {
   EXPECT_EQ(compare_numbers(float_number(0.1 + 0.2), float_number(0.3)), 1);
   EXPECT_EQ(compare_numbers(float_number(2.0, 10, 1), integer_number(2)), 0);
   EXPECT_EQ(compare_numbers(integer_number(-1), float_number(-0.5)), -1);
+}
+
+// The views cut the text itself: what they give lies inside it.
+TEST(TextViews, CutTheTextWithoutACopy) {
+  const std::string text = "  Kuwait, Kuwait  ";
+  const std::string_view all(text);
+  const std::string_view city = substring_view(all, 3, 6);
+  EXPECT_EQ(city, "Kuwait");
+  EXPECT_EQ(city.data(), text.data() + 2);
+  EXPECT_EQ(substring_view(all, -8).data(), text.data() + 10);
+  EXPECT_EQ(trim_both_view(all), "Kuwait, Kuwait");
+  EXPECT_EQ(trim_both_view(all).data(), text.data() + 2);
+  EXPECT_EQ(first_bytes(all, 4), "  Ku");
+  EXPECT_EQ(first_bytes(all, 99), all);
+  EXPECT_EQ(substring_view(all, 30), "");
+}
+
+// Two fast paths that must read as the general rules do.
+TEST(TextViews, SortingAfterABlankMatchesCompareText) {
+  for (const char* text : {"", " ", "  x", "!", "a", "\t", "\x7f", "\x80" "abc", "\xff"}) {
+    EXPECT_EQ(sorts_after_blank(text), compare_text(text, " ") == 1) << text;
+  }
+}
+
+TEST(TextViews, PositiveNumberReadingMatchesTextToNumber) {
+  for (const char* text : {"", "    ", "2001", "0000", " 001", "-5", "+7", "0.5", ".5", "1.2.3", "12ab", "ab12",
+                           "  0", "\t\r\n9", "-0", "+-5", "99999999999999999999", "0.000", "3456", "V 12"}) {
+    EXPECT_EQ(reads_as_positive_number(text), text_to_number(text).as_double() > 0) << text;
+  }
 }
 
 }  // namespace
