@@ -8,13 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "app/console.h"
 #include "import/document_import.h"
@@ -22,7 +19,8 @@
 #include "import/import_steps.h"
 #include "app/progress.h"
 #include "table/failure.h"
-#include "table/reading_stream.h"
+#include "table/file_io.h"
+#include "table/sdf_lines.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -34,14 +32,6 @@ constexpr std::size_t kTagLength = 3;
 // An SDF line fills DATA (210) first; the tag and the data come from those
 // 210 characters.
 constexpr std::size_t kLineWidth = 210;
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
-constexpr std::size_t kFirstReadChunk = std::size_t{1} << 16;
-constexpr char kEndOfText = '\x1A';
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -62,97 +52,13 @@ void drop_byte_order_mark(std::string& line) {
   }
 }
 
-// Lines of an SDF text: ended by CR LF only (a lone CR or LF is an ordinary
-// byte); a 0x1A that is the file's very last byte belongs to no line; a last
-// line without CR LF still counts. Only the first kLineWidth bytes of a line
-// are kept.
-class SdfLines {
- public:
-  SdfLines(std::FILE* file, std::int64_t text_length)
-      : file_(file), left_(text_length), chunk_(std::make_unique_for_overwrite<char[]>(kFirstReadChunk)) {}
-
-  // Bytes of the text taken by the lines so far.
-  std::int64_t consumed() const { return read_ - static_cast<std::int64_t>(length_ - position_); }
-
-  // The next line, or false at the end of the text.
-  bool next(std::string& line) {
-    line.clear();
-    std::int64_t line_length = 0;  // every byte of the line so far
-    char last_byte = 0;
-    for (;;) {
-      if (position_ == length_ && !refill()) return line_length > 0;
-      const char* start = chunk_.get() + position_;
-      const std::size_t available = length_ - position_;
-      const char* line_feed = static_cast<const char*>(std::memchr(start, '\n', available));
-      const std::size_t taken = line_feed == nullptr ? available : static_cast<std::size_t>(line_feed - start);
-      if (taken > 0) {
-        if (line.size() < kLineWidth) line.append(start, std::min(taken, kLineWidth - line.size()));
-        line_length += static_cast<std::int64_t>(taken);
-        last_byte = start[taken - 1];
-      }
-      position_ += taken;
-      if (line_feed == nullptr) continue;
-      ++position_;
-      if (line_length > 0 && last_byte == '\r') {
-        // The CR belongs to the line end; drop it when it was kept.
-        if (line_length <= static_cast<std::int64_t>(kLineWidth)) line.pop_back();
-        return true;
-      }
-      if (line.size() < kLineWidth) line.push_back('\n');
-      line_length += 1;
-      last_byte = '\n';
-    }
-  }
-
- private:
-  bool refill() {
-    if (left_ <= 0) return false;
-    if (grow_next_chunk_) {
-      // Every byte held was taken: the buffer can go as it is.
-      chunk_size_ *= 2;
-      chunk_ = std::make_unique_for_overwrite<char[]>(chunk_size_);
-      grow_next_chunk_ = false;
-    }
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(left_, static_cast<std::int64_t>(chunk_size_)));
-    errno = 0;
-    length_ = std::fread(chunk_.get(), 1, wanted, file_);
-    if (length_ < wanted && std::ferror(file_)) {
-      raise_failure(Failure{FailureKind::read, std::string(kLoadedText), std::generic_category().message(errno)});
-    }
-    left_ = length_ < wanted ? 0 : left_ - static_cast<std::int64_t>(length_);
-    if (length_ == chunk_size_ && chunk_size_ < kReadChunk) grow_next_chunk_ = true;
-    read_ += static_cast<std::int64_t>(length_);
-    position_ = 0;
-    return length_ > 0;
-  }
-
-  std::FILE* file_;
-  std::int64_t left_;
-  // Starts small and doubles after every read that filled it, so a small
-  // input costs a small buffer; left uninitialised, since reads fill it.
-  std::unique_ptr<char[]> chunk_;
-  std::size_t chunk_size_ = kFirstReadChunk;
-  bool grow_next_chunk_ = false;
-  std::size_t length_ = 0;
-  std::size_t position_ = 0;
-  std::int64_t read_ = 0;
-};
-
-// The length of the text in the file: all of it but a final 0x1A.
-std::int64_t text_length(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-  std::int64_t length = std::ftell(file);
-  if (length > 0 && std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) == kEndOfText) --length;
-  std::rewind(file);
-  return std::max<std::int64_t>(length, 0);
-}
+std::string system_reason() { return std::generic_category().message(errno); }
 
 File open_loaded_text() {
   for (;;) {
-    File file(open_reading_stream(std::string(kLoadedText)));
-    if (file) return file;
-    raise_failure(Failure{FailureKind::open, std::string(kLoadedText), std::generic_category().message(errno),
-                          /*can_retry=*/true});
+    File file = File::open(std::string(kLoadedText), false, false);
+    if (file.is_open()) return file;
+    raise_failure(Failure{FailureKind::open, std::string(kLoadedText), system_reason(), /*can_retry=*/true});
   }
 }
 
@@ -167,10 +73,9 @@ void load_rows(TakeRow&& take_row) {
   const FieldRef data = field_ref("data");
   const FieldRef tag = field_ref("fieldn");
 
-  File file = open_loaded_text();
-  const std::int64_t length = text_length(file.get());
-  progress_total(length);
-  SdfLines lines(file.get(), length);
+  const File file = open_loaded_text();
+  SdfLineReader lines(file, kLineWidth);
+  progress_total(lines.text_length());
   std::string line;
   while (lines.next(line)) {
     progress_step(lines.consumed());
@@ -183,6 +88,7 @@ void load_rows(TakeRow&& take_row) {
     write_field(data, line_data);
     take_row(line_tag, line_data);
   }
+  if (lines.failed()) raise_failure(Failure{FailureKind::read, std::string(kLoadedText), system_reason()});
 }
 
 }  // namespace

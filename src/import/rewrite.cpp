@@ -1,9 +1,8 @@
 #include "import/rewrite.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -14,7 +13,7 @@
 #include "table/failure.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
-#include "table/reading_stream.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 
@@ -26,11 +25,6 @@ constexpr std::string_view kCutLineEnd = "|||\r\n   ";
 constexpr std::size_t kReadChunk = kRewriteBlockSize * 10'000;
 constexpr std::size_t kFirstReadChunk = kRewriteBlockSize * 640;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string system_reason(int error) { return std::generic_category().message(error); }
 
@@ -53,24 +47,35 @@ class ReadChunk {
   std::unique_ptr<char[]> bytes_ = std::make_unique_for_overwrite<char[]>(kFirstReadChunk);
 };
 
-// Reads up to `count` bytes; fewer only at the end of the input.
-std::size_t read_chunk(std::FILE* file, char* buffer, std::size_t count, int& error) {
-  errno = 0;
-  const std::size_t got = std::fread(buffer, 1, count, file);
-  error = (got < count && std::ferror(file)) ? (errno != 0 ? errno : EIO) : 0;
-  return got;
-}
+// data.txt, read in order through the file layer.
+struct Input {
+  File file;
+  std::int64_t offset = 0;
+
+  // Reads up to `count` bytes; fewer only at the end of the input.
+  std::size_t read(char* buffer, std::size_t count, int& error) {
+    errno = 0;
+    const std::int64_t got = file.read_at(buffer, count, offset);
+    if (got < 0) {
+      error = errno != 0 ? errno : EIO;
+      return 0;
+    }
+    error = 0;
+    offset += got;
+    return static_cast<std::size_t>(got);
+  }
+};
 
 // Opens data.txt and reads its first chunk, so that an input that exists but
 // cannot be read is reported before data2.txt is touched.
-File open_input(const ReadChunk& chunk, std::size_t& got) {
+Input open_input(const ReadChunk& chunk, std::size_t& got) {
   for (;;) {
     int error = 0;
-    File input(open_reading_stream("data.txt"));
-    if (!input) {
+    Input input{File::open("data.txt", false, false)};
+    if (!input.file.is_open()) {
       error = errno;
     } else {
-      got = read_chunk(input.get(), chunk.data(), chunk.size(), error);
+      got = input.read(chunk.data(), chunk.size(), error);
       if (error == 0) return input;
     }
     raise_failure(Failure{FailureKind::open, "data.txt", "cannot be read: " + system_reason(error),
@@ -201,14 +206,13 @@ std::string rewrite_text(std::string_view input) {
 void rewrite_input() {
   ReadChunk chunk;
   std::size_t got = 0;
-  File input = open_input(chunk, got);
+  Input input = open_input(chunk, got);
 
   file_delete("data2.txt");
   Output output;
 
   std::string pending;
-  std::error_code no_size;
-  progress_total(static_cast<std::int64_t>(std::filesystem::file_size("data.txt", no_size)));
+  progress_total(std::max<std::int64_t>(input.file.size(), 0));
   std::int64_t read_so_far = static_cast<std::int64_t>(got);
   for (;;) {
     std::size_t offset = 0;
@@ -223,7 +227,7 @@ void rewrite_input() {
     }
     chunk.grow();
     int error = 0;
-    got = read_chunk(input.get(), chunk.data(), chunk.size(), error);
+    got = input.read(chunk.data(), chunk.size(), error);
     progress_step_block(read_so_far += static_cast<std::int64_t>(got));
     if (error != 0) {
       write_out(output, pending);

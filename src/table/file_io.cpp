@@ -12,7 +12,6 @@
 #include <cstring>
 #include <exception>
 
-#include "table/reading_stream.h"
 #include "table/write_behind.h"
 
 namespace wosnet {
@@ -172,62 +171,6 @@ FileSystem* install_file_system(FileSystem* replacement) {
   FileSystem* previous = installed();
   installed() = replacement;
   return previous;
-}
-
-// --- Reading streams ---------------------------------------------------------
-
-namespace {
-
-// A read-only stdio stream over a descriptor of a replacement file system.
-struct StreamSource {
-  FileSystem* system;
-  FileDescriptor fd;
-  std::int64_t position = 0;
-};
-
-ssize_t stream_read(void* cookie, char* data, std::size_t size) {
-  auto* source = static_cast<StreamSource*>(cookie);
-  const std::int64_t got = source->system->read_at(source->fd, data, size, source->position);
-  if (got < 0) return -1;
-  source->position += got;
-  return static_cast<ssize_t>(got);
-}
-
-int stream_seek(void* cookie, off64_t* offset, int whence) {
-  auto* source = static_cast<StreamSource*>(cookie);
-  std::int64_t base = 0;
-  if (whence == SEEK_CUR) base = source->position;
-  if (whence == SEEK_END) base = source->system->size(source->fd);
-  if (base < 0 || base + *offset < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  source->position = base + *offset;
-  *offset = source->position;
-  return 0;
-}
-
-int stream_close(void* cookie) {
-  auto* source = static_cast<StreamSource*>(cookie);
-  const bool closed = source->system->close(source->fd);
-  delete source;
-  return closed ? 0 : -1;
-}
-
-}  // namespace
-
-std::FILE* open_reading_stream(const std::string& name) {
-  FileSystem& system = file_system();
-  if (&system == &operating_system()) return std::fopen(name.c_str(), "rb");
-  const FileDescriptor fd = system.open_existing(name, false);
-  if (fd < 0) return nullptr;
-  auto* source = new StreamSource{&system, fd};
-  std::FILE* stream = ::fopencookie(source, "rb", cookie_io_functions_t{stream_read, nullptr, stream_seek, stream_close});
-  if (stream == nullptr) {
-    system.close(fd);
-    delete source;
-  }
-  return stream;
 }
 
 // --- File ------------------------------------------------------------------

@@ -1,11 +1,17 @@
 // data2.txt into data.dbf: one row per line, tag and data.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+#include <system_error>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "import/import_steps.h"
 #include "support/scratch.h"
+#include "table/failure.h"
+#include "table/file_io.h"
 #include "table/table.h"
 #include "tables_reading.h"
 
@@ -160,6 +166,60 @@ TEST(LoadTaggedLines, SameRowsAsAnSdfAppendAndThreeWalks) {
     const std::string expected = testing::read_bytes("data.dbf");
     load_tagged_lines();
     EXPECT_EQ(testing::read_bytes("data.dbf"), expected) << name;
+  }
+}
+
+// The disk's files, but reads of one file fail past its first bytes.
+class FailingReads : public FileSystem {
+ public:
+  FailingReads(std::string name, std::int64_t readable) : name_(std::move(name)), readable_(readable) {}
+  FileDescriptor open_existing(const std::string& name, bool writable) override {
+    const FileDescriptor fd = FileSystem::open_existing(name, writable);
+    if (name == name_) failing_ = fd;
+    return fd;
+  }
+  std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) override {
+    if (fd == failing_ && offset + static_cast<std::int64_t>(size) > readable_) {
+      errno = EIO;
+      return -1;
+    }
+    return FileSystem::read_at(fd, data, size, offset);
+  }
+
+ private:
+  std::string name_;
+  std::int64_t readable_;
+  FileDescriptor failing_ = -1;
+};
+
+TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
+  std::string input;
+  for (int document = 1; document <= 3000; ++document) {
+    input += "PT J\nTI Document " + std::to_string(document) + "\nER\n";
+  }
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"data.txt", rewrite_input},
+      {"data2.txt", load_tagged_lines},
+  };
+  for (const auto& [name, step] : steps) {
+    testing::ScratchFolder scratch;
+    testing::write_bytes("data.txt", input);
+    rewrite_input();
+    create_import_tables();
+    std::vector<Failure> reported;
+    set_failure_handler([&](const Failure& failure) {
+      reported.push_back(failure);
+      return FailureChoice::stop;
+    });
+    FailingReads failing(name, 70'000);
+    FileSystem* previous = install_file_system(&failing);
+    EXPECT_THROW(step(), RunStopped) << name;
+    install_file_system(previous);
+    set_failure_handler({});
+    ASSERT_EQ(reported.size(), 1u) << name;
+    EXPECT_EQ(reported[0].kind, FailureKind::read) << name;
+    EXPECT_EQ(reported[0].subject, name);
+    EXPECT_EQ(reported[0].detail, std::generic_category().message(EIO)) << name;
   }
 }
 

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "table/memory_file_system.h"
-#include "table/reading_stream.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -78,9 +77,6 @@ TEST(CreatedFiles, TablesAreNotOpenedForWritingThroughALink) {
   EXPECT_FALSE(File::open("link.dbf", true, false).is_open());
   // Reading through a link stays allowed (data.txt may be one).
   EXPECT_TRUE(File::open("link.dbf", false, false).is_open());
-  std::FILE* stream = open_reading_stream("link.dbf");
-  ASSERT_NE(stream, nullptr);
-  std::fclose(stream);
 }
 
 // The memory file system in use for the whole table layer.
@@ -143,22 +139,6 @@ TEST_F(InMemory, LocksRemovalAndRenamesBehaveAsOnDisk) {
   EXPECT_TRUE(memory_.rename("from", "to"));
   EXPECT_EQ(memory_.names(), std::vector<std::string>{"to"});
   EXPECT_EQ(memory_.contents("to"), "new");
-}
-
-TEST_F(InMemory, ReadingStreamsReadAndSeekThroughTheFileSystem) {
-  memory_.put("data.txt", "PT J\nER\n");
-  std::FILE* stream = open_reading_stream("data.txt");
-  ASSERT_NE(stream, nullptr);
-  ASSERT_EQ(std::fseek(stream, -3, SEEK_END), 0);
-  EXPECT_EQ(std::ftell(stream), 5);
-  char bytes[8] = {};
-  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), 3u);
-  EXPECT_EQ(std::string(bytes, 3), "ER\n");
-  std::rewind(stream);
-  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), 8u);
-  EXPECT_EQ(std::fclose(stream), 0);
-  EXPECT_EQ(memory_.open_count(), 0u);
-  EXPECT_EQ(open_reading_stream("missing.txt"), nullptr);
 }
 
 }  // namespace
