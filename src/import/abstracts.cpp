@@ -7,6 +7,7 @@
 
 #include "app/console.h"
 #include "app/progress.h"
+#include "import/import_files.h"
 #include "import/import_steps.h"
 #include "table/value.h"
 #include "table/output_file.h"
@@ -51,8 +52,8 @@ void copy_without_first_line_break(std::string_view from, std::string_view to) {
 }
 
 void start_abstract_lines() {
-  file_delete("temp.txt");
-  open_print_file("temp.txt");
+  file_delete(kAbstractLinesFile);
+  open_print_file(kAbstractLinesFile);
 }
 
 void write_abstract_line(std::string_view record_number, std::string_view abstract) {
@@ -68,10 +69,10 @@ void finish_abstract_lines() { open_print_file(""); }
 
 void index_removal_and_abstracts() {
   close_all_tables();
-  file_delete("nr.ntx");
-  file_delete("au8.ntx");
-  file_delete("au9.ntx");
-  in_phase("copy", [] { copy_without_first_line_break("temp.txt", "abstract.txt"); });
+  file_delete(kRecordNumberIndex);
+  file_delete(kFullNameIndex);
+  file_delete(kShortNameIndex);
+  in_phase("copy", [] { copy_without_first_line_break(kAbstractLinesFile, kAbstractFile); });
   release_all();
 }
 

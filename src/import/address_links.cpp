@@ -1,5 +1,6 @@
 #include "import/address_links.h"
 
+#include "import/import_files.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -12,13 +13,13 @@ AddressLinker::AddressLinker(FullNameLinks full_name_links) : full_name_links_(f
   link_address_ = field_ref("CSNR");
 
   select_area(kFullNameArea);
-  open_table("af.dbf");
-  create_index("au8.ntx", "au");
+  open_table(kFullNameTable);
+  create_index(kFullNameIndex, "au");
   full_names_ = {kFullNameArea, field_ref("AU"), field_ref("NR"), field_ref("AUNR")};
 
   select_area(kShortNameArea);
-  open_table("au.dbf");
-  create_index("au9.ntx", "upper(au)");
+  open_table(kAuthorTable);
+  create_index(kShortNameIndex, "upper(au)");
   short_names_ = {kShortNameArea, field_ref("AU"), field_ref("NR"), field_ref("AUNR")};
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/import_files.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -21,11 +22,6 @@ std::vector<std::string> bracket_names(std::string_view bracket_text);
 // cut two characters after its first ", " (the first three characters when
 // it has none). "Quorn, Alba B." gives "QUORN, AL".
 std::string short_name_key(std::string_view name);
-
-// Work areas of the tables the links read and write.
-constexpr int kLinkArea = 3;        // csau.dbf
-constexpr int kFullNameArea = 8;    // af.dbf with au8.ntx
-constexpr int kShortNameArea = 9;   // au.dbf with au9.ntx
 
 // How a full name's links are found once the name is known among the full
 // names. Both give the same rows in the same order.

@@ -12,6 +12,7 @@
 #include "import/address_links.h"
 #include "import/addresses_text.h"
 #include "import/document_parts.h"
+#include "import/import_files.h"
 #include "table/value.h"
 #include "import/tagged_rows.h"
 #include "table/table.h"
@@ -70,7 +71,7 @@ std::string read_reprint_address(TaggedRows& rows) {
 
 AddressRows::AddressRows() {
   select_area(kAddressArea);
-  open_table("cs.dbf");
+  open_table(kAddressTable);
   empty_table();
   record_ = field_ref("NR");
   number_ = field_ref("CSNR");
@@ -134,7 +135,7 @@ void AddressRows::import(const DocumentLines& lines, const std::string& record_n
 void AddressRows::write_links() {
   close_all_tables();
   select_area(kLinkArea);
-  open_table("csau.dbf");
+  open_table(kLinkTable);
   empty_table();
   progress_total(static_cast<std::int64_t>(documents_.size()));
   // Every document has a record number of its own (the import stops before

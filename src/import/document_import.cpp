@@ -4,6 +4,7 @@
 #include "app/progress.h"
 #include "import/abstracts_text.h"
 #include "import/document_parts.h"
+#include "import/import_files.h"
 #include "import/import_steps.h"
 #include "table/table.h"
 
@@ -44,7 +45,7 @@ void DocumentImport::write_category_table() { parts_->keywords.write_category_ta
 void import_loaded_documents() {
   set_exclusive(true);
   select_area(kDataArea);
-  open_table("data.dbf");
+  open_table(kLoadedTable);
   const FieldRef tag = field_ref("fieldn");
   const FieldRef data = field_ref("data");
   DocumentImport import;

@@ -9,21 +9,11 @@
 #include <vector>
 
 #include "import/address_links.h"
+#include "import/import_files.h"
 #include "import/tagged_rows.h"
 #include "table/table.h"
 
 namespace wosnet {
-
-// Work areas of the document import (areas 3, 8 and 9 serve the links after it).
-constexpr int kDataArea = 1;
-constexpr int kCoreArea = 2;
-constexpr int kAuthorArea = 3;
-constexpr int kFullNameListArea = 4;
-constexpr int kEmailArea = 5;
-constexpr int kAddressArea = 6;
-constexpr int kReferenceArea = 7;
-constexpr int kKeywordArea = 8;
-constexpr int kIndexTermArea = 9;
 
 // de.dbf and id.dbf, open in their areas while the documents are imported,
 // and the stored WC fields kept for wc.dbf.

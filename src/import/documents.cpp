@@ -7,6 +7,7 @@
 
 #include "import/document_parts.h"
 #include "import/field_join.h"
+#include "import/import_files.h"
 #include "import/record_number.h"
 #include "import/references_text.h"
 #include "table/table.h"
@@ -108,7 +109,7 @@ void store_text_field(const TextFieldTag& tag, FieldRef field, const Text& value
   }
 }
 
-constexpr std::array<std::string_view, 3> kListTables = {"au.dbf", "af.dbf", "em.dbf"};
+constexpr std::array<std::string_view, 3> kListTables = {kAuthorTable, kFullNameTable, kEmailTable};
 constexpr std::array<std::string_view, 3> kListTags = {"AU ", "AF ", "EM "};
 constexpr std::array<int, 3> kListAreas = {kAuthorArea, kFullNameListArea, kEmailArea};
 constexpr std::int64_t kItemWidth = 80;
@@ -124,7 +125,7 @@ CoreRows::CoreRows() {
   static_assert(kTextFieldTags[kKeywordFields[0]].tag == "DE " && kTextFieldTags[kKeywordFields[1]].tag == "ID " &&
                 kTextFieldTags[kKeywordFields[2]].tag == "WC ");
   select_area(kCoreArea);
-  open_table("core.dbf");
+  open_table(kCoreTable);
   empty_table();
   for (const SingleLineTag& tag : kSingleLineTags) single_line_fields_.push_back(field_ref(tag.field));
   for (const TextFieldTag& tag : kTextFieldTags) text_fields_.push_back(field_ref(tag.field));

@@ -41,23 +41,30 @@ void show_introduction() {
   key_wait("Any key >");
 }
 
+// What the screen shows once a step is done.
+void show_after(const ImportStep& step) {
+  if (step.name == "tables") put_text(13, 1, kPleaseWait);
+  if (step.name == "documents") {
+    clear_screen();
+    put_text(14, 1, kPleaseWait);
+    clear_screen();
+    clear_screen();
+  }
+}
+
 void run_passes() {
   clear_screen();
   put_text(12, 1, kPleaseWait);
   set_console_switch(false);
-
-  in_phase("rewrite", rewrite_input);
-  close_all_tables();
-  create_import_tables();
-  put_text(13, 1, kPleaseWait);
-  // One walk of the input fills every table of the documents.
-  in_phase("documents", load_and_import_documents);
-  clear_screen();
-  put_text(14, 1, kPleaseWait);
-  clear_screen();
-  clear_screen();
-
-  in_phase("abstracts", index_removal_and_abstracts);
+  for (const ImportStep& step : kImportSteps) {
+    if (step.phase.empty()) {
+      step.run();
+    } else {
+      in_phase(step.phase, step.run);
+    }
+    close_all_tables();
+    show_after(step);
+  }
   release_all();
 }
 

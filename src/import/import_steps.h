@@ -1,6 +1,9 @@
-// The steps of the import, in the order run_import calls them. Each step
-// ends with every table closed.
+// The steps of the import and their order, written once: the import, its
+// tests and its tools all follow kImportSteps. Each step ends with every
+// table closed.
 #pragma once
+
+#include <string_view>
 
 namespace wosnet {
 
@@ -19,5 +22,19 @@ void load_and_import_documents();
 void import_loaded_documents();
 // Removes the import's index files and copies temp.txt into abstract.txt.
 void index_removal_and_abstracts();
+
+struct ImportStep {
+  std::string_view name;
+  // Its phase in the progress and the phase times; empty when it has none.
+  std::string_view phase;
+  void (*run)();
+};
+
+inline constexpr ImportStep kImportSteps[] = {
+    {"rewrite", "rewrite", rewrite_input},
+    {"tables", "", create_import_tables},
+    {"documents", "documents", load_and_import_documents},
+    {"abstracts", "abstracts", index_removal_and_abstracts},
+};
 
 }  // namespace wosnet

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/console.h"
+#include "import/import_files.h"
 #include "import/import_steps.h"
 #include "table/plain_file.h"
 #include "table/table.h"
@@ -11,8 +12,6 @@
 namespace wosnet {
 
 namespace {
-
-constexpr std::string_view kStructureTable = "temp.dbf";
 
 struct FieldRow {
   std::string_view name;
@@ -70,21 +69,21 @@ void create_import_tables() {
   file_delete(kStructureTable);
   create_structure_table(kStructureTable);
   describe(kDataLayout);
-  create_table_from("data.dbf", kStructureTable);
+  create_table_from(kLoadedTable, kStructureTable);
 
   redescribe(kAuthorLayout);
-  create_table_from("au.dbf", kStructureTable);
-  create_table_from("af.dbf", kStructureTable);
-  create_table_from("em.dbf", kStructureTable);
+  create_table_from(kAuthorTable, kStructureTable);
+  create_table_from(kFullNameTable, kStructureTable);
+  create_table_from(kEmailTable, kStructureTable);
 
   redescribe(kAddressLayout);
-  create_table_from("cs.dbf", kStructureTable);
+  create_table_from(kAddressTable, kStructureTable);
   redescribe(kReferenceLayout);
-  create_table_from("cr.dbf", kStructureTable);
+  create_table_from(kReferenceTable, kStructureTable);
   redescribe(kCoreLayout);
-  create_table_from("core.dbf", kStructureTable);
+  create_table_from(kCoreTable, kStructureTable);
   redescribe(kLinkLayout);
-  create_table_from("csau.dbf", kStructureTable);
+  create_table_from(kLinkTable, kStructureTable);
 
   close_table();
   file_delete(kStructureTable);

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "import/import.h"
+#include "import/import_files.h"
 #include "table/plain_file.h"
 #include "table/value.h"
 
@@ -19,7 +20,7 @@ bool is_folder(const char* name) {
 }  // namespace
 
 bool wait_for_input_file() {
-  if (file_exists("data.txt")) return true;
+  if (file_exists(kInputFile)) return true;
   clear_screen();
   Text answer = " ";
   const EntryField answer_field{11, 25, &answer};
@@ -29,12 +30,12 @@ bool wait_for_input_file() {
     put_text(11, 10, " Retry? (Y/N) ");
     // A folder of that name is no input; say so, or the prompt looks wrong.
     clear_row_part(13, 0);
-    if (is_folder("data.txt")) put_text(13, 10, " data.txt here is a folder; the input must be a file");
+    if (is_folder(kInputFile)) put_text(13, 10, " data.txt here is a folder; the input must be a file");
     show_entry_field(answer_field);
     entry_form({answer_field});
     // Running out of input is a "N": nobody is left to create the file.
     if (prefix_equals(answer, "n") || prefix_equals(answer, "N") || input_ended()) return false;
-    if (file_exists("data.txt")) return true;
+    if (file_exists(kInputFile)) return true;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/progress.h"
 #include "import/document_parts.h"
+#include "import/import_files.h"
 #include "import/keywords_text.h"
 #include "import/record_number.h"
 #include "table/plain_file.h"
@@ -15,21 +16,20 @@ namespace wosnet {
 
 namespace {
 
-constexpr int kItemArea = 1;
 constexpr std::size_t kListWidth = 254;
 constexpr std::size_t kStreamedLists = 2;  // DE and ID
 constexpr std::size_t kCategoryList = 2;   // WC
-constexpr std::array<std::string_view, kStreamedLists> kKeywordTables = {"de.dbf", "id.dbf"};
+constexpr std::array<std::string_view, kStreamedLists> kKeywordTables = {kKeywordTable, kIndexTermTable};
 constexpr std::array<int, kStreamedLists> kStreamedAreas = {kKeywordArea, kIndexTermArea};
 
 // wc.dbf: the structure of au.dbf with WC (60 characters) and WCNR; the
 // structure table temp.dbf stays on disk. Open in the item area.
 void create_category_table() {
   select_area(kItemArea);
-  open_table("au.dbf");
-  file_delete("temp.dbf");
-  copy_structure_extended("temp.dbf");
-  open_table("temp.dbf");
+  open_table(kAuthorTable);
+  file_delete(kStructureTable);
+  copy_structure_extended(kStructureTable);
+  open_table(kStructureTable);
   const FieldRef name = field_ref("FIELD_NAME");
   const FieldRef width = field_ref("FIELD_LEN");
   go_to_row(2);
@@ -37,8 +37,8 @@ void create_category_table() {
   write_field(width, integer_number(60));
   go_to_row(3);
   write_field(name, std::string_view("WCNR"));
-  create_table_from("wc.dbf", "temp.dbf");
-  open_table("wc.dbf");
+  create_table_from(kCategoryTable, kStructureTable);
+  open_table(kCategoryTable);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ KeywordLists::KeywordLists() {
   // Made before au.dbf is opened for the lists: their structure is its structure.
   for (std::size_t list = 0; list < kStreamedLists; ++list) {
     select_area(kStreamedAreas[list]);
-    open_table("au.dbf");
+    open_table(kAuthorTable);
     file_delete(kKeywordTables[list]);
     copy_structure(kKeywordTables[list]);
     open_table(kKeywordTables[list]);

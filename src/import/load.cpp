@@ -16,6 +16,7 @@
 #include "app/console.h"
 #include "import/document_import.h"
 #include "import/document_parts.h"
+#include "import/import_files.h"
 #include "import/import_steps.h"
 #include "app/progress.h"
 #include "table/failure.h"
@@ -27,7 +28,6 @@ namespace wosnet {
 
 namespace {
 
-constexpr std::string_view kLoadedText = "data2.txt";
 constexpr std::size_t kTagLength = 3;
 // An SDF line fills DATA (210) first; the tag and the data come from those
 // 210 characters.
@@ -56,9 +56,9 @@ std::string system_reason() { return std::generic_category().message(errno); }
 
 File open_loaded_text() {
   for (;;) {
-    File file = File::open(std::string(kLoadedText), false, false);
+    File file = File::open(std::string(kRewrittenFile), false, false);
     if (file.is_open()) return file;
-    raise_failure(Failure{FailureKind::open, std::string(kLoadedText), system_reason(), /*can_retry=*/true});
+    raise_failure(Failure{FailureKind::open, std::string(kRewrittenFile), system_reason(), /*can_retry=*/true});
   }
 }
 
@@ -68,7 +68,7 @@ File open_loaded_text() {
 template <class TakeRow>
 void load_rows(TakeRow&& take_row) {
   select_area(kDataArea);
-  open_table("data.dbf");
+  open_table(kLoadedTable);
   empty_table();
   const FieldRef data = field_ref("data");
   const FieldRef tag = field_ref("fieldn");
@@ -88,7 +88,7 @@ void load_rows(TakeRow&& take_row) {
     write_field(data, line_data);
     take_row(line_tag, line_data);
   }
-  if (lines.failed()) raise_failure(Failure{FailureKind::read, std::string(kLoadedText), system_reason()});
+  if (lines.failed()) raise_failure(Failure{FailureKind::read, std::string(kRewrittenFile), system_reason()});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "import/document_parts.h"
+#include "import/import_files.h"
 #include "import/references_text.h"
 #include "table/value.h"
 #include "import/tagged_rows.h"
@@ -31,7 +32,7 @@ std::string read_reference_text(TaggedRows& rows) {
 
 ReferenceRows::ReferenceRows() {
   select_area(kReferenceArea);
-  open_table("cr.dbf");
+  open_table(kReferenceTable);
   empty_table();
   record_ = field_ref("NR");
   reference_ = field_ref("CR");

@@ -1,3 +1,4 @@
+#include "import/import_files.h"
 #include "import/rewrite.h"
 
 #include <algorithm>
@@ -71,14 +72,14 @@ struct Input {
 Input open_input(const ReadChunk& chunk, std::size_t& got) {
   for (;;) {
     int error = 0;
-    Input input{File::open("data.txt", false, false)};
+    Input input{File::open(kInputFile, false, false)};
     if (!input.file.is_open()) {
       error = errno;
     } else {
       got = input.read(chunk.data(), chunk.size(), error);
       if (error == 0) return input;
     }
-    raise_failure(Failure{FailureKind::open, "data.txt", "cannot be read: " + system_reason(error),
+    raise_failure(Failure{FailureKind::open, kInputFile, "cannot be read: " + system_reason(error),
                           /*can_retry=*/true, /*can_go_on=*/false});
   }
 }
@@ -86,15 +87,15 @@ Input open_input(const ReadChunk& chunk, std::size_t& got) {
 // data2.txt, written through the table layer's files (large writes go to its
 // background writer) and closed also when a failure ends the rewrite.
 struct Output {
-  FileHandle handle = create_output_file("data2.txt");
+  FileHandle handle = create_output_file(kRewrittenFile);
   ~Output() {
     if (handle >= 0) file_close(handle);
   }
-  void close() { close_output_file(std::exchange(handle, -1), "data2.txt"); }
+  void close() { close_output_file(std::exchange(handle, -1), kRewrittenFile); }
 };
 
 void write_out(Output& output, std::string& pending) {
-  write_output(output.handle, pending, "data2.txt");
+  write_output(output.handle, pending, kRewrittenFile);
   pending.clear();
 }
 
@@ -208,7 +209,7 @@ void rewrite_input() {
   std::size_t got = 0;
   Input input = open_input(chunk, got);
 
-  file_delete("data2.txt");
+  file_delete(kRewrittenFile);
   Output output;
 
   std::string pending;
@@ -231,7 +232,7 @@ void rewrite_input() {
     progress_step_block(read_so_far += static_cast<std::int64_t>(got));
     if (error != 0) {
       write_out(output, pending);
-      raise_failure(Failure{FailureKind::read, "data.txt", system_reason(error)});
+      raise_failure(Failure{FailureKind::read, kInputFile, system_reason(error)});
     }
   }
   write_out(output, pending);

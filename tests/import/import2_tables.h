@@ -30,11 +30,10 @@ inline std::string crlf_lines(const std::vector<std::string>& lines) {
 inline void run_import_passes(std::string_view data_txt) {
   write_bytes("data.txt", data_txt);
   set_console_switch(false);
-  rewrite_input();
-  close_all_tables();
-  create_import_tables();
-  load_and_import_documents();
-  index_removal_and_abstracts();
+  for (const ImportStep& step : kImportSteps) {
+    step.run();
+    close_all_tables();
+  }
   release_all();
 }
 

@@ -84,12 +84,16 @@ inline std::string number_text(std::string stored) {
   return stored;
 }
 
-// Writes data.txt and runs the import up to and including the tables of the documents.
+// Writes data.txt and runs the import up to and including the tables of the
+// documents, whose step runs in its two halves: the load, then the documents
+// from the rows data.dbf holds.
 inline void import_through_text_fields(const std::string& input) {
   write_bytes("data.txt", input);
-  rewrite_input();
-  close_all_tables();
-  create_import_tables();
+  for (const ImportStep& step : kImportSteps) {
+    if (step.run == load_and_import_documents) break;
+    step.run();
+    close_all_tables();
+  }
   load_tagged_lines();
   import_loaded_documents();
 }

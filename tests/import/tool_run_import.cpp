@@ -21,18 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Pass {
-  const char* name;
-  void (*run)();
-};
-
-constexpr Pass kPasses[] = {
-    {"rewrite", wosnet::rewrite_input},
-    {"create tables", wosnet::create_import_tables},
-    {"load and documents", wosnet::load_and_import_documents},
-    {"abstracts", wosnet::index_removal_and_abstracts},
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +30,7 @@ int main(int argc, char** argv) {
   const std::clock_t processor_start = std::clock();
   if (!quiet) std::printf("%-26s %9s %13s\n", "", "wall", "processor");
   try {
-    for (const Pass& pass : kPasses) {
+    for (const wosnet::ImportStep& pass : wosnet::kImportSteps) {
       const Clock::time_point pass_start = Clock::now();
       const std::clock_t pass_processor_start = std::clock();
       pass.run();
@@ -50,7 +38,8 @@ int main(int argc, char** argv) {
       if (!quiet) {
         const double seconds = std::chrono::duration<double>(Clock::now() - pass_start).count();
         const double processor = static_cast<double>(std::clock() - pass_processor_start) / CLOCKS_PER_SEC;
-        std::printf("%-26s %9.3f s %11.3f s\n", pass.name, seconds, processor);
+        std::printf("%-26.*s %9.3f s %11.3f s\n", static_cast<int>(pass.name.size()), pass.name.data(), seconds,
+                    processor);
       }
     }
   } catch (const std::exception& failure) {

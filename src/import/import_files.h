@@ -1,0 +1,57 @@
+// The files the import reads and writes and the work areas its tables open
+// in: the one place their names and numbers are written.
+#pragma once
+
+namespace wosnet {
+
+// The download, its rewrite into lines of the table layer's text, and the
+// table of those lines.
+inline constexpr char kInputFile[] = "data.txt";
+inline constexpr char kRewrittenFile[] = "data2.txt";
+inline constexpr char kLoadedTable[] = "data.dbf";
+
+// The tables of the documents.
+inline constexpr char kCoreTable[] = "core.dbf";
+inline constexpr char kAuthorTable[] = "au.dbf";
+inline constexpr char kFullNameTable[] = "af.dbf";
+inline constexpr char kEmailTable[] = "em.dbf";
+inline constexpr char kAddressTable[] = "cs.dbf";
+inline constexpr char kReferenceTable[] = "cr.dbf";
+inline constexpr char kLinkTable[] = "csau.dbf";
+inline constexpr char kKeywordTable[] = "de.dbf";
+inline constexpr char kIndexTermTable[] = "id.dbf";
+inline constexpr char kCategoryTable[] = "wc.dbf";
+
+// The abstracts: one line per document while the documents are read, then
+// the file the user keeps.
+inline constexpr char kAbstractLinesFile[] = "temp.txt";
+inline constexpr char kAbstractFile[] = "abstract.txt";
+
+// The structure table new tables are made from.
+inline constexpr char kStructureTable[] = "temp.dbf";
+
+// Index files: record numbers, full names and short names.
+inline constexpr char kRecordNumberIndex[] = "nr.ntx";
+inline constexpr char kFullNameIndex[] = "au8.ntx";
+inline constexpr char kShortNameIndex[] = "au9.ntx";
+
+// Work areas of the document import (areas 3, 8 and 9 serve the links after it).
+inline constexpr int kDataArea = 1;
+inline constexpr int kCoreArea = 2;
+inline constexpr int kAuthorArea = 3;
+inline constexpr int kFullNameListArea = 4;
+inline constexpr int kEmailArea = 5;
+inline constexpr int kAddressArea = 6;
+inline constexpr int kReferenceArea = 7;
+inline constexpr int kKeywordArea = 8;
+inline constexpr int kIndexTermArea = 9;
+
+// Work areas of the links, after the documents.
+inline constexpr int kLinkArea = 3;        // csau.dbf
+inline constexpr int kFullNameArea = 8;    // af.dbf with au8.ntx
+inline constexpr int kShortNameArea = 9;   // au.dbf with au9.ntx
+
+// The keyword and category tables are written after the documents, one at a time.
+inline constexpr int kItemArea = 1;
+
+}  // namespace wosnet
