@@ -339,7 +339,7 @@ void FileMap::release() {
 BufferedWriter::BufferedWriter(const File& file, std::int64_t offset, std::size_t block)
     : file_(&file), file_offset_(offset), block_(std::max<std::size_t>(block, 1)) {
   // The buffer grows to a block as bytes come: a small file never costs one.
-  buffer_.reserve(std::min<std::size_t>(block_, 1 << 12));
+  buffer_.reserve(std::min<std::size_t>(block_, 1 << 16));
 }
 
 bool BufferedWriter::append(const char* data, std::size_t size) {

@@ -325,7 +325,15 @@ bool contains(std::string_view needle, std::string_view text) {
 }
 
 std::string_view trim_right_view(std::string_view text) {
+  // Stored fields end in long runs of blanks: eight at a time first.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
   std::size_t end = text.size();
+  while (end >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+    end -= 8;
+  }
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
 }

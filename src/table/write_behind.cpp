@@ -22,6 +22,9 @@ namespace {
 constexpr std::size_t most_queued_bytes = std::size_t{64} << 20;
 constexpr std::size_t spare_buffers_kept = 16;
 constexpr std::size_t largest_spare = std::size_t{4} << 20;
+// Smaller buffers are freed rather than kept: handed to a table's row window
+// they would have to grow again.
+constexpr std::size_t smallest_spare = std::size_t{64} << 10;
 
 struct Job {
   FileSystem* system;
@@ -143,7 +146,8 @@ class Writer {
       if (!complete) target.lost_from = target.lost_from < 0 ? job.offset : std::min(target.lost_from, job.offset);
       --target.queued;
       queued_bytes_ -= job.size;
-      if (spares_.size() < spare_buffers_kept && job.bytes.capacity() <= largest_spare) {
+      if (spares_.size() < spare_buffers_kept && job.bytes.capacity() >= smallest_spare &&
+          job.bytes.capacity() <= largest_spare) {
         spares_.push_back(std::move(job.bytes));
       }
       work_done_.notify_all();
