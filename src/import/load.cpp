@@ -16,11 +16,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "import/document_import.h"
 #include "import/document_parts.h"
 #include "import/import_steps.h"
-#include "app/progress.h"
 #include "table/failure.h"
 #include "table/reading_stream.h"
 #include "table/table.h"

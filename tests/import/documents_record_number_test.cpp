@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "import/record_number.h"
+#include "support/failure_recorder.h"
 #include "table/failure.h"
 
 namespace wosnet {
@@ -17,18 +18,13 @@ TEST(RecordNumber, LetterNAndTheSequenceNumber) {
 }
 
 TEST(RecordNumber, BeyondEightCharactersStopsTheRun) {
-  std::vector<Failure> reported;
-  set_failure_handler([&](const Failure& failure) {
-    reported.push_back(failure);
-    return FailureChoice::go_on;
-  });
+  testing::FailureRecorder recorder(FailureChoice::go_on);
   EXPECT_THROW(record_number(10000000), RunStopped);
-  set_failure_handler({});
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].kind, FailureKind::input_limit);
-  EXPECT_EQ(reported[0].subject, "data.txt");
-  EXPECT_NE(reported[0].detail.find("more than 9,999,999 documents"), std::string::npos);
-  EXPECT_FALSE(reported[0].can_go_on);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::input_limit);
+  EXPECT_EQ(recorder.failures[0].subject, "data.txt");
+  EXPECT_NE(recorder.failures[0].detail.find("more than 9,999,999 documents"), std::string::npos);
+  EXPECT_FALSE(recorder.failures[0].can_go_on);
 }
 
 }  // namespace

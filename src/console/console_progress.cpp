@@ -1,5 +1,5 @@
 // The progress line and the phase times file.
-#include "app/progress.h"
+#include "console/progress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +12,7 @@
 
 #include <sys/resource.h>
 
-#include "app/console.h"
+#include "console/console.h"
 
 namespace wosnet {
 

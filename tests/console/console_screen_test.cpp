@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console_internal.h"
-#include "console_fixture.h"
+#include "console/console_internal.h"
+#include "support/console_fixture.h"
 
 namespace wosnet::testing {
 namespace {

@@ -1,6 +1,6 @@
-#include "app/console_script.h"
+#include "support/scripted_terminal.h"
 
-#include "app/console_keys.h"
+#include "console/console_keys.h"
 
 namespace wosnet {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console_internal.h"
+#include "console/console_internal.h"
 
 namespace wosnet {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "app/console.h"
+#include "console/console.h"
 
 namespace wosnet::console_internal {
 

@@ -2,6 +2,10 @@
 // screen and the echo and print files, positioned text, entry forms and key
 // waits. The screen and keyboard behind it are a Terminal that the run
 // control installs (a real terminal, a pipe, or a scripted test driver).
+//
+// src/console sits between the phases and the table layer: this header, the
+// key decoding (console_keys.h), the progress line (progress.h) and the reset
+// of the run state (run_state.h). It uses only the table layer.
 #pragma once
 
 #include <memory>

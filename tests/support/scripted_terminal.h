@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 
 namespace wosnet {
 

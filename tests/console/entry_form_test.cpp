@@ -2,7 +2,7 @@
 // threshold questions (a number with one decimal, an integer, one letter).
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
+#include "support/console_fixture.h"
 
 namespace wosnet::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Key decoding shared by the real terminal, piped input and test scripts.
-#include "app/console_keys.h"
+#include "console/console_keys.h"
 
 #include <cstddef>
 #include <string>

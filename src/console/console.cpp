@@ -10,7 +10,7 @@
 
 #include <pthread.h>
 
-#include "app/console_internal.h"
+#include "console/console_internal.h"
 #include "table/table.h"
 
 namespace wosnet {

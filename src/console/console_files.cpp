@@ -7,9 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/console_internal.h"
+#include "console/console_internal.h"
 #include "table/failure.h"
 #include "table/file_io.h"
+#include "table/file_names.h"
 
 namespace wosnet {
 
@@ -49,14 +50,6 @@ OutputChannel& echo_channel() {
 OutputChannel& print_channel() {
   static OutputChannel channel{{}, {}, false, false, ".prn", {}, 0, 0};
   return channel;
-}
-
-std::string with_default_extension(std::string_view name, std::string_view extension) {
-  const auto folder_end = name.find_last_of("/\\");
-  const auto base = folder_end == std::string_view::npos ? name : name.substr(folder_end + 1);
-  std::string result(name);
-  if (base.find('.') == std::string_view::npos) result += extension;
-  return result;
 }
 
 // Closes the channel's file. A file that could not be written completely

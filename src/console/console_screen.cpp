@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/console_internal.h"
+#include "console/console_internal.h"
 #include "table/utf8.h"
 
 namespace wosnet {

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/console.h"
-#include "app/console_script.h"
+#include "console/console.h"
+#include "support/failure_recorder.h"
 #include "support/scratch.h"
+#include "support/scripted_terminal.h"
 #include "table/failure.h"
 
 namespace wosnet::testing {
@@ -71,20 +72,5 @@ inline ::testing::AssertionResult same_screen(const Screen& got, const Screen& w
   if (differences.empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << differences;
 }
-
-// Records every failure raised and answers with the given choice.
-struct RecordingHandler {
-  std::vector<Failure> failures;
-  FailureChoice answer = FailureChoice::stop;
-  std::function<void()> before_answer;
-
-  void install() {
-    set_failure_handler([this](const Failure& failure) {
-      failures.push_back(failure);
-      if (before_answer) before_answer();
-      return answer;
-    });
-  }
-};
 
 }  // namespace wosnet::testing

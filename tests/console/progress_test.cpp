@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "app/progress.h"
-#include "console_fixture.h"
+#include "console/progress.h"
+#include "support/console_fixture.h"
 #include "table/plain_file.h"
 
 namespace wosnet::testing {

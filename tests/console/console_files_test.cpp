@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "console_fixture.h"
+#include "support/console_fixture.h"
 
 namespace wosnet::testing {
 namespace {
@@ -171,23 +171,22 @@ TEST_F(EchoAndPrintFiles, ManyLinesArriveCompleteThroughTheBuffer) {
 }
 
 TEST_F(EchoAndPrintFiles, FileThatCannotBeCreatedIsReportedWithItsNameAndMayBeRetried) {
-  RecordingHandler handler;
-  handler.install();
+  FailureRecorder recorder(FailureChoice::stop);
   EXPECT_THROW(open_echo_file("no-such-folder/varlbl.sps"), RunStopped);
-  ASSERT_EQ(handler.failures.size(), 1u);
-  EXPECT_EQ(handler.failures[0].kind, FailureKind::create);
-  EXPECT_EQ(handler.failures[0].subject, "no-such-folder/varlbl.sps");
-  EXPECT_TRUE(handler.failures[0].can_retry);
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::create);
+  EXPECT_EQ(recorder.failures[0].subject, "no-such-folder/varlbl.sps");
+  EXPECT_TRUE(recorder.failures[0].can_retry);
 
   // The user makes the folder and retries: the file is created.
-  handler.answer = FailureChoice::retry;
-  handler.before_answer = [] { fs::create_directory("print-folder"); };
+  recorder.answer = FailureChoice::retry;
+  recorder.before_answer = [] { fs::create_directory("print-folder"); };
   set_print_switch(true);
   open_print_file("print-folder/coocc.dat");
   line_output("x");
   open_print_file("");
-  EXPECT_EQ(handler.failures.size(), 2u);
-  EXPECT_EQ(handler.failures[1].subject, "print-folder/coocc.dat");
+  EXPECT_EQ(recorder.failures.size(), 2u);
+  EXPECT_EQ(recorder.failures[1].subject, "print-folder/coocc.dat");
   EXPECT_EQ(read_bytes("print-folder/coocc.dat"), "\r\nx");
 }
 
