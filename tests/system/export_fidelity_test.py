@@ -33,9 +33,9 @@ import unittest
 from collections import defaultdict
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from real_exports import BINARY, sample_files, use_system_python  # noqa: E402
+from system_support import BIN as BINARY, sample_files, use_python_with  # noqa: E402
 
-use_system_python(__file__)
+use_python_with("dbfread")
 from dbfread import DBF  # noqa: E402
 
 BYTE_ORDER_MARK = b"\xef\xbb\xbf"

@@ -8,10 +8,14 @@ lines after a note saying so, and the run works as at any other terminal.
 import os
 import shutil
 import subprocess
+import sys
 import time
 import unittest
 
-from robust_support import BIN, WHOLE_RUN_KEYS, Folder, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, WHOLE_RUN_KEYS, Folder, run, use_python_with  # noqa: E402
+
+use_python_with("dbfread")
 
 ENVIRONMENTS = [
     {"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8", "TZ": "Pacific/Kiritimati"},

@@ -11,11 +11,12 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-BIN = os.environ["WOSNET_BIN"]
-SAMPLES = os.environ.get("WOSNET_SAMPLES", "")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, SAMPLES  # noqa: E402
 
 
 def sample(name):

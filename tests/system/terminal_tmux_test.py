@@ -17,9 +17,9 @@ import sys
 import tempfile
 import time
 
-BIN = os.environ["WOSNET_BIN"]
-SOURCE = os.environ["WOSNET_SOURCE_DIR"]
-TOOLS = os.path.join(os.path.dirname(os.path.dirname(BIN)), "tests")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, SAMPLES, SOURCE, TOOLS  # noqa: E402
+
 QUESTIONS_TOOL = os.path.join(TOOLS, "app_tool_questions")
 
 
@@ -276,7 +276,7 @@ def screen_rows_of(log):
 
 
 def utf8_screen_on_the_scielo_export(folder):
-    export = os.path.join(os.environ.get("WOSNET_SAMPLES", ""), "zelcofir-scielo-citation-index-214records.txt")
+    export = os.path.join(SAMPLES, "zelcofir-scielo-citation-index-214records.txt")
     if not os.path.exists(export):
         print("NOTE: the SciELO export is not on this machine; UTF-8 screen not checked")
         return

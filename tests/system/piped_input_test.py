@@ -8,8 +8,8 @@ import subprocess
 import sys
 import tempfile
 
-BIN = os.environ["WOSNET_BIN"]
-SOURCE = os.environ["WOSNET_SOURCE_DIR"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, SOURCE  # noqa: E402
 
 
 def run(folder, keys, *arguments, timeout=300):

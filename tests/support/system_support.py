@@ -1,10 +1,13 @@
-"""Helpers for the tests that run the program into faults: a scratch folder
-with an input, runs of the real program with limits, and a strict check of
-every table left behind, by an independent dBASE reader and by the layout.
+"""What the Python tests share: where the program, its test tools, the
+example and the real exports are; the one way to an interpreter that has the
+packaged readers (dbfread, networkx); scratch folders with an input, runs of
+the real program with keys and limits, and a strict check of every table left
+behind, by an independent dBASE reader and by the layout.
 
-dbfread comes with the system's python3; when the first python3 on the path
-lacks it, importing this module runs the calling test again with another
-python3 from the path that has it (or the test is skipped).
+A test that reads tables calls `use_python_with("dbfread")` (and "networkx"
+for the Pajek files) before it imports them: when this interpreter lacks
+them, the test starts again under the first python3 that has them (the
+system's own, then those on the path), or is skipped when none has.
 """
 
 import os
@@ -14,34 +17,63 @@ import subprocess
 import sys
 import tempfile
 
+SYSTEM_PYTHON = "/usr/bin/python3"
 
-def _rerun_with_dbfread():
-    if os.environ.get("WOSNET_DBFREAD_RERUN"):
-        print("dbfread is not installed; skipped")
-        sys.exit(0)
-    seen = {os.path.realpath(sys.executable)}
-    for folder in os.get_exec_path():
-        candidate = os.path.join(folder, "python3")
-        if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) in seen:
-            continue
-        seen.add(os.path.realpath(candidate))
-        if subprocess.run([candidate, "-c", "import dbfread"], capture_output=True).returncode == 0:
-            environment = dict(os.environ, WOSNET_DBFREAD_RERUN="1")
-            script = os.path.abspath(sys.argv[0])
-            os.execve(candidate, [candidate, script] + sys.argv[1:], environment)
-    print("dbfread is not installed; skipped")
+
+def _has_modules(python, modules):
+    probe = subprocess.run([python, "-c", "import " + ", ".join(modules)], capture_output=True)
+    return probe.returncode == 0
+
+
+def use_python_with(*modules):
+    """Returns when this interpreter has the modules; otherwise runs the
+    calling test again with a python3 that has them, or skips it (exit 0)."""
+    try:
+        for module in modules:
+            __import__(module)
+        return
+    except ImportError:
+        pass
+    missing = " and ".join(modules) + (" is" if len(modules) == 1 else " are")
+    if not os.environ.get("WOSNET_PYTHON_RERUN"):
+        seen = {os.path.realpath(sys.executable)}
+        candidates = [SYSTEM_PYTHON] + [os.path.join(folder, "python3") for folder in os.get_exec_path()]
+        for candidate in candidates:
+            if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) in seen:
+                continue
+            seen.add(os.path.realpath(candidate))
+            if _has_modules(candidate, modules):
+                environment = dict(os.environ, WOSNET_PYTHON_RERUN="1")
+                script = os.path.abspath(sys.argv[0])
+                os.execve(candidate, [candidate, script] + sys.argv[1:], environment)
+    print(missing + " not installed; skipped")
     sys.exit(0)
 
 
-try:
-    import dbfread
-except ImportError:
-    _rerun_with_dbfread()
-
-BIN = os.environ["WOSNET_BIN"]
-SOURCE = os.environ["WOSNET_SOURCE_DIR"]
-TOOLS = os.path.join(os.path.dirname(os.path.dirname(BIN)), "tests")
+BIN = os.environ.get("WOSNET_BIN", "")
+SOURCE = os.environ.get("WOSNET_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+SAMPLES = os.environ.get("WOSNET_SAMPLES", "")
+# The test programs and tools: build/<preset>/tests beside build/<preset>/src/wosnet.
+TOOLS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(BIN))), "tests") if BIN else ""
 EXAMPLE = os.path.join(SOURCE, "examples", "data.txt")
+
+
+def tool(name):
+    """The path of a test tool (such as "cities_tool_city_network"), or None
+    when it is not built."""
+    path = os.path.join(TOOLS, name) if TOOLS else ""
+    return path if path and os.path.exists(path) else None
+
+
+def sample_files():
+    """The real exports of the samples folder, or none when it is absent."""
+    if not SAMPLES or not os.path.isdir(SAMPLES):
+        return []
+    return sorted(
+        os.path.join(SAMPLES, name)
+        for name in os.listdir(SAMPLES)
+        if name.endswith((".txt", ".isi")) and name[0].isalnum()
+    )
 # Keys for a whole run: the introduction, Enter for the threshold and the
 # minimum, Y for the cosines.
 WHOLE_RUN_KEYS = b"\r\r\rY"
@@ -111,6 +143,8 @@ def table_faults(path):
         faults.append("row length %d, fields %d" % (row_length, widths))
     if faults:
         return faults
+    import dbfread
+
     try:
         table = dbfread.DBF(path, encoding="latin-1", char_decode_errors="replace", load=True)
         rows = len(table.records) + len(table.deleted)
@@ -231,3 +265,13 @@ def results_without_dates(folder):
             data = data[:1] + b"..." + data[4:]
         files[name] = data
     return files
+
+
+def table_rows(path):
+    """The field names and the rows (lists of values) of a dBASE table, as
+    dbfread reads them."""
+    import dbfread
+
+    table = dbfread.DBF(path, encoding="latin-1", char_decode_errors="strict")
+    fields = table.field_names
+    return fields, [[record[field] for field in fields] for record in table]

@@ -8,10 +8,14 @@ import os
 import select
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
-from robust_support import BIN, WHOLE_RUN_KEYS, Folder, damaged_tables, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, WHOLE_RUN_KEYS, Folder, damaged_tables, run, use_python_with  # noqa: E402
+
+use_python_with("dbfread")
 
 REFUSAL = "another wosnet run is working in this folder"
 

@@ -13,9 +13,10 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import expected_run  # noqa: E402
+from system_support import BIN as BINARY  # noqa: E402
 
-BINARY = os.environ.get("WOSNET_BIN", "")
 ANSWERS = b"x\r\rY"  # the opening screen, threshold, minimum, cosines
 
 

@@ -6,9 +6,13 @@ earlier run beside its own."""
 
 import os
 import subprocess
+import sys
 import unittest
 
-from robust_support import BIN, Folder, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, Folder, run, use_python_with  # noqa: E402
+
+use_python_with("dbfread")
 
 NETWORK_FILES = ["matrix.dbf", "matrix2.dbf", "varlbl.sps", "coocc.dbf", "coocc.dat", "cosine.dbf", "cosine.dat"]
 # Files whose bytes depend only on the answers (tables carry the day's date).

@@ -20,25 +20,20 @@ import tempfile
 import unittest
 from collections import defaultdict
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from python_readers import HAVE_READERS, table_rows  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN as BINARY, SAMPLES, sample_files, table_rows, use_python_with  # noqa: E402
 
-if HAVE_READERS:
-    import networkx
+use_python_with("dbfread", "networkx")
 
-SAMPLES = os.environ.get("WOSNET_SAMPLES", "")
-BINARY = os.environ.get("WOSNET_BIN", "")
+import networkx  # noqa: E402
+
 ANSWERS = b"x\r\rY"
 
 
 def exports():
-    if not os.path.isdir(SAMPLES):
-        return []
-    return sorted(name for name in os.listdir(SAMPLES) if name.endswith((".txt", ".isi")) and name[0].isalnum()
-                  and name != "SOURCES.md")
+    return [os.path.basename(path) for path in sample_files()]
 
 
-@unittest.skipUnless(HAVE_READERS, "python3 with dbfread and networkx is not installed")
 @unittest.skipUnless(exports(), "no real exports on this machine")
 @unittest.skipUnless(os.path.exists(BINARY), "the program is not built")
 class RealRuns(unittest.TestCase):

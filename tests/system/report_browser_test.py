@@ -19,17 +19,13 @@ import unittest
 from html.parser import HTMLParser
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 import browser  # noqa: E402
-
-SAMPLES = os.environ.get("WOSNET_SAMPLES", "")
-BINARY = os.environ.get("WOSNET_BIN", "")
+from system_support import BIN as BINARY, SAMPLES, sample_files  # noqa: E402
 
 
 def exports():
-    if not os.path.isdir(SAMPLES):
-        return []
-    return sorted(name for name in os.listdir(SAMPLES) if name.endswith((".txt", ".isi")) and name[0].isalnum()
-                  and name != "SOURCES.md")
+    return [os.path.basename(path) for path in sample_files()]
 
 
 class ReportDocument(HTMLParser):

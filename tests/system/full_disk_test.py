@@ -14,10 +14,14 @@ import os
 import resource
 import shutil
 import subprocess
+import sys
 import time
 import unittest
 
-from robust_support import BIN, TOOLS, Folder, damaged_tables, no_sanitizer_report, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, TOOLS, Folder, damaged_tables, no_sanitizer_report, run, use_python_with  # noqa: E402
+
+use_python_with("dbfread")
 
 FULL_DISK_TOOL = os.path.join(TOOLS, "app_tool_full_disk")
 

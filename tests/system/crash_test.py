@@ -14,13 +14,18 @@ import os
 import signal
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
-from robust_support import BIN, TOOLS, WHOLE_RUN_KEYS, long_input, results_without_dates, sanitizer_build, table_faults
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import (BIN, TOOLS, WHOLE_RUN_KEYS, long_input, results_without_dates, sanitizer_build,  # noqa: E402
+                            table_faults, use_python_with)
 
-import dbfread  # robust_support finds a python3 that has it
+use_python_with("dbfread")
+
+import dbfread  # noqa: E402
 
 READ_TABLES = os.path.join(TOOLS, "app_tool_read_tables")
 COPIES = 12

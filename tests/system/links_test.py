@@ -11,10 +11,14 @@ import os
 import shutil
 import stat
 import subprocess
+import sys
 import tempfile
 import unittest
 
-from robust_support import BIN, EXAMPLE, Folder, damaged_tables, no_sanitizer_report, results_without_dates, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import (BIN, EXAMPLE, Folder, damaged_tables, no_sanitizer_report, results_without_dates, run, use_python_with)  # noqa: E402
+
+use_python_with("dbfread")
 
 # Tables, memo, index and working files, plain and SDF text, echo and print
 # files (Pajek, SPSS, vector), in every phase of the run.

@@ -12,10 +12,14 @@ import os
 import resource
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-from robust_support import BIN, Folder, damaged_tables, long_input, results_without_dates, run, sanitizer_build
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import (BIN, Folder, damaged_tables, long_input, results_without_dates, run, sanitizer_build, use_python_with)  # noqa: E402
+
+use_python_with("dbfread")
 
 MB = 1 << 20
 COPIES = 150

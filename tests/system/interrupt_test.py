@@ -13,11 +13,15 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
-from robust_support import BIN, WHOLE_RUN_KEYS, Folder, damaged_tables, long_input, no_sanitizer_report
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import (BIN, WHOLE_RUN_KEYS, Folder, damaged_tables, long_input, no_sanitizer_report, use_python_with)  # noqa: E402
+
+use_python_with("dbfread")
 
 COPIES = 150
 INTERRUPTED_LINE = b"wosnet: interrupted; the results in this folder are incomplete\n"

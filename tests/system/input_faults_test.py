@@ -8,10 +8,14 @@ runs go as the user nobody when the tests run as root.
 
 import os
 import shutil
+import sys
 import unittest
 
-from robust_support import (WHOLE_RUN_KEYS, Folder, Session, as_nobody_if_root, damaged_tables,
-                            no_sanitizer_report, nobody_can_run, run)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import (WHOLE_RUN_KEYS, Folder, Session, as_nobody_if_root, damaged_tables,
+                            no_sanitizer_report, nobody_can_run, run, use_python_with)  # noqa: E402
+
+use_python_with("dbfread")
 
 
 class InputFile(unittest.TestCase):
