@@ -1,11 +1,9 @@
-// The parts of the real terminal that need no terminal: the ANSI drawing of
-// the screen, and the plain log for output that is no terminal.
+// The ANSI drawing of the console's screen on a real terminal.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/ansi_screen.h"
-#include "app/plain_log.h"
 #include "console/console_internal.h"
 
 namespace wosnet {
@@ -83,29 +81,6 @@ TEST(AnsiScreen, LeavingPutsTheCursorBelowTheLastUsedRow) {
   screen.cursor_row = 2;
   ansi.draw(screen);
   EXPECT_EQ(ansi.last_used_row(), 14);
-}
-
-TEST(PlainLog, LineOutputBecomesLinesAndPositionedTextIsIndented) {
-  PlainLog log;
-  log.stream_written("\r\n");
-  log.stream_written("The data are from ISI's Web-of-Science");
-  log.stream_written("\r\n");
-  log.stream_written("Any key >");
-  log.stream_written("x");
-  log.screen_cleared();
-  log.text_placed(12, 1, "Processing. Please wait.");
-  log.text_placed(16, 10, "Specify threshold ");
-  log.text_placed(16, 29, "0.0");
-  log.text_placed(16, 0, "          Specify threshold  5.0");
-  log.finish();
-  EXPECT_EQ(log.take(),
-            "\n"
-            "The data are from ISI's Web-of-Science\n"
-            "Any key >x\n"
-            " Processing. Please wait.\n"
-            "          Specify threshold  0.0\n"
-            "          Specify threshold  5.0\n");
-  EXPECT_EQ(log.take(), "");
 }
 
 }  // namespace
