@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/console.h"
 #include "categories/category_names.h"
 #include "categories/category_vector.h"
+#include "console/console.h"
 #include "table/table.h"
 #include "table/value.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/console.h"
 #include "app/plain_log.h"
+#include "console/console.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "similarity/similarity.h"
 #include "table/plain_file.h"
 #include "table/table.h"

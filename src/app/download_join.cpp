@@ -48,21 +48,19 @@ std::string read_file(const std::string& name, std::size_t limit = std::string::
   return bytes;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // The usual wrong exports, told apart by their first bytes.
 void check_export(const std::string& name) {
   const std::string head = read_file(name, kHeadBytes);
-  if (starts_with(head, "\xFF\xFE") || starts_with(head, "\xFE\xFF") || head.find('\0') != std::string::npos) {
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || head.find('\0') != std::string::npos) {
     throw JoinFailed("wosnet: " + name + " is a UTF-16 file, not a \"Plain text\" export" + std::string(kChoosePlainText));
   }
   std::string_view text = head;
-  if (starts_with(text, kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::string_view first_line = text.substr(0, text.find('\n'));
-  if (starts_with(first_line, "PT\t") || first_line.find("\tAU\t") != std::string_view::npos) {
+  if (first_line.starts_with("PT\t") || first_line.find("\tAU\t") != std::string_view::npos) {
     throw JoinFailed("wosnet: " + name + " is a tab-delimited export, not \"Plain text\"" + std::string(kChoosePlainText));
   }
-  if (!starts_with(text, "PT ") && text.find("\nPT ") == std::string_view::npos &&
+  if (!text.starts_with("PT ") && text.find("\nPT ") == std::string_view::npos &&
       text.find("\n\xEF\xBB\xBFPT ") == std::string_view::npos) {
     throw JoinFailed("wosnet: " + name + " holds no record of a \"Plain text\" export (no line begins with PT)" +
                      std::string(kChoosePlainText));
@@ -110,7 +108,7 @@ std::string_view trimmed_right(std::string_view text) {
 }
 
 bool is_tag(std::string_view text, std::string_view tag) {
-  return starts_with(text, tag) && (text.size() == tag.size() || text[tag.size()] == ' ');
+  return text.starts_with(tag) && (text.size() == tag.size() || text[tag.size()] == ' ');
 }
 
 class Joiner {
@@ -129,7 +127,7 @@ class Joiner {
       const std::size_t lf = rest.find('\n');
       std::string_view whole = lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
       rest.remove_prefix(whole.size());
-      if (starts_with(whole, kByteOrderMark)) {
+      if (whole.starts_with(kByteOrderMark)) {
         whole.remove_prefix(kByteOrderMark.size());
         line.had_mark = true;
       }
@@ -152,7 +150,7 @@ class Joiner {
 
  private:
   void take(const Line& line, bool at_top) {
-    if (starts_with(line.text, "PT ")) {
+    if (line.text.starts_with("PT ")) {
       end_record();
       in_record_ = true;
       record_.clear();
@@ -163,7 +161,7 @@ class Joiner {
       append_line(record_, line);
       record_lines_.append(line.text);
       record_lines_.push_back('\n');
-      if (starts_with(line.text, "UT ")) ut_ = trimmed_right(line.text.substr(3));
+      if (line.text.starts_with("UT ")) ut_ = trimmed_right(line.text.substr(3));
       if (trimmed_right(line.text) == "ER") end_record();
       return;
     }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/console.h"
+#include "console/console.h"
 
 namespace wosnet {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "app/ansi_screen.h"
-#include "app/console.h"
-#include "app/console_keys.h"
 #include "app/plain_log.h"
+#include "console/console.h"
+#include "console/console_keys.h"
 #include "table/failure.h"
 
 namespace wosnet {

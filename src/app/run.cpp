@@ -9,14 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/console.h"
 #include "app/download_join.h"
 #include "app/error_handler.h"
 #include "app/process_terminal.h"
-#include "app/progress.h"
 #include "app/run_lock.h"
 #include "categories/category_vector.h"
 #include "cities/city_network.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "import/import.h"
 #include "report/report.h"
 #include "similarity/similarity.h"

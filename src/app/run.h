@@ -1,5 +1,11 @@
 // The run control: the program's entry and the fixed sequence of phases
 // from the input check to the clean-up.
+//
+// src/app is the top of the program: the run control with its options
+// (run_options.h) and lock, the joining of downloads (download_join.h), the
+// error handler that asks the user about failures, the terminals (the
+// process's own, its ANSI drawing and plain log) and main. Nothing below
+// includes it.
 #pragma once
 
 #include <span>

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/console.h"
 #include "categories/category_lookup.h"
 #include "categories/category_names.h"
+#include "console/console.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 #include "table/value.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
 #include "cities/city_network.h"
+#include "console/console.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
 #include "table/table.h"

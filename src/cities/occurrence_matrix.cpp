@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/console.h"
-#include "app/progress.h"
 #include "cities/city_network.h"
 #include "cities/city_vocabulary.h"
 #include "cities/spss_labels.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "table/failure.h"
 #include "table/plain_file.h"
 #include "table/table.h"

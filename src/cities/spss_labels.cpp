@@ -1,6 +1,6 @@
 #include "cities/spss_labels.h"
 
-#include "app/console.h"
+#include "console/console.h"
 
 namespace wosnet {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/console.h"
-#include "app/progress.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "import/import_files.h"
 #include "import/import_steps.h"
 #include "table/value.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/console.h"
-#include "app/progress.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "import/address_links.h"
 #include "import/addresses_text.h"
 #include "import/document_parts.h"

@@ -1,7 +1,7 @@
 #include "import/document_import.h"
 
-#include "app/console.h"
-#include "app/progress.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "import/abstracts_text.h"
 #include "import/document_parts.h"
 #include "import/import_files.h"

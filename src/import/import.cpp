@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "app/console.h"
-#include "app/progress.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "import/import_steps.h"
 #include "table/failure.h"
 #include "table/table.h"

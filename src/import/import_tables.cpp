@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "import/import_files.h"
 #include "import/import_steps.h"
 #include "table/plain_file.h"

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "import/import.h"
 #include "import/import_files.h"
 #include "table/plain_file.h"

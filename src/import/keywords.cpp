@@ -4,7 +4,7 @@
 // documents are imported; WC is kept until wc.dbf can be made.
 #include <string>
 
-#include "app/progress.h"
+#include "console/progress.h"
 #include "import/document_parts.h"
 #include "import/import_files.h"
 #include "import/keywords_text.h"

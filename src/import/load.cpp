@@ -13,12 +13,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/console.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "import/document_import.h"
 #include "import/document_parts.h"
 #include "import/import_files.h"
 #include "import/import_steps.h"
-#include "app/progress.h"
 #include "table/failure.h"
 #include "table/file_io.h"
 #include "table/sdf_lines.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/progress.h"
+#include "console/progress.h"
 #include "import/import_steps.h"
 #include "table/failure.h"
 #include "table/output_file.h"

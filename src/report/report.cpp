@@ -1,6 +1,6 @@
 #include "report/report.h"
 
-#include "app/progress.h"
+#include "console/progress.h"
 #include "report/network_layout.h"
 #include "report/report_facts.h"
 #include "report/report_html.h"

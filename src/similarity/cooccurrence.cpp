@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "app/console.h"
-#include "app/progress.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "table/table.h"
 
 namespace wosnet {

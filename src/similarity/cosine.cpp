@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/console.h"
-#include "app/progress.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "table/table.h"
 
 namespace wosnet {

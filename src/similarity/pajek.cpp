@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
-#include "app/progress.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "table/failure.h"
 #include "table/plain_file.h"
 #include "table/table.h"

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/console.h"
-#include "app/progress.h"
+#include "console/console.h"
+#include "console/progress.h"
 #include "similarity/cooccurrence.h"
 #include "similarity/cosine.h"
 #include "similarity/pajek.h"

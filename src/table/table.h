@@ -4,6 +4,10 @@
 //
 // All operations work on the table of the current work area. Failures go to
 // raise_failure (table/failure.h); none is returned to the caller.
+//
+// src/table is the bottom of the program: it includes nothing of the other
+// folders, and every file it touches goes through its file system
+// (file_io.h).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_handler.h"
-#include "console_fixture.h"
+#include "support/console_fixture.h"
 
 namespace wosnet::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/run.h"
-#include "console_fixture.h"
+#include "support/console_fixture.h"
 #include "import/import.h"
 
 namespace wosnet::testing {

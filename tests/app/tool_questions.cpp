@@ -3,9 +3,9 @@
 // that drive the terminal from outside.
 #include <fstream>
 
-#include "app/console.h"
 #include "app/process_terminal.h"
 #include "app/run.h"
+#include "console/console.h"
 
 int main() {
   using namespace wosnet;

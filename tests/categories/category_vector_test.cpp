@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "support/scratch.h"
+#include "support/failure_recorder.h"
 #include "table/failure.h"
 #include "table/table.h"
 #include "table/value.h"
@@ -230,17 +231,13 @@ TEST_F(CategoryVector, ACountBeyondTheFieldWidthRaisesTheDataWidthFailure) {
   make_core({{"n1", "NATURE", "NATURE", "2001", "1", "1"}});
   make_authors({});
   write_category_table_bytes({{"BIOLOGY", 1'000'000}, {"Ecology", 1}});
-  std::vector<Failure> failures;
-  set_failure_handler([&failures](const Failure& failure) {
-    failures.push_back(failure);
-    return FailureChoice::go_on;
-  });
+  testing::FailureRecorder recorder(FailureChoice::go_on);
 
   build_category_vector();
 
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].kind, FailureKind::data_width);
-  EXPECT_EQ(failures[0].subject, "NUMBER");
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::data_width);
+  EXPECT_EQ(recorder.failures[0].subject, "NUMBER");
   open_table("wc10.dbf");
   go_to_row(19);
   EXPECT_EQ(read_text("NUMBER"), "******");

@@ -13,14 +13,12 @@ import tempfile
 import unittest
 from pathlib import Path
 
-try:
-    import dbfread
-except ImportError:
-    # The system interpreter carries the distribution's dbfread.
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", __file__] + sys.argv[1:])
-    print("dbfread is not installed; skipped")
-    sys.exit(0)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, tool, use_python_with  # noqa: E402
+
+use_python_with("dbfread")
+
+import dbfread  # noqa: E402
 
 AACHEN = "RWTH Aachen, Inst Phys, D-52056 Aachen, Germany"
 URBANA = "Univ Illinois, Dept Phys, Urbana, IL 61801 USA"
@@ -53,13 +51,12 @@ LABELS = {
 
 
 def tool_path():
-    binary = os.environ.get("WOSNET_BIN")
-    if not binary:
+    if not BIN:
         raise unittest.SkipTest("WOSNET_BIN is not set")
-    tool = Path(binary).resolve().parent.parent / "tests" / "cities_tool_city_network"
-    if not tool.exists():
-        raise unittest.SkipTest(f"{tool} is not built")
-    return tool
+    network_tool = tool("cities_tool_city_network")
+    if network_tool is None:
+        raise unittest.SkipTest("cities_tool_city_network is not built")
+    return Path(network_tool)
 
 
 def run_tool(folder, vthresh=0, voccur=0):

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
 #include "address_fixture.h"
 #include "cities/city_network.h"
+#include "console/console.h"
 #include "support/scratch.h"
 #include "table/table.h"
 

@@ -22,7 +22,7 @@ SHOWING_CALLS = re.compile(r"\b(put_text|key_wait|write_out|fputs)\(")
 OTHER_PLACES = [
     ("src/table/failure.cpp", re.compile(r"case FailureKind::\w+:\s*return\s*" + LITERAL.pattern)),
     ("src/app/error_handler.cpp", re.compile(r"return\s*" + LITERAL.pattern)),
-    ("src/app/console_form.cpp", re.compile(r"kDefaultKeyPrompt = " + LITERAL.pattern)),
+    ("src/console/console_form.cpp", re.compile(r"kDefaultKeyPrompt = " + LITERAL.pattern)),
 ]
 NOT_MESSAGES = {"kUsage"}  # the --help text, which the guide runs instead of quoting
 

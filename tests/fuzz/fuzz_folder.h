@@ -1,6 +1,6 @@
 // What every fuzz target shares: a private temporary working folder, made
-// current once per process and emptied before each input, and the run-wide
-// state put back as a fresh run finds it.
+// current once per process and emptied before each input (the run-wide state
+// goes back to how a fresh run finds it through reset_run_state).
 #pragma once
 
 #include <cstdlib>
@@ -12,10 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/console.h"
-#include "table/failure.h"
-#include "table/table.h"
-#include "table/value.h"
+#include "console/run_state.h"
 
 namespace wosnet::fuzzing {
 
@@ -35,16 +32,6 @@ inline void remove_folder() {
 }
 
 }  // namespace detail
-
-// Back to the state a run starts in: no tables, no console files, no
-// terminal (every key is the end of the input), the default failure handler
-// (which stops), decimals 2.
-inline void reset_run_state() {
-  reset_table_layer();
-  reset_console();
-  set_failure_handler({});
-  set_decimals_setting(2);
-}
 
 // Makes the fuzz folder current (creating it on the first call) and leaves
 // it empty.

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/console_script.h"
 #include "app/run.h"
 #include "fuzz_folder.h"
+#include "support/scripted_terminal.h"
+#include "table/failure.h"
 #include "table/memory_file_system.h"
 
 namespace {
@@ -27,7 +28,7 @@ wosnet::MemoryFileSystem& memory() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace wosnet;
   MemoryFileSystem& files = memory();
-  fuzzing::reset_run_state();
+  reset_run_state();
   // The working folder stays empty: it shows any file written past the
   // memory file system.
   fuzzing::enter_empty_folder();
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A reported failure (a number too wide for its field, too many documents):
     // the run stops as the user would see it stop.
   }
-  fuzzing::reset_run_state();
+  reset_run_state();
   fuzzing::require(files.open_count() == 0);
   fuzzing::require(fuzzing::folder_is_empty());
   return 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fuzz_folder.h"
+#include "table/value.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "fuzz_folder.h"
+#include "table/failure.h"
+#include "table/table.h"
+#include "table/value.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<FieldShape>& shape = kShapes[data[0] % kShapes.size()];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  fuzzing::reset_run_state();
+  reset_run_state();
   fuzzing::enter_empty_folder();
   fuzzing::write_file("in.txt", text);
   try {
@@ -65,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const RunStopped&) {
     // A reported failure.
   }
-  fuzzing::reset_run_state();
+  reset_run_state();
   return 0;
 }

@@ -13,6 +13,9 @@
 #include <variant>
 
 #include "fuzz_folder.h"
+#include "table/failure.h"
+#include "table/table.h"
+#include "table/value.h"
 
 namespace {
 
@@ -103,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view memo_bytes = take(input, memo_length);
   const std::string_view index_bytes = input;
 
-  fuzzing::reset_run_state();
+  reset_run_state();
   fuzzing::enter_empty_folder();
   fuzzing::write_file("t.dbf", table_bytes);
   if (switches & kMemoFile) fuzzing::write_file("t.dbt", memo_bytes);
@@ -132,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     close_all_tables();
   });
-  fuzzing::reset_run_state();
+  reset_run_state();
   return 0;
 }

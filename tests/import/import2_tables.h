@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "import/import_steps.h"
+#include "support/dbf_reader.h"
 #include "support/scratch.h"
 #include "table/table.h"
 
@@ -56,66 +57,6 @@ inline void run_passes_on_rows(const std::vector<std::string>& lines) {
   import_loaded_documents();
   index_removal_and_abstracts();
   release_all();
-}
-
-struct DbfField {
-  std::string name;
-  char type = 'C';
-  int width = 0;
-};
-
-struct DbfTable {
-  std::vector<DbfField> fields;
-  std::vector<bool> deleted;
-  std::vector<std::vector<std::string>> rows;  // each field's stored bytes
-
-  // The rows as trimmed texts, for whole-table comparisons.
-  std::vector<std::vector<std::string>> trimmed_rows() const {
-    std::vector<std::vector<std::string>> result;
-    for (const auto& row : rows) {
-      std::vector<std::string> values;
-      for (const std::string& value : row) {
-        std::size_t begin = value.find_first_not_of(' ');
-        std::size_t end = value.find_last_not_of(' ');
-        values.push_back(begin == std::string::npos ? std::string() : value.substr(begin, end - begin + 1));
-      }
-      result.push_back(values);
-    }
-    return result;
-  }
-};
-
-// Reads a table file as this layer writes it.
-inline DbfTable read_dbf(const std::filesystem::path& file) {
-  const std::string bytes = read_bytes(file);
-  DbfTable table;
-  auto u16 = [&](std::size_t at) {
-    return static_cast<int>(static_cast<unsigned char>(bytes[at])) |
-           (static_cast<int>(static_cast<unsigned char>(bytes[at + 1])) << 8);
-  };
-  const int header_length = u16(8);
-  const int row_length = u16(10);
-  for (std::size_t at = 32; at + 32 <= static_cast<std::size_t>(header_length) && bytes[at] != '\x0d'; at += 32) {
-    DbfField field;
-    field.name = std::string(bytes.data() + at, 11).c_str();
-    field.type = bytes[at + 11];
-    field.width = static_cast<unsigned char>(bytes[at + 16]);
-    if (field.type == 'C') field.width += 256 * static_cast<unsigned char>(bytes[at + 17]);
-    table.fields.push_back(field);
-  }
-  const std::int64_t count = (static_cast<std::int64_t>(bytes.size()) - header_length) / row_length;
-  for (std::int64_t row = 0; row < count; ++row) {
-    std::size_t at = static_cast<std::size_t>(header_length + row * row_length);
-    table.deleted.push_back(bytes[at] == '*');
-    ++at;
-    std::vector<std::string> values;
-    for (const DbfField& field : table.fields) {
-      values.push_back(bytes.substr(at, static_cast<std::size_t>(field.width)));
-      at += static_cast<std::size_t>(field.width);
-    }
-    table.rows.push_back(values);
-  }
-  return table;
 }
 
 // A character field's stored bytes.

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "import/import.h"
 #include "support/scratch.h"
 #include "table/failure.h"

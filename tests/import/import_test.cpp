@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "import/import.h"
 #include "support/scratch.h"
+#include "support/failure_recorder.h"
 #include "table/failure.h"
 #include "tables_reading.h"
 
@@ -45,12 +46,6 @@ class RecordingTerminal : public Terminal {
 
 Key character(char byte) { return Key{KeyCode::character, static_cast<unsigned char>(byte)}; }
 
-// The console as at the start of a run, before and after each test.
-struct ConsoleReset {
-  ConsoleReset() { reset_console(); }
-  ~ConsoleReset() { reset_console(); }
-};
-
 const std::string kIntroduction =
     "\r\n"
     "\r\nThe data are from ISI's Web-of-Science in the format \"Plain text\"."
@@ -71,7 +66,6 @@ const std::string kIntroduction =
 
 TEST(RunImport, ScreensInTheirOrderAndTheConsoleSwitchOff) {
   testing::ScratchFolder scratch;
-  ConsoleReset reset;
   testing::write_bytes("data.txt", "PT J\nAU Quorn, AB\nTI Tracer flow\nAB An abstract.\nER\nEF\n");
   auto terminal = std::make_shared<RecordingTerminal>(std::vector<Key>{character('x')});
   install_terminal(terminal);
@@ -92,7 +86,6 @@ TEST(RunImport, ScreensInTheirOrderAndTheConsoleSwitchOff) {
 
 TEST(RunImport, IntroductionReachesAnOpenPrintFileByteForByte) {
   testing::ScratchFolder scratch;
-  ConsoleReset reset;
   testing::write_bytes("data.txt", "PT J\nER\n");
   open_print_file("screen.prn");
   set_print_switch(true);
@@ -105,7 +98,6 @@ TEST(RunImport, IntroductionReachesAnOpenPrintFileByteForByte) {
 
 TEST(RunImport, DeclinedAtTheInputCheckWritesNothing) {
   testing::ScratchFolder scratch;
-  ConsoleReset reset;
   install_terminal(std::make_shared<RecordingTerminal>(std::vector<Key>{character('x'), character('n')}));
   EXPECT_EQ(run_import(), ImportResult::declined);
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
@@ -113,7 +105,6 @@ TEST(RunImport, DeclinedAtTheInputCheckWritesNothing) {
 
 TEST(RunImport, MissingInputFoundOnRetry) {
   testing::ScratchFolder scratch;
-  ConsoleReset reset;
   // The user creates data.txt while the question waits, then answers y.
   struct CreatingTerminal : RecordingTerminal {
     using RecordingTerminal::RecordingTerminal;
@@ -130,18 +121,13 @@ TEST(RunImport, MissingInputFoundOnRetry) {
 
 TEST(RunImport, InputThatCannotBeReadIsReportedWithItsName) {
   testing::ScratchFolder scratch;
-  ConsoleReset reset;
   // A file that exists but whose every read fails.
   std::filesystem::create_symlink("/proc/self/mem", "data.txt");
-  std::vector<Failure> reported;
-  set_failure_handler([&](const Failure& failure) {
-    reported.push_back(failure);
-    return FailureChoice::stop;
-  });
+  testing::FailureRecorder recorder(FailureChoice::stop);
   EXPECT_THROW(run_import(), RunStopped);
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].kind, FailureKind::open);
-  EXPECT_EQ(reported[0].subject, "data.txt");
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::open);
+  EXPECT_EQ(recorder.failures[0].subject, "data.txt");
   EXPECT_FALSE(std::filesystem::exists("data2.txt"));
 }
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/console_script.h"
-#include "app/progress.h"
+#include "console/progress.h"
 #include "import2_tables.h"
+#include "support/scripted_terminal.h"
 
 namespace wosnet::testing {
 namespace {

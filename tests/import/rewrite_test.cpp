@@ -9,6 +9,7 @@
 #include "import/import_steps.h"
 #include "import/rewrite.h"
 #include "support/scratch.h"
+#include "support/failure_recorder.h"
 #include "table/failure.h"
 #include "table/value.h"
 
@@ -209,15 +210,11 @@ TEST(RewriteInput, ReplacesAnOlderRewrite) {
 TEST(RewriteInput, UnreadableInputIsReportedAndNothingWritten) {
   testing::ScratchFolder scratch;
   std::filesystem::create_directory("data.txt");
-  std::vector<Failure> reported;
-  set_failure_handler([&](const Failure& failure) {
-    reported.push_back(failure);
-    return FailureChoice::stop;
-  });
+  testing::FailureRecorder recorder(FailureChoice::stop);
   EXPECT_THROW(rewrite_input(), RunStopped);
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].kind, FailureKind::open);
-  EXPECT_EQ(reported[0].subject, "data.txt");
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::open);
+  EXPECT_EQ(recorder.failures[0].subject, "data.txt");
   EXPECT_FALSE(std::filesystem::exists("data2.txt"));
 }
 
@@ -244,15 +241,11 @@ TEST(RewriteInput, InputWithoutReadPermissionIsReported) {
     std::fclose(probe);
     GTEST_SKIP() << "permissions are not enforced for this user";
   }
-  std::vector<Failure> reported;
-  set_failure_handler([&](const Failure& failure) {
-    reported.push_back(failure);
-    return FailureChoice::stop;
-  });
+  testing::FailureRecorder recorder(FailureChoice::stop);
   EXPECT_THROW(rewrite_input(), RunStopped);
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].kind, FailureKind::open);
-  EXPECT_EQ(reported[0].subject, "data.txt");
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(recorder.failures[0].kind, FailureKind::open);
+  EXPECT_EQ(recorder.failures[0].subject, "data.txt");
   EXPECT_FALSE(std::filesystem::exists("data2.txt"));
 }
 

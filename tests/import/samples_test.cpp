@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "import/import.h"
 #include "support/scratch.h"
 #include "table/failure.h"
@@ -76,7 +76,6 @@ TEST(RealExports, ImportRunsThroughEveryExport) {
     testing::ScratchFolder scratch;
     const std::string input = testing::read_bytes(file);
     testing::write_bytes("data.txt", input);
-    reset_console();
     set_failure_handler([](const Failure& failure) -> FailureChoice {
       ADD_FAILURE() << failure_description(failure.kind) << ": " << failure.subject << " " << failure.detail;
       return FailureChoice::stop;
@@ -112,7 +111,6 @@ TEST(RealExports, ImportRunsThroughEveryExport) {
       previous_number = number;
     }
   }
-  reset_console();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Running the first import passes in tests and reading their tables back:
-// field descriptors from the file bytes, rows through the table layer.
+// Running the first import passes in tests and reading their tables back
+// through the table layer (the field descriptors from the bytes: support/dbf_reader.h).
 #pragma once
 
 #include <cstdint>
@@ -8,47 +8,11 @@
 #include <vector>
 
 #include "import/import_steps.h"
+#include "support/dbf_reader.h"
 #include "support/scratch.h"
 #include "table/table.h"
 
 namespace wosnet::testing {
-
-struct FieldDescriptor {
-  std::string name;
-  char type = ' ';
-  int width = 0;
-  int decimals = 0;
-  bool operator==(const FieldDescriptor&) const = default;
-};
-
-inline std::uint32_t little_endian(const std::string& bytes, std::size_t at, int count) {
-  std::uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-// The fields a table file declares, in order.
-inline std::vector<FieldDescriptor> table_fields(const std::filesystem::path& file) {
-  const std::string bytes = read_bytes(file);
-  std::vector<FieldDescriptor> fields;
-  const std::size_t header_length = little_endian(bytes, 8, 2);
-  for (std::size_t at = 32; at + 32 < header_length; at += 32) {
-    FieldDescriptor field;
-    field.name = std::string(bytes.data() + at, 11).c_str();
-    field.type = bytes[at + 11];
-    const int low = static_cast<unsigned char>(bytes[at + 16]);
-    const int high = static_cast<unsigned char>(bytes[at + 17]);
-    field.width = field.type == 'C' ? low + 256 * high : low;
-    field.decimals = field.type == 'C' ? 0 : high;
-    fields.push_back(field);
-  }
-  return fields;
-}
-
-// The row count in a table file's header.
-inline std::uint32_t header_row_count(const std::filesystem::path& file) {
-  return little_endian(read_bytes(file), 4, 4);
-}
 
 // Every row of a table, each as the texts of the named fields (character
 // fields at full width, numbers as stored, memos as their text).

@@ -13,15 +13,15 @@
 namespace wosnet {
 namespace {
 
-using testing::FieldDescriptor;
+using testing::DbfField;
 
 struct ExpectedTable {
   std::string file;
-  std::vector<FieldDescriptor> fields;
+  std::vector<DbfField> fields;
 };
 
 std::vector<ExpectedTable> expected_tables() {
-  const std::vector<FieldDescriptor> list_fields = {{"NR", 'C', 8, 0}, {"AU", 'C', 80, 0}, {"AUNR", 'N', 4, 0}};
+  const std::vector<DbfField> list_fields = {{"NR", 'C', 8, 0}, {"AU", 'C', 80, 0}, {"AUNR", 'N', 4, 0}};
   return {
       {"data.dbf", {{"DATA", 'C', 210, 0}, {"FIELDN", 'C', 3, 0}}},
       {"au.dbf", list_fields},

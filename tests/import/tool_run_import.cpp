@@ -12,7 +12,7 @@
 #include <cstring>
 #include <exception>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "import/import_steps.h"
 #include "table/failure.h"
 #include "table/table.h"

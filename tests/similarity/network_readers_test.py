@@ -18,33 +18,25 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from python_readers import HAVE_READERS, table_rows  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import table_rows, tool, use_python_with  # noqa: E402
 
-if HAVE_READERS:
-    import networkx
+use_python_with("dbfread", "networkx")
 
-
-def tool_path():
-    binary = os.environ.get("WOSNET_BIN")
-    if not binary:
-        return None
-    build = os.path.dirname(os.path.dirname(os.path.abspath(binary)))
-    return os.path.join(build, "tests", "similarity_tool_network")
+import networkx  # noqa: E402
 
 
-@unittest.skipUnless(HAVE_READERS, "python3 with dbfread and networkx is not installed")
 class NetworkReaders(unittest.TestCase):
     DOCUMENTS = 300
     CITIES = 40
 
     @classmethod
     def setUpClass(cls):
-        tool = tool_path()
-        if tool is None or not os.path.exists(tool):
+        network_tool = tool("similarity_tool_network")
+        if network_tool is None:
             raise unittest.SkipTest("similarity_tool_network is not built")
         cls.folder = tempfile.mkdtemp(prefix="wosnet-similarity-")
-        subprocess.run([tool, str(cls.DOCUMENTS), str(cls.CITIES), "7", "Y"], cwd=cls.folder, check=True,
+        subprocess.run([network_tool, str(cls.DOCUMENTS), str(cls.CITIES), "7", "Y"], cwd=cls.folder, check=True,
                        stdout=subprocess.DEVNULL)
         here = os.getcwd()
         os.chdir(cls.folder)

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "occurrence_fixture.h"
 #include "support/scratch.h"
+#include "support/failure_recorder.h"
 #include "table/failure.h"
 #include "table/plain_file.h"
 #include "table/table.h"
@@ -257,17 +258,13 @@ TEST_F(SimilarityPhase, SumsOfSquaresRowIsNeverPartOfACooccurrence) {
 }
 
 TEST_F(SimilarityPhase, SumOfSquaresTooWideForItsFieldIsReportedAndReadsAsZero) {
-  std::vector<Failure> failures;
-  set_failure_handler([&](const Failure& failure) {
-    failures.push_back(failure);
-    return FailureChoice::go_on;
-  });
+  testing::FailureRecorder recorder(FailureChoice::go_on);
   // q(1) = 1000 * 1000 does not fit six positions
   write_similarity_inputs(2, {{1000, 1}, {0, 1}});
   run("Y");
-  ASSERT_FALSE(failures.empty());
-  EXPECT_EQ(failures.front().kind, FailureKind::data_width);
-  EXPECT_THAT(failures.front().subject, HasSubstr("V1"));
+  ASSERT_FALSE(recorder.failures.empty());
+  EXPECT_EQ(recorder.failures.front().kind, FailureKind::data_width);
+  EXPECT_THAT(recorder.failures.front().subject, HasSubstr("V1"));
   EXPECT_EQ(stored_cells("matrix2.dbf").back(), (std::vector<std::string>{"******", "     2"}));
   // the cosine pass uses the stored sums of squares: none for v1
   EXPECT_EQ(stored_cells("cosine.dbf").at(1).at(0), "  0.000000");

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "console/console.h"
 #include "occurrence_fixture.h"
 #include "similarity/similarity.h"
 #include "table/table.h"

@@ -6,9 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "table/failure.h"
-#include "table/table.h"
-#include "table/value.h"
+#include "console/run_state.h"
 
 namespace wosnet::testing {
 
@@ -26,17 +24,14 @@ ScratchFolder::ScratchFolder() : previous_(fs::current_path()) {
   }
   if (path_.empty()) throw std::runtime_error("no scratch folder");
   fs::current_path(path_);
-  reset_table_layer();
-  set_failure_handler({});
-  set_decimals_setting(2);
+  reset_run_state();
 }
 
 ScratchFolder::~ScratchFolder() {
   try {
-    reset_table_layer();
+    reset_run_state();
   } catch (...) {
   }
-  set_failure_handler({});
   std::error_code ignored;
   fs::current_path(previous_, ignored);
   fs::remove_all(path_, ignored);

@@ -1,5 +1,5 @@
-// Test helpers: a scratch working folder per test, whole-file reads and
-// writes, and the table layer reset between tests.
+// Test helpers: a scratch working folder per test, in which the run starts
+// from its fresh state, and whole-file reads and writes.
 #pragma once
 
 #include <filesystem>
@@ -8,8 +8,9 @@
 
 namespace wosnet::testing {
 
-// Creates an empty temporary folder, makes it the working folder, resets the
-// table layer; on destruction closes everything, goes back and removes it.
+// Creates an empty temporary folder, makes it the working folder and resets
+// the run state (reset_run_state); on destruction resets it again, goes back
+// and removes the folder.
 class ScratchFolder {
  public:
   ScratchFolder();

@@ -5,17 +5,16 @@ import sys
 import tempfile
 import unittest
 
-try:
-    import dbfread
-except ImportError:  # the system's package when another interpreter is first on PATH
-    sys.path.append("/usr/lib/python3/dist-packages")
-    import dbfread
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import TOOLS, use_python_with  # noqa: E402
+
+use_python_with("dbfread")
+
+import dbfread  # noqa: E402
 
 
 def tool_path():
-    binary = os.environ["WOSNET_BIN"]
-    build = os.path.dirname(os.path.dirname(binary))
-    return os.path.join(build, "tests", "table_tool_write_tables")
+    return os.path.join(TOOLS, "table_tool_write_tables")
 
 
 class ReaderTest(unittest.TestCase):

@@ -2,8 +2,6 @@
 // reads the file sees them, and a write that fails there still reaches the
 // user as a write failure naming the file, leaving a valid table behind.
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,50 +34,9 @@ TEST(WriteBehind, QueuedAndDirectWritesLandInTheOrderGiven) {
   EXPECT_EQ(read_bytes("order.bin"), expected);
 }
 
-// The operating system's files, with the background writer, except that the
-// one file whose name ends with `failing_suffix` takes only `budget` bytes.
-class FullDiskBehind : public FileSystem {
- public:
-  FullDiskBehind(std::string failing_suffix, std::int64_t budget) : suffix_(std::move(failing_suffix)), budget_(budget) {
-    previous_ = install_file_system(this);
-  }
-  ~FullDiskBehind() override { install_file_system(previous_); }
-
-  FileDescriptor open_or_create(const std::string& name) override {
-    FileDescriptor fd = FileSystem::open_or_create(name);
-    if (name.ends_with(suffix_)) failing_ = fd;
-    return fd;
-  }
-  // Like a real full disk, the bytes a file already has can always be
-  // written again (its header, say); only growing the file takes room.
-  std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
-    if (fd != failing_) return FileSystem::write_at(fd, data, size, offset);
-    std::lock_guard lock(mutex_);
-    const auto wanted = static_cast<std::int64_t>(size);
-    const std::int64_t in_place = std::clamp<std::int64_t>(size_ - offset, 0, wanted);
-    const std::int64_t growth = std::min(wanted - in_place, std::max<std::int64_t>(budget_, 0));
-    budget_ -= growth;
-    const std::int64_t allowed = in_place + growth;
-    if (allowed == 0) return 0;
-    const std::int64_t written = FileSystem::write_at(fd, data, static_cast<std::size_t>(allowed), offset);
-    if (written > 0) size_ = std::max(size_, offset + written);
-    return written;
-  }
-  bool writes_in_background() const override { return true; }
-  void set_budget(std::int64_t budget) { budget_ = budget; }
-
- private:
-  std::string suffix_;
-  std::mutex mutex_;
-  std::int64_t size_ = 0;  // of the failing file
-  std::atomic<std::int64_t> budget_;
-  std::atomic<FileDescriptor> failing_{-1};
-  FileSystem* previous_ = nullptr;
-};
-
 TEST(WriteBehind, ALostWriteShowsWhenTheFileSettlesAndCloses) {
   ScratchFolder scratch;
-  FullDiskBehind disk("lost.bin", 70000);
+  FullDisk disk("lost.bin", 70000, FullDisk::Room::growth, FullDisk::Names::ending_with, /*in_background=*/true);
   File file = File::create("lost.bin", true);
   const std::string block(50000, 'x');
   ASSERT_TRUE(file.write_at(block, 0));
@@ -92,7 +49,7 @@ TEST(WriteBehind, ALostWriteShowsWhenTheFileSettlesAndCloses) {
 
 TEST(WriteBehind, RowsLostInTheBackgroundLeaveAValidTableWithoutGaps) {
   ScratchFolder scratch;
-  FullDiskBehind disk("big.dbf", 1 << 30);
+  FullDisk disk("big.dbf", 1 << 30, FullDisk::Room::growth, FullDisk::Names::ending_with, /*in_background=*/true);
   FailureRecorder recorder(FailureChoice::stop);
   make_table("big", {{"data", "C", 200, 0}});
   disk.set_budget(1000000);
@@ -118,7 +75,7 @@ TEST(WriteBehind, RowsLostInTheBackgroundLeaveAValidTableWithoutGaps) {
 
 TEST(WriteBehind, MemoTextsLostInTheBackgroundAreNotClaimedByItsHeader) {
   ScratchFolder scratch;
-  FullDiskBehind disk("t.dbt", 1 << 30);
+  FullDisk disk("t.dbt", 1 << 30, FullDisk::Room::growth, FullDisk::Names::ending_with, /*in_background=*/true);
   FailureRecorder recorder(FailureChoice::stop);
   make_table("t", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
   disk.set_budget(3000000);

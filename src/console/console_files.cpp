@@ -1,0 +1,133 @@
+// The echo file and the print file: two buffered channels that receive line
+// output. Whole Pajek and label files go through them line by line. They are
+// files of the table layer, so they are created as its tables are (a link
+// at the name is replaced, never followed) and a full disk shows the same way.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "console/console_internal.h"
+#include "table/failure.h"
+#include "table/file_io.h"
+#include "table/file_names.h"
+
+namespace wosnet {
+
+namespace {
+
+constexpr std::size_t kFileBufferSize = std::size_t{1} << 16;
+constexpr char kEndOfFileByte = 0x1A;
+
+struct OutputChannel {
+  File file;
+  std::string name;
+  bool switch_on = false;
+  bool end_byte_at_close = false;  // the echo file's 0x1A
+  const char* default_extension = "";
+  std::string pending;  // bytes not yet written, from `written` on
+  std::int64_t written = 0;
+  int lost_reason = 0;  // errno of the first write that did not go in; 0: none
+
+  // A queued write takes the buffer and leaves another of any size in its place.
+  void flush() {
+    if (pending.empty()) return;
+    const std::size_t size = pending.size();
+    errno = 0;
+    if (lost_reason == 0 && !file.write_taking(pending, 0, size, written)) {
+      lost_reason = errno != 0 ? errno : EIO;
+    }
+    written += static_cast<std::int64_t>(size);
+    pending.clear();
+  }
+};
+
+OutputChannel& echo_channel() {
+  static OutputChannel channel{{}, {}, false, true, ".txt", {}, 0, 0};
+  return channel;
+}
+
+OutputChannel& print_channel() {
+  static OutputChannel channel{{}, {}, false, false, ".prn", {}, 0, 0};
+  return channel;
+}
+
+// Closes the channel's file. A file that could not be written completely
+// (a full disk) is reported rather than left looking complete, and the run
+// stops there, as it does for a table that cannot be written.
+void close_channel(OutputChannel& channel) {
+  if (!channel.file.is_open()) return;
+  if (channel.end_byte_at_close) channel.pending.push_back(kEndOfFileByte);
+  channel.flush();
+  int reason = channel.lost_reason;
+  errno = 0;
+  if (!channel.file.close() && reason == 0) reason = errno != 0 ? errno : EIO;
+  const std::string name = std::move(channel.name);
+  channel.name.clear();
+  channel.pending.clear();
+  channel.written = 0;
+  channel.lost_reason = 0;
+  if (reason != 0) {
+    raise_failure(Failure{FailureKind::write, name, std::strerror(reason), false, false});
+  }
+}
+
+// Closes the open file, then creates the named one empty. A file that
+// cannot be created is reported with its name; the user may retry.
+void open_channel(OutputChannel& channel, std::string_view name) {
+  close_channel(channel);
+  if (name.empty()) return;
+  const std::string full_name = with_default_extension(name, channel.default_extension);
+  for (;;) {
+    errno = 0;
+    File file = File::create(full_name, false);
+    if (file.is_open()) {
+      channel.file = std::move(file);
+      channel.name = full_name;
+      channel.pending.reserve(kFileBufferSize);
+      return;
+    }
+    // Returns only when the user chose to retry; a stop throws.
+    raise_failure(Failure{FailureKind::create, full_name, errno != 0 ? std::strerror(errno) : "", true, false});
+  }
+}
+
+void write_channel(OutputChannel& channel, std::string_view bytes) {
+  if (channel.switch_on && channel.file.is_open()) {
+    channel.pending.append(bytes);
+    if (channel.pending.size() >= kFileBufferSize) channel.flush();
+  }
+}
+
+}  // namespace
+
+void open_echo_file(std::string_view name) { open_channel(echo_channel(), name); }
+void open_print_file(std::string_view name) { open_channel(print_channel(), name); }
+void set_echo_switch(bool on) { echo_channel().switch_on = on; }
+void set_print_switch(bool on) { print_channel().switch_on = on; }
+
+void close_console_files() {
+  close_channel(echo_channel());
+  close_channel(print_channel());
+}
+
+namespace console_internal {
+
+void write_to_files(std::string_view bytes) {
+  write_channel(echo_channel(), bytes);
+  write_channel(print_channel(), bytes);
+}
+
+void reset_files() {
+  for (OutputChannel* channel : {&echo_channel(), &print_channel()}) {
+    channel->switch_on = false;
+    try {
+      close_channel(*channel);
+    } catch (const RunStopped&) {
+      // A reset leaves no file open, whatever became of the last one.
+    }
+  }
+}
+
+}  // namespace console_internal
+}  // namespace wosnet

@@ -1,0 +1,18 @@
+#include "console/run_state.h"
+
+#include "console/console.h"
+#include "table/failure.h"
+#include "table/table.h"
+#include "table/value.h"
+
+namespace wosnet {
+
+void reset_run_state() {
+  reset_table_layer();
+  reset_console();
+  set_failure_handler({});
+  set_stop_action(nullptr);
+  set_decimals_setting(2);
+}
+
+}  // namespace wosnet

@@ -1,0 +1,175 @@
+"""Joining downloads: wosnet join FILE... and wosnet FILE..., on the real
+exports (overlapping ranges, a download joined with itself, CR LF and LF
+files, byte-order marks and header lines) and on small hand-made files for
+records without a UT and the refused formats.
+
+The expected bytes come from this file's own reading of the exports: a
+record runs from a line that begins with "PT " to the next such line or to
+the EF line; what is before the first record is the header."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, SAMPLES  # noqa: E402
+
+
+def sample(name):
+    path = os.path.join(SAMPLES, name)
+    if not os.path.exists(path):
+        raise unittest.SkipTest("the real exports are not on this machine")
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def parts_of(download):
+    """(header, records, trailer) of a download's bytes."""
+    starts = [match.start() for match in re.finditer(rb"(?m)^(?:\xef\xbb\xbf)?PT ", download)]
+    end = re.search(rb"(?m)^EF\r?$", download)
+    trailer_start = end.start() if end else len(download)
+    header = download[:starts[0]]
+    bounds = starts + [trailer_start]
+    records = [download[bounds[i]:bounds[i + 1]] for i in range(len(starts))]
+    return header, records, download[trailer_start:]
+
+
+def report(files, kept, duplicates):
+    plural = lambda count, word: "%d %s%s" % (count, word, "" if count == 1 else "s")
+    return "%s read, %s kept, %s left out" % (plural(files, "file"), plural(kept, "record"),
+                                             plural(duplicates, "duplicate"))
+
+
+class Join(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="wosnet-join-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def write(self, name, data):
+        with open(os.path.join(self.folder, name), "wb") as out:
+            out.write(data)
+        return name
+
+    def join(self, *names):
+        return subprocess.run([BIN, "join", *names], cwd=self.folder, capture_output=True, timeout=300)
+
+    def assert_joined(self, names, expected, kept, duplicates):
+        result = self.join(*names)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.decode(), "wosnet: joined: %s\n" % report(len(names), kept, duplicates))
+        self.assertTrue(result.stdout == expected, "joined bytes differ from the expected ones")
+
+    def test_overlapping_downloads_join_back_into_the_export(self):
+        for name in ("gaarbelaez-tp-init-recherche-1000records-2011-2026.txt",
+                     "tethne-wos-altman-yale-192records-crlf.txt"):
+            with self.subTest(export=name):
+                export = sample(name)
+                header, records, trailer = parts_of(export)
+                count = len(records)
+                ranges = [(0, count * 4 // 10), (count * 3 // 10, count * 7 // 10), (count * 65 // 100, count)]
+                names = []
+                for number, (first, last) in enumerate(ranges):
+                    names.append(self.write("savedrecs (%d).txt" % number,
+                                            header + b"".join(records[first:last]) + trailer))
+                overlap = sum(last for _, last in ranges[:-1]) - sum(first for first, _ in ranges[1:])
+                self.assert_joined(names, export, count, overlap)
+
+    def test_every_download_joined_with_itself_is_itself(self):
+        if not os.path.isdir(SAMPLES):
+            self.skipTest("the real exports are not on this machine")
+        exports = sorted(name for name in os.listdir(SAMPLES) if name.endswith((".txt", ".isi")))
+        self.assertGreater(len(exports), 0)
+        for name in exports:
+            with self.subTest(export=name):
+                export = sample(name)
+                count = len(parts_of(export)[1])
+                path = os.path.join(SAMPLES, name)
+                self.assert_joined([path, path], export, count, count)
+
+    def test_crlf_and_lf_downloads_with_and_without_header(self):
+        crlf = sample("tethne-wos-altman-yale-192records-crlf.txt")  # mark, FN, VR, CR LF
+        lf = sample("auslei-scientometicsr-325records-1992-2021.txt")  # mark, FN, VR, LF
+        headerless = sample("grmwld-neurobib-2000records-headerless-2012-2013.txt")  # no header, no EF
+        names = [self.write("a.txt", crlf), self.write("b.txt", lf), self.write("c.txt", headerless)]
+        header, crlf_records, _ = parts_of(crlf)
+        _, lf_records, lf_trailer = parts_of(lf)
+        _, headerless_records, _ = parts_of(headerless)
+        # The first download's header, every record with its own line ends, the last EF line.
+        expected = header + b"".join(crlf_records + lf_records + headerless_records) + lf_trailer
+        self.assertTrue(header.startswith(b"\xef\xbb\xbfFN ") and b"\r\n" in header)
+        kept = len(crlf_records) + len(lf_records) + len(headerless_records)
+        self.assert_joined(names, expected, kept, 0)
+
+    def test_records_without_ut_and_repeated_uts(self):
+        a = b"PT J\nAU Old, A\nTI Same title\nER\n\n"
+        a_crlf = a.replace(b"\n", b"\r\n")
+        a_changed = b"PT J\nAU Old, A\nTI Same title.\nER\n\n"
+        b = b"PT J\nAU New, B\nTI First\nUT WOS:1\nER\n\n"
+        b_later = b"PT J\nAU New, B\nTI First, corrected\nUT WOS:1\nER\n\n"
+        c = b"PT J\nAU Third, C\nTI Other\nUT WOS:2\nER\n"
+        first = self.write("one.txt", b"\xef\xbb\xbfFN Clarivate Analytics Web of Science\nVR 1.0\n" + a + b + b + b"EF\n")
+        # A download whose header was removed by hand: the mark directly before PT.
+        second = self.write("two.txt", b"\xef\xbb\xbf" + a_crlf + a_changed + b_later + c)
+        self.assert_joined(
+            [first, second],
+            b"\xef\xbb\xbfFN Clarivate Analytics Web of Science\nVR 1.0\n" + a + b + a_changed + c + b"EF\n",
+            kept=4, duplicates=3)
+
+    def test_a_run_joins_into_data_txt_first(self):
+        export = sample("tethne-wos-altman-yale-192records-crlf.txt")
+        header, records, trailer = parts_of(export)
+        names = [self.write("savedrecs.txt", header + b"".join(records[:120]) + trailer),
+                 self.write("savedrecs (1).txt", header + b"".join(records[100:]) + trailer)]
+        self.write("data.txt", b"an older input\n")
+        result = subprocess.run([BIN, "--batch", *names], cwd=self.folder, capture_output=True, timeout=600)
+        self.assertIn(result.returncode, (0, 3), result.stderr[-2000:])
+        self.assertTrue(result.stderr.decode().startswith(
+            "wosnet: joined into data.txt: %s\n" % report(2, len(records), 20)), result.stderr[-2000:])
+        with open(os.path.join(self.folder, "data.txt"), "rb") as joined:
+            self.assertTrue(joined.read() == export)
+        self.assertIn("core.dbf", os.listdir(self.folder))
+        self.assertEqual([name for name in os.listdir(self.folder) if "joining" in name], [])
+
+    def test_refused_files_leave_data_txt_alone(self):
+        export = sample("jmithani-wiki-ba-10records-2017.txt")
+        tab_delimited = b"PT\tAU\tBA\tBE\tGP\tAF\tTI\tSO\tUT\r\nJ\tSmith, J\t\t\t\tSmith, John\tA title\tA JOURNAL\tWOS:1\r\n"
+        cases = [
+            ("utf16.txt", b"\xff\xfe" + export.decode("utf-8").encode("utf-16-le"), "UTF-16", True),
+            ("utf16-no-mark.txt", export.decode("utf-8").encode("utf-16-be"), "UTF-16", True),
+            ("tabs.txt", tab_delimited, "tab-delimited", True),
+            ("notes.txt", b"These are my notes on the search.\n", "no record", True),
+            ("missing.txt", None, "cannot read missing.txt", False),
+        ]
+        for name, data, reason, names_plain_text in cases:
+            with self.subTest(file=name):
+                if data is not None:
+                    self.write(name, data)
+                good = self.write("good.txt", export)
+                self.write("data.txt", b"the input of an earlier run\n")
+                for command in ([BIN, good, name], [BIN, "--batch", good, name], [BIN, "join", good, name]):
+                    result = subprocess.run(command, cwd=self.folder, capture_output=True, input=b"", timeout=60)
+                    errors = result.stderr.decode()
+                    self.assertEqual(result.returncode, 1, errors)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(errors.count("\n"), 1, errors)
+                    self.assertTrue(errors.startswith("wosnet: "), errors)
+                    self.assertIn(name, errors)
+                    self.assertIn(reason, errors)
+                    if names_plain_text:
+                        self.assertIn('choose the "Plain text" format', errors)
+                with open(os.path.join(self.folder, "data.txt"), "rb") as kept:
+                    self.assertEqual(kept.read(), b"the input of an earlier run\n")
+                self.assertEqual(sorted(os.listdir(self.folder)), sorted({"data.txt", "good.txt", name} - (
+                    set() if data is not None else {name})))
+                if data is not None:
+                    os.remove(os.path.join(self.folder, name))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,113 @@
+"""The program with its keys from a pipe and its output to a pipe: answers
+come as bytes, the screen comes out as plain lines, and the end of the input
+never leaves it waiting. Also the command-line options."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import BIN, SOURCE  # noqa: E402
+
+
+def run(folder, keys, *arguments, timeout=300):
+    return subprocess.run([BIN, *arguments], input=keys, cwd=folder, capture_output=True, timeout=timeout)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def no_escape_sequences(output):
+    check(b"\x1b" not in output, "escape sequences in plain output: %r" % output[:200])
+
+
+def retry_prompt(folder):
+    prompt = b"           There is no file data.txt\n           Retry? (Y/N)   \n"
+    for keys in (b"N", b"n", b"", b"y", b"\r\x1b"):
+        result = run(folder, keys)
+        check(result.returncode == 0, "status %d for %r" % (result.returncode, keys))
+        check(os.listdir(folder) == [], "files written for %r: %s" % (keys, os.listdir(folder)))
+        check(result.stdout.startswith(prompt), "output for %r: %r" % (keys, result.stdout))
+        no_escape_sequences(result.stdout)
+    # Any answer but N looks again, until the input runs out.
+    result = run(folder, b"y\rx")
+    check(result.stdout.count(b"There is no file data.txt") == 4, "prompts: %r" % result.stdout)
+    check(result.stdout.endswith(b"           Retry? (Y/N)  x\n"), "last answer: %r" % result.stdout[-80:])
+
+
+def options(folder):
+    result = run(folder, b"", "--version")
+    check(result.returncode == 0 and result.stdout == b"wosnet " + result.stdout.split()[1] + b"\n",
+          "version: %r" % result.stdout)
+    check(result.stdout.split()[1][:1].isdigit(), "version number: %r" % result.stdout)
+    result = run(folder, b"", "--help")
+    check(result.returncode == 0, "help status")
+    for phrase in (b"data.txt", b"current folder", b"docs/user-guide.md", b"printf", b"core.dbf"):
+        check(phrase in result.stdout, "help lacks %r" % phrase)
+    for arguments in (["-x"], ["--threshold", "x"], ["--help", "extra"]):
+        result = run(folder, b"N", *arguments)
+        check(result.returncode == 2, "status %d for %s" % (result.returncode, arguments))
+        check(result.stdout == b"" and result.stderr.count(b"\n") == 1, "refusal for %s: %r" % (arguments, result.stderr))
+    check(os.listdir(folder) == [], "options wrote files")
+
+
+def whole_run(folder):
+    shutil.copy(os.path.join(SOURCE, "examples", "data.txt"), os.path.join(folder, "data.txt"))
+    # A key for the opening screen, a threshold of 1%, Enter for the minimum,
+    # and a small y for the cosines.
+    result = run(folder, b"1" b"1\r" b"\r" b"y")
+    log = result.stdout
+    no_escape_sequences(log)
+    check(b"Any key >1\n" in log, "opening screen: %r" % log[:1500])
+    if b"This program uses city names" not in log:
+        check(result.returncode == 1 and result.stderr.startswith(b"wosnet: stopped: "),
+              "run ended before the questions without a stop: %r" % result.stderr)
+        print("NOTE: the import stopped before the questions: %s" % result.stderr.decode(errors="replace"))
+        return
+    questions = (
+        b"\n\nThis program uses city names from the field \"CS\" or \"corporate source\". \n"
+        b"Because this field may include too many city names, the next question \n"
+        b"allows you to set a threshold. If you set the threshold, for example, \n"
+        b"at 1%, only the city names which contribute one percent or more to the \n"
+        b"total number of city names in the set will be included. \n"
+        b"(The default is 0%.)\n"
+        b"          Specify threshold as a percentage level to be included           0.0\n"
+        b"          Alternatively, specify a minimum value of occurrence             0\n"
+        b"          Compute also the cosines? (Y/N)                         N\n"
+        b"          Specify threshold as a percentage level to be included           1.0\n"
+        b"          Compute also the cosines? (Y/N)                         y\n"
+        b"\n\n      The computer is operating on the files.\n"
+    )
+    check(questions in log, "questions and progress screen: %r" % log[log.find(b"This program"):][:1500])
+    if result.returncode != 0:
+        check(result.returncode == 1 and result.stderr.startswith(b"wosnet: stopped: "), "status %d" % result.returncode)
+        print("NOTE: a phase stopped the run: %s" % result.stderr.decode(errors="replace"))
+        return
+    files = os.listdir(folder)
+    check(not [name for name in files if name.endswith(".ntx") or name == "temp.dbf"], "working files left: %s" % files)
+    # The y became Y: cosines were computed and reported.
+    check("cosine.dat" in files, "no cosines although y was answered: %s" % files)
+    check(b"(Orvel & Kastrenholm, JASIST, 2009.)" in log, "no cosine report")
+
+
+def main():
+    failures = 0
+    for name, case in (("retry prompt", retry_prompt), ("options", options), ("whole run", whole_run)):
+        folder = tempfile.mkdtemp(prefix="wosnet-pipe-")
+        try:
+            case(folder)
+            print("ok   %s" % name)
+        except (AssertionError, subprocess.TimeoutExpired) as error:
+            failures += 1
+            print("FAIL %s: %s" % (name, error))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
