@@ -16,7 +16,6 @@
 
 namespace wosnet {
 
-
 std::string abstract_line(std::string_view record_number, std::string_view abstract) {
   std::string line(record_number);
   line += "| ";

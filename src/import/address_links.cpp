@@ -5,7 +5,6 @@
 
 namespace wosnet {
 
-
 AddressLinker::AddressLinker(FullNameLinks full_name_links) : full_name_links_(full_name_links) {
   select_area(kLinkArea);
   link_record_ = field_ref("NR");

@@ -4,7 +4,6 @@
 
 namespace wosnet {
 
-
 std::vector<std::string> bracket_names(std::string_view bracket_text) {
   std::string list(substring_view(bracket_text, 2));
   list += ';';

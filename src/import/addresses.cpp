@@ -19,7 +19,6 @@
 
 namespace wosnet {
 
-
 namespace {
 
 constexpr std::int64_t kReprintNumber = 999;

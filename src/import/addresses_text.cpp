@@ -4,7 +4,6 @@
 
 namespace wosnet {
 
-
 namespace {
 
 constexpr std::size_t kAddressWidth = 254;

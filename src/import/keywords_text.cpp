@@ -4,7 +4,6 @@
 
 namespace wosnet {
 
-
 std::vector<std::string_view> list_items(std::string_view field) {
   std::vector<std::string_view> items;
   if (!sorts_after_blank(trim_right_view(field))) return items;

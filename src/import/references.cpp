@@ -10,7 +10,6 @@
 
 namespace wosnet {
 
-
 namespace {
 
 // The text of one reference from the current row: all its cut pieces and a

@@ -4,7 +4,6 @@
 
 namespace wosnet {
 
-
 namespace {
 
 constexpr std::size_t kReferenceWidth = 90;
