@@ -4,8 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -49,12 +53,11 @@ std::string read_file(const std::string& name, std::size_t limit = std::string::
 }
 
 // The usual wrong exports, told apart by their first bytes.
-void check_export(const std::string& name) {
-  const std::string head = read_file(name, kHeadBytes);
+void check_export(const std::string& name, std::string_view head) {
   if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || head.find('\0') != std::string::npos) {
     throw JoinFailed("wosnet: " + name + " is a UTF-16 file, not a \"Plain text\" export" + std::string(kChoosePlainText));
   }
-  std::string_view text = head;
+  std::string_view text = head.substr(0, kHeadBytes);
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::string_view first_line = text.substr(0, text.find('\n'));
   if (first_line.starts_with("PT\t") || first_line.find("\tAU\t") != std::string_view::npos) {
@@ -65,6 +68,35 @@ void check_export(const std::string& name) {
     throw JoinFailed("wosnet: " + name + " holds no record of a \"Plain text\" export (no line begins with PT)" +
                      std::string(kChoosePlainText));
   }
+}
+
+// A download named for the join. One that can be read only once (a pipe, as
+// with `wosnet join <(zcat savedrecs.txt.gz)`) is read whole when it is
+// checked and joined from what was kept; a regular file is read again.
+struct Download {
+  std::string name;
+  std::optional<std::string> kept;
+};
+
+bool is_regular_file(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Every download checked before any is joined.
+std::vector<Download> checked_downloads(const std::vector<std::string>& files) {
+  std::vector<Download> downloads;
+  for (const std::string& name : files) {
+    Download download{name, std::nullopt};
+    if (is_regular_file(name)) {
+      check_export(name, read_file(name, kHeadBytes));
+    } else {
+      download.kept = read_file(name);
+      check_export(name, *download.kept);
+    }
+    downloads.push_back(std::move(download));
+  }
+  return downloads;
 }
 
 // Buffered writes to a file descriptor; a failed write names the output.
@@ -225,16 +257,23 @@ class Joiner {
   std::unordered_set<std::string> records_without_ut_;
 };
 
-}  // namespace
-
-JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name) {
-  for (const std::string& name : files) check_export(name);
+JoinSummary join_checked(std::vector<Download>& downloads, int output_fd, const std::string& output_name) {
   Output output(output_fd, output_name);
   Joiner joiner(output);
-  for (std::size_t i = 0; i < files.size(); ++i) joiner.add_file(read_file(files[i]), i == 0);
+  for (std::size_t i = 0; i < downloads.size(); ++i) {
+    Download& download = downloads[i];
+    joiner.add_file(download.kept ? std::move(*download.kept) : read_file(download.name), i == 0);
+  }
   const JoinSummary summary = joiner.finish();
   output.flush();
   return summary;
+}
+
+}  // namespace
+
+JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name) {
+  std::vector<Download> downloads = checked_downloads(files);
+  return join_checked(downloads, output_fd, output_name);
 }
 
 // Holds back SIGINT, SIGTERM and SIGHUP for its lifetime: a signal during the
@@ -257,7 +296,7 @@ class SignalsHeldBack {
 };
 
 JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
-  for (const std::string& name : files) check_export(name);
+  std::vector<Download> downloads = checked_downloads(files);
   const SignalsHeldBack held_back;
   char temporary[] = "data.txt.joining-XXXXXX";
   const int fd = ::mkstemp(temporary);
@@ -267,7 +306,7 @@ JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
   ::fchmod(fd, 0666 & ~mask);
   JoinSummary summary;
   try {
-    summary = join_downloads(files, fd, "data.txt");
+    summary = join_checked(downloads, fd, "data.txt");
     if (::fsync(fd) != 0 && errno != EINVAL) {
       throw JoinFailed("wosnet: cannot write data.txt (" + system_reason() + ")");
     }

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
@@ -120,6 +121,29 @@ class Join(unittest.TestCase):
             [first, second],
             b"\xef\xbb\xbfFN Clarivate Analytics Web of Science\nVR 1.0\n" + a + b + a_changed + c + b"EF\n",
             kept=4, duplicates=3)
+
+    def test_a_download_read_from_a_pipe_loses_nothing(self):
+        # Larger than the part the format check looks at: a pipe can be read only once.
+        records = b"".join(b"PT J\nAU Piped, A\nTI Record %d\nUT WOS:%09d\nER\n\n" % (n, n) for n in range(5000))
+        download = b"FN Clarivate Analytics Web of Science\nVR 1.0\n" + records + b"EF\n"
+        self.assertGreater(len(download), 3 * 65536)
+        pipe = os.path.join(self.folder, "piped.txt")
+        for command in (["join", "piped.txt"], ["--batch", "--no-report", "piped.txt"]):
+            with self.subTest(command=command[0]):
+                os.mkfifo(pipe)
+                writer = threading.Thread(target=lambda: open(pipe, "wb").write(download))
+                writer.start()
+                result = subprocess.run([BIN, *command], cwd=self.folder, capture_output=True, timeout=300)
+                writer.join()
+                os.remove(pipe)
+                self.assertIn(result.returncode, (0, 3), result.stderr[-2000:])
+                self.assertTrue(result.stderr.decode().startswith("wosnet: joined"), result.stderr[-2000:])
+                if command[0] == "join":
+                    joined = result.stdout
+                else:
+                    with open(os.path.join(self.folder, "data.txt"), "rb") as data:
+                        joined = data.read()
+                self.assertTrue(joined == download, "%d of %d bytes joined" % (len(joined), len(download)))
 
     def test_a_run_joins_into_data_txt_first(self):
         export = sample("tethne-wos-altman-yale-192records-crlf.txt")
