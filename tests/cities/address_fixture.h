@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "table/table.h"
 
 namespace wosnet::testing {
@@ -44,6 +45,13 @@ inline void create_address_table(std::string_view name, const std::vector<Addres
     write_field("country", std::string_view(row.country));
   }
   go_top();
+}
+
+// One row of the screen, its single bytes, without the trailing blanks.
+inline std::string screen_row(int row) {
+  std::string text;
+  for (const Cell& cell : current_screen().cells[row]) text += static_cast<char>(cell.byte);
+  return trim_right(text);
 }
 
 }  // namespace wosnet::testing

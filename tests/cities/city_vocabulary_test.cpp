@@ -18,6 +18,7 @@ namespace {
 using testing::AddressRow;
 using testing::read_bytes;
 using testing::ScratchFolder;
+using testing::screen_row;
 
 struct LabelGroup {
   std::string label;
@@ -51,12 +52,6 @@ std::vector<std::string> words_in_vocabulary() {
   for (go_top(); !at_end(); skip_rows(1)) words.push_back(trim_right(read_text("word")));
   close_table();
   return words;
-}
-
-std::string screen_row(int row) {
-  std::string text;
-  for (const Cell& cell : current_screen().cells[row]) text += static_cast<char>(cell.byte);
-  return trim_right(text);
 }
 
 Number percent(double value) { return float_number(value, 10, 1); }

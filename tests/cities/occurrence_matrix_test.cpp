@@ -20,6 +20,7 @@ namespace {
 using testing::AddressRow;
 using testing::read_bytes;
 using testing::ScratchFolder;
+using testing::screen_row;
 
 bool run_city_network(const std::vector<AddressRow>& addresses, std::int64_t voccur = 0) {
   testing::create_address_table("cs.dbf", addresses);
@@ -56,12 +57,6 @@ std::string expected_matrix(const std::string& actual, const std::vector<std::st
     for (int count : row) bytes += number_to_text(integer_number(count), 6);
   }
   return bytes + "\x1a";
-}
-
-std::string screen_row(int row) {
-  std::string text;
-  for (const Cell& cell : current_screen().cells[row]) text += static_cast<char>(cell.byte);
-  return trim_right(text);
 }
 
 const char* const kAachen = "RWTH Aachen, Inst Phys, D-52056 Aachen, Germany";

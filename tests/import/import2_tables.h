@@ -19,13 +19,6 @@
 
 namespace wosnet::testing {
 
-// Every line of `lines` ended by CR LF.
-inline std::string crlf_lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 // The import's steps from the rewrite of data.txt to the closing steps, in
 // the order and with the releases of the import (no screens, no questions).
 inline void run_import_passes(std::string_view data_txt) {

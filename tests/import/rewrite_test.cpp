@@ -16,11 +16,7 @@
 namespace wosnet {
 namespace {
 
-std::string crlf_lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using testing::crlf_lines;
 
 const std::string kAbstractLine =
     "AB We measured the dispersion of a dye tracer released at the head of a laboratory model estuary "

@@ -62,11 +62,4 @@ inline void import_through_text_fields(const std::string& input) {
   import_loaded_documents();
 }
 
-// The input as lines ended by CR LF.
-inline std::string crlf_lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 }  // namespace wosnet::testing

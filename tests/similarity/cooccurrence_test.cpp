@@ -31,7 +31,7 @@ std::int64_t literal_cooccurrence(const Dense& rows, int i, int j) {
   return sum;
 }
 
-struct Case {
+struct CountCase {
   const char* name;
   int columns;
   Dense rows;
@@ -41,7 +41,7 @@ struct Case {
 };
 
 TEST(Cooccurrence, CountsPairsSumsAndSquaresOfTheDocuments) {
-  const std::vector<Case> cases = {
+  const std::vector<CountCase> cases = {
       {"three cities, each pair shares one document",
        3,
        {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}},
@@ -59,7 +59,7 @@ TEST(Cooccurrence, CountsPairsSumsAndSquaresOfTheDocuments) {
       {"one city", 1, {{1}, {3}}, {{0}}, {4}, {10}},
       {"no documents", 2, {}, {{0, 0}, {0, 0}}, {0, 0}, {0, 0}},
   };
-  for (const Case& c : cases) {
+  for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
     const OccurrenceTotals totals = totals_of(c.columns, c.rows);
     EXPECT_EQ(totals.sums, c.sums);

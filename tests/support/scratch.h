@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wosnet::testing {
 
@@ -24,6 +25,8 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Every line of `lines` ended by CR LF.
+std::string crlf_lines(const std::vector<std::string>& lines);
 std::string read_bytes(const std::filesystem::path& file);
 void write_bytes(const std::filesystem::path& file, std::string_view bytes);
 // Where the real exports are, or an empty path when they are not on this machine.

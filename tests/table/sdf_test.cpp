@@ -16,7 +16,7 @@ std::vector<std::vector<std::string>> all_rows() {
   return rows;
 }
 
-using Rows = std::vector<std::vector<std::string>>;
+using FieldRows = std::vector<std::vector<std::string>>;
 
 TEST(SdfExport, UniqueIndexOrderWithEndByte) {
   ScratchFolder scratch;
@@ -62,7 +62,7 @@ TEST(SdfImport, LinesFillFieldsByWidth) {
   struct Case {
     const char* what;
     std::string text;
-    Rows rows;
+    FieldRows rows;
   };
   const std::vector<Case> cases = {
       {"example", "AB xyz\r\n\r\nPT header text\r\n",
@@ -132,7 +132,7 @@ TEST(SdfRoundTrip, ExportOfC80IntoC50AndC10) {
   select_area(2);
   make_table("words", {{"word", "C", 50, 0}, {"varname", "C", 10, 0}});
   import_sdf("temp.txt");
-  EXPECT_EQ(all_rows(), (Rows{{label.substr(0, 50), label.substr(50, 10)}}));
+  EXPECT_EQ(all_rows(), (FieldRows{{label.substr(0, 50), label.substr(50, 10)}}));
 }
 
 TEST(SdfImport, MissingFileIsAnOpenFailure) {
