@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "table/failure.h"
+
 namespace wosnet {
 
 namespace {
@@ -24,11 +25,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kHeadBytes = 64 * 1024;
 constexpr std::string_view kChoosePlainText = "; export the records again and choose the \"Plain text\" format";
 
-std::string system_reason() { return std::strerror(errno); }
-
 std::string read_file(const std::string& name, std::size_t limit = std::string::npos) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw JoinFailed("wosnet: cannot read " + name + " (" + system_reason() + ")");
+  if (fd < 0) throw JoinFailed("wosnet: cannot read " + name + " (" + system_reason(errno) + ")");
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(fd);
@@ -40,7 +39,7 @@ std::string read_file(const std::string& name, std::size_t limit = std::string::
     const ssize_t count = ::read(fd, block, sizeof block);
     if (count < 0) {
       if (errno == EINTR) continue;
-      const std::string reason = system_reason();
+      const std::string reason = system_reason(errno);
       ::close(fd);
       throw JoinFailed("wosnet: cannot read " + name + " (" + reason + ")");
     }
@@ -115,7 +114,7 @@ class Output {
       const ssize_t written = ::write(fd_, rest.data(), rest.size());
       if (written < 0) {
         if (errno == EINTR) continue;
-        throw JoinFailed("wosnet: cannot write " + name_ + " (" + system_reason() + ")");
+        throw JoinFailed("wosnet: cannot write " + name_ + " (" + system_reason(errno) + ")");
       }
       rest.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -300,7 +299,7 @@ JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
   const SignalsHeldBack held_back;
   char temporary[] = "data.txt.joining-XXXXXX";
   const int fd = ::mkstemp(temporary);
-  if (fd < 0) throw JoinFailed("wosnet: cannot create a new data.txt in this folder (" + system_reason() + ")");
+  if (fd < 0) throw JoinFailed("wosnet: cannot create a new data.txt in this folder (" + system_reason(errno) + ")");
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
@@ -308,7 +307,7 @@ JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
   try {
     summary = join_checked(downloads, fd, "data.txt");
     if (::fsync(fd) != 0 && errno != EINVAL) {
-      throw JoinFailed("wosnet: cannot write data.txt (" + system_reason() + ")");
+      throw JoinFailed("wosnet: cannot write data.txt (" + system_reason(errno) + ")");
     }
   } catch (...) {
     ::close(fd);
@@ -316,12 +315,12 @@ JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
     throw;
   }
   if (::close(fd) != 0) {
-    const std::string reason = system_reason();
+    const std::string reason = system_reason(errno);
     ::unlink(temporary);
     throw JoinFailed("wosnet: cannot write data.txt (" + reason + ")");
   }
   if (::rename(temporary, "data.txt") != 0) {
-    const std::string reason = system_reason();
+    const std::string reason = system_reason(errno);
     ::unlink(temporary);
     throw JoinFailed("wosnet: cannot replace data.txt (" + reason + ")");
   }

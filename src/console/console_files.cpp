@@ -4,7 +4,6 @@
 // at the name is replaced, never followed) and a full disk shows the same way.
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "console/console_internal.h"
@@ -68,7 +67,7 @@ void close_channel(OutputChannel& channel) {
   channel.written = 0;
   channel.lost_reason = 0;
   if (reason != 0) {
-    raise_failure(Failure{FailureKind::write, name, std::strerror(reason), false, false});
+    raise_failure(Failure{FailureKind::write, name, system_reason(reason), false, false});
   }
 }
 
@@ -88,7 +87,7 @@ void open_channel(OutputChannel& channel, std::string_view name) {
       return;
     }
     // Returns only when the user chose to retry; a stop throws.
-    raise_failure(Failure{FailureKind::create, full_name, errno != 0 ? std::strerror(errno) : "", true, false});
+    raise_failure(Failure{FailureKind::create, full_name, errno != 0 ? system_reason(errno) : "", true, false});
   }
 }
 

@@ -41,17 +41,6 @@ void show_introduction() {
   key_wait("Any key >");
 }
 
-// What the screen shows once a step is done.
-void show_after(const ImportStep& step) {
-  if (step.name == "tables") put_text(13, 1, kPleaseWait);
-  if (step.name == "documents") {
-    clear_screen();
-    put_text(14, 1, kPleaseWait);
-    clear_screen();
-    clear_screen();
-  }
-}
-
 void run_passes() {
   clear_screen();
   put_text(12, 1, kPleaseWait);
@@ -63,12 +52,21 @@ void run_passes() {
       in_phase(step.phase, step.run);
     }
     close_all_tables();
-    show_after(step);
+    if (step.show_after != nullptr) step.show_after();
   }
   release_all();
 }
 
 }  // namespace
+
+void show_wait_after_tables() { put_text(13, 1, kPleaseWait); }
+
+void show_wait_after_documents() {
+  clear_screen();
+  put_text(14, 1, kPleaseWait);
+  clear_screen();
+  clear_screen();
+}
 
 ImportResult run_import() {
   show_introduction();

@@ -23,18 +23,25 @@ void import_loaded_documents();
 // Removes the import's index files and copies temp.txt into abstract.txt.
 void index_removal_and_abstracts();
 
+// What the screen shows once the tables are created, and once the documents are in.
+void show_wait_after_tables();
+void show_wait_after_documents();
+
 struct ImportStep {
   std::string_view name;
   // Its phase in the progress and the phase times; empty when it has none.
   std::string_view phase;
   void (*run)();
+  // What the screen shows when the step is done; null when it stays as it is.
+  // Tests and tools that walk the steps leave the screen alone.
+  void (*show_after)();
 };
 
 inline constexpr ImportStep kImportSteps[] = {
-    {"rewrite", "rewrite", rewrite_input},
-    {"tables", "", create_import_tables},
-    {"documents", "documents", load_and_import_documents},
-    {"abstracts", "abstracts", index_removal_and_abstracts},
+    {"rewrite", "rewrite", rewrite_input, nullptr},
+    {"tables", "", create_import_tables, show_wait_after_tables},
+    {"documents", "documents", load_and_import_documents, show_wait_after_documents},
+    {"abstracts", "abstracts", index_removal_and_abstracts, nullptr},
 };
 
 }  // namespace wosnet

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "console/console.h"
 #include "console/progress.h"
@@ -52,13 +50,11 @@ void drop_byte_order_mark(std::string& line) {
   }
 }
 
-std::string system_reason() { return std::generic_category().message(errno); }
-
 File open_loaded_text() {
   for (;;) {
     File file = File::open(std::string(kRewrittenFile), false, false);
     if (file.is_open()) return file;
-    raise_failure(Failure{FailureKind::open, std::string(kRewrittenFile), system_reason(), /*can_retry=*/true});
+    raise_failure(Failure{FailureKind::open, std::string(kRewrittenFile), system_reason(errno), /*can_retry=*/true});
   }
 }
 
@@ -88,7 +84,7 @@ void load_rows(TakeRow&& take_row) {
     write_field(data, line_data);
     take_row(line_tag, line_data);
   }
-  if (lines.failed()) raise_failure(Failure{FailureKind::read, std::string(kRewrittenFile), system_reason()});
+  if (lines.failed()) raise_failure(Failure{FailureKind::read, std::string(kRewrittenFile), system_reason(errno)});
 }
 
 }  // namespace

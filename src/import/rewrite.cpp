@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -26,8 +25,6 @@ constexpr std::string_view kCutLineEnd = "|||\r\n   ";
 constexpr std::size_t kReadChunk = kRewriteBlockSize * 10'000;
 constexpr std::size_t kFirstReadChunk = kRewriteBlockSize * 640;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
-
-std::string system_reason(int error) { return std::generic_category().message(error); }
 
 // A read buffer of whole blocks that starts small and doubles after every read
 // that filled it, up to kReadChunk: a small input costs a small buffer. Left

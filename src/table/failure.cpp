@@ -1,5 +1,6 @@
 #include "table/failure.h"
 
+#include <system_error>
 #include <utility>
 
 namespace wosnet {
@@ -12,6 +13,8 @@ FailureHandler& installed_handler() {
 }
 
 }  // namespace
+
+std::string system_reason(int error) { return std::generic_category().message(error); }
 
 std::string_view failure_description(FailureKind kind) {
   switch (kind) {

@@ -39,6 +39,10 @@ struct Failure {
 
 std::string_view failure_description(FailureKind kind);
 
+// The system's text for an error number ("No such file or directory"), the
+// detail of a failure the system reported.
+std::string system_reason(int error);
+
 // Thrown when the user (or the default handler) chooses to stop the run.
 // The run control catches it, restores the terminal and exits non-zero.
 class RunStopped : public std::runtime_error {

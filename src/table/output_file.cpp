@@ -1,7 +1,6 @@
 #include "table/output_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "table/layer_failures.h"
@@ -13,7 +12,7 @@ FileHandle create_output_file(std::string_view name) {
     errno = 0;
     const FileHandle handle = file_create(name);
     if (handle >= 0) return handle;
-    ask_retry(FailureKind::create, name, errno != 0 ? std::strerror(errno) : "");
+    ask_retry(FailureKind::create, name, errno != 0 ? system_reason(errno) : "");
   }
 }
 

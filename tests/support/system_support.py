@@ -101,6 +101,28 @@ class Folder:
         return sorted(os.listdir(self.path))
 
 
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def run_cases(cases, prefix, failures_of=(AssertionError, subprocess.TimeoutExpired)):
+    """Runs each (name, case) in a fresh scratch folder, given as a path; prints
+    ok or FAIL with the reason for each and returns the exit status (1 when one failed)."""
+    failures = 0
+    for name, case in cases:
+        folder = tempfile.mkdtemp(prefix=prefix)
+        try:
+            case(folder)
+            print("ok   %s" % name)
+        except failures_of as error:
+            failures += 1
+            print("FAIL %s: %s" % (name, error))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return 1 if failures else 0
+
+
 def run(folder, command=None, keys=WHOLE_RUN_KEYS, preexec_fn=None, timeout=600, environment=None):
     """Runs the program (or a tool) in the folder with piped keys."""
     return subprocess.run(

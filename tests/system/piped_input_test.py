@@ -6,19 +6,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import BIN, SOURCE  # noqa: E402
+from system_support import BIN, SOURCE, check, run_cases  # noqa: E402
 
 
 def run(folder, keys, *arguments, timeout=300):
     return subprocess.run([BIN, *arguments], input=keys, cwd=folder, capture_output=True, timeout=timeout)
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def no_escape_sequences(output):
@@ -95,18 +89,8 @@ def whole_run(folder):
 
 
 def main():
-    failures = 0
-    for name, case in (("retry prompt", retry_prompt), ("options", options), ("whole run", whole_run)):
-        folder = tempfile.mkdtemp(prefix="wosnet-pipe-")
-        try:
-            case(folder)
-            print("ok   %s" % name)
-        except (AssertionError, subprocess.TimeoutExpired) as error:
-            failures += 1
-            print("FAIL %s: %s" % (name, error))
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
-    return 1 if failures else 0
+    return run_cases((("retry prompt", retry_prompt), ("options", options), ("whole run", whole_run)),
+                     "wosnet-pipe-")
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import BIN, SAMPLES, SOURCE, TOOLS  # noqa: E402
+from system_support import BIN, SAMPLES, SOURCE, TOOLS, check, run_cases  # noqa: E402
 
 QUESTIONS_TOOL = os.path.join(TOOLS, "app_tool_questions")
 
@@ -111,11 +111,6 @@ class Pane:
     def terminal_mode(self):
         with open(os.path.join(self.folder, ".stty")) as mode:
             return mode.read().split()
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def program_files(folder):
@@ -331,18 +326,7 @@ def main():
         ("whole run on the example", whole_run_on_the_example),
         ("the screen in UTF-8 on the SciELO export", utf8_screen_on_the_scielo_export),
     ]
-    failures = 0
-    for name, case in cases:
-        folder = tempfile.mkdtemp(prefix="wosnet-tmux-")
-        try:
-            case(folder)
-            print("ok   %s" % name)
-        except (AssertionError, OSError, subprocess.CalledProcessError) as error:
-            failures += 1
-            print("FAIL %s: %s" % (name, error))
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
-    return 1 if failures else 0
+    return run_cases(cases, "wosnet-tmux-", (AssertionError, OSError, subprocess.CalledProcessError))
 
 
 if __name__ == "__main__":
