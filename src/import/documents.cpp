@@ -3,6 +3,7 @@
 // e-mail lists, and the own reference key.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "import/document_parts.h"
@@ -10,6 +11,7 @@
 #include "import/import_files.h"
 #include "import/record_number.h"
 #include "import/references_text.h"
+#include "import/tagged_rows.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -46,9 +48,16 @@ constexpr std::array kSingleLineTags = std::to_array<SingleLineTag>({
 
 constexpr std::size_t kNoTag = kSingleLineTags.size();
 
+constexpr auto kSingleLineKeys = [] {
+  std::array<std::uint32_t, kSingleLineTags.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = tag_key(kSingleLineTags[i].tag);
+  return keys;
+}();
+
 std::size_t single_line_tag_index(std::string_view tag) {
-  for (std::size_t i = 0; i < kSingleLineTags.size(); ++i) {
-    if (kSingleLineTags[i].tag == tag) return i;
+  const std::uint32_t key = tag_key(tag);
+  for (std::size_t i = 0; i < kSingleLineKeys.size(); ++i) {
+    if (kSingleLineKeys[i] == key) return i;
   }
   return kNoTag;
 }
@@ -94,9 +103,16 @@ constexpr std::array kTextFieldTags = std::to_array<TextFieldTag>({
 
 constexpr std::size_t kNoTextField = kTextFieldTags.size();
 
+constexpr auto kTextFieldKeys = [] {
+  std::array<std::uint32_t, kTextFieldTags.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = tag_key(kTextFieldTags[i].tag);
+  return keys;
+}();
+
 std::size_t text_field_index(std::string_view tag) {
-  for (std::size_t i = 0; i < kTextFieldTags.size(); ++i) {
-    if (kTextFieldTags[i].tag == tag) return i;
+  const std::uint32_t key = tag_key(tag);
+  for (std::size_t i = 0; i < kTextFieldKeys.size(); ++i) {
+    if (kTextFieldKeys[i] == key) return i;
   }
   return kNoTextField;
 }
@@ -110,7 +126,7 @@ void store_text_field(const TextFieldTag& tag, FieldRef field, const Text& value
 }
 
 constexpr std::array<std::string_view, 3> kListTables = {kAuthorTable, kFullNameTable, kEmailTable};
-constexpr std::array<std::string_view, 3> kListTags = {"AU ", "AF ", "EM "};
+constexpr std::array<std::uint32_t, 3> kListTags = {tag_key("AU "), tag_key("AF "), tag_key("EM ")};
 constexpr std::array<int, 3> kListAreas = {kAuthorArea, kFullNameListArea, kEmailArea};
 constexpr std::int64_t kItemWidth = 80;
 
@@ -178,7 +194,7 @@ void CoreRows::read_text_fields_and_lists(TaggedRows& rows) {
     }
     bool listed = false;
     for (std::size_t i = 0; i < kListTags.size(); ++i) {
-      if (tag == kListTags[i]) {
+      if (tag_key(tag) == kListTags[i]) {
         read_list(rows, lists_[i]);
         listed = true;
         break;

@@ -46,14 +46,15 @@ ReferenceRows::ReferenceRows() {
 void ReferenceRows::import(const DocumentLines& lines, const std::string& record_number) {
   select_area(kReferenceArea);
   auto read_reference = [&](TaggedRows& rows) {
-    const CitedReference reference = parse_reference(read_reference_text(rows));
+    const std::string text = read_reference_text(rows);
+    const CitedReference reference = parse_reference(text);
     if (sorts_after_blank(trim_right_view(reference.reference))) {
       append_row();
       write_field(record_, std::string_view(record_number));
-      write_field(reference_, std::string_view(reference.reference));
-      write_field(source_, std::string_view(reference.source));
-      write_field(doi_, std::string_view(reference.doi));
-      write_field(author_, std::string_view(reference.author));
+      write_field(reference_, reference.reference);
+      write_field(source_, reference.source);
+      write_field(doi_, reference.doi);
+      write_field(author_, reference.author);
       if (reference.has_year) write_field(year_, text_to_number(reference.year));
     }
     if (!rows.starts_document()) rows.next();

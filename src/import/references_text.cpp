@@ -19,7 +19,7 @@ std::string_view up_to_comma(std::string_view text) {
 
 }  // namespace
 
-std::string cited_source(std::string_view text) {
+std::string_view cited_source(std::string_view text) {
   const std::int64_t comma = find_first(",", text);
   if (comma == 0) return {};
   const std::string_view rest = substring_view(text, comma + 2);
@@ -38,31 +38,31 @@ std::string cited_source(std::string_view text) {
     if (reads_as_positive_number(source)) return "PATENT";
     source = trim_right_view(substring_view(source, 1, static_cast<std::int64_t>(source.size()) - 4));
   }
-  return std::string(source);
+  return source;
 }
 
-std::string cut_at_three_blanks(std::string_view source) {
-  std::string field(first_bytes(source, kSourceWidth));
-  field.resize(kSourceWidth, ' ');
-  const std::int64_t run = find_first("   ", field);
-  if (run > 0) field.resize(static_cast<std::size_t>(run));
-  return std::string(trim_right_view(field));
+std::string_view cut_at_three_blanks(std::string_view source) {
+  // The field pads a short value with blanks, which the final trim removes
+  // again: a run that reaches into the padding cuts at the same place as the
+  // trim, so the unpadded value gives the same result.
+  const std::string_view field = first_bytes(source, kSourceWidth);
+  return trim_right_view(field.substr(0, field.find("   ")));
 }
 
 CitedReference parse_reference(std::string_view text) {
   CitedReference result;
   const std::int64_t doi_at = find_first(", DOI", text);
   if (doi_at > 0) {
-    result.doi = std::string(first_bytes(substring_view(text, doi_at + 2), kDoiWidth));
+    result.doi = first_bytes(substring_view(text, doi_at + 2), kDoiWidth);
     text = substring_view(text, 1, doi_at - 1);
   }
   result.source = cut_at_three_blanks(cited_source(text));
-  result.reference = std::string(first_bytes(text, kReferenceWidth));
+  result.reference = first_bytes(text, kReferenceWidth);
 
   const std::int64_t comma = find_first(",", result.reference);
   if (comma > 0) {
-    result.author = std::string(substring_view(result.reference, 1, comma - 1));
-    result.year = std::string(substring_view(result.reference, comma + 2, 4));
+    result.author = substring_view(result.reference, 1, comma - 1);
+    result.year = substring_view(result.reference, comma + 2, 4);
     result.has_year = reads_as_positive_number(result.year);
   }
   return result;

@@ -22,13 +22,19 @@ void put_padded(char* target, std::string_view text, std::size_t width) {
   std::fill(target + copied, target + width, ' ');
 }
 
+// As put_padded at the end of bytes, which keeps its capacity between
+// documents: no byte is cleared first only to be overwritten.
+void append_padded(std::string& bytes, std::string_view text, std::size_t width) {
+  const std::size_t copied = std::min(width, text.size());
+  bytes.append(text.data(), copied);
+  bytes.append(width - copied, ' ');
+}
+
 }  // namespace
 
 void DocumentLines::add(std::string_view tag, std::string_view data) {
-  const std::size_t start = bytes_.size();
-  bytes_.resize(start + kRowWidth);
-  put_padded(bytes_.data() + start, tag, kTagWidth);
-  put_padded(bytes_.data() + start + kTagWidth, data, kDataWidth);
+  append_padded(bytes_, tag, kTagWidth);
+  append_padded(bytes_, data, kDataWidth);
   ++count_;
 }
 
@@ -62,7 +68,7 @@ bool DocumentGatherer::add_row(std::string_view tag, std::string_view data) {
   }
   char stored_tag[kTagWidth];
   put_padded(stored_tag, tag, kTagWidth);
-  if (std::string_view(stored_tag, kTagWidth) == kDocumentTag) {
+  if (tag_key(std::string_view(stored_tag, kTagWidth)) == tag_key(kDocumentTag)) {
     // The row ends the open document (possibly one without rows).
     completed_ = in_document_;
     in_document_ = true;

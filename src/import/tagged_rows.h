@@ -17,6 +17,14 @@ constexpr std::string_view kContinuationTag = "   ";
 constexpr std::size_t kTagWidth = 3;
 constexpr std::size_t kDataWidth = 210;
 
+// A tag of three characters as one number: the walks compare a row's tag with
+// many tags, and numbers compare without a call per tag.
+constexpr std::uint32_t tag_key(std::string_view tag) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(tag[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(tag[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(tag[2]));
+}
+
 // The rows after one row tagged "PT " up to the next such row or the end,
 // each as data.dbf stores it (tag and data padded or cut to their widths).
 // One buffer holds them all; clearing keeps its capacity for the next document.
@@ -50,8 +58,8 @@ class TaggedRows {
   std::string_view tag() const;   // FIELDN, 3 characters
   std::string_view data() const;  // DATA, 210 characters
   bool at_end() const { return row_ >= lines_.size() && !lines_.followed_by_document; }
-  bool tagged(std::string_view tag) const { return this->tag() == tag; }
-  bool is_continuation() const { return tag() == kContinuationTag; }
+  bool tagged(std::string_view tag) const { return tag_key(this->tag()) == tag_key(tag); }
+  bool is_continuation() const { return tagged(kContinuationTag); }
   // The row begins a document. Rows read ahead for a cut piece or a DOI
   // number never take such a row: taking one would give the next
   // document's rows to this one.

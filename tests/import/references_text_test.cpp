@@ -77,7 +77,8 @@ TEST(ReferencesText, StoredReferenceIsCutTo90AndGivesAuthorAndYear) {
   EXPECT_FALSE(parsed.has_year);
   EXPECT_EQ(parsed.source, "J X");
 
-  const CitedReference near_end = parse_reference(std::string(86, 'Q') + ", 1987, J X");
+  const std::string near_end_text = std::string(86, 'Q') + ", 1987, J X";
+  const CitedReference near_end = parse_reference(near_end_text);
   EXPECT_EQ(near_end.author, std::string(86, 'Q'));
   EXPECT_TRUE(near_end.has_year);
   EXPECT_EQ(near_end.year, "19");
