@@ -23,7 +23,9 @@ void RowWindow::reserve_rows(std::int64_t rows) {
   const std::size_t needed = static_cast<std::size_t>(std::min(rows, capacity_) * row_length_);
   if (buffer_.size() >= needed) return;
   const std::size_t whole = static_cast<std::size_t>(capacity_ * row_length_);
-  buffer_.resize(std::min(whole, std::max(needed, 2 * buffer_.size())));
+  // A table that is being filled window after window takes its whole window
+  // at once: doubling would copy and clear the rows again at every step.
+  buffer_.resize(appends_fill_windows_ ? whole : std::min(whole, std::max(needed, 2 * buffer_.size())));
 }
 
 RowWindow::RowWindow(const File* file, std::int64_t header_length, std::int64_t row_length, std::int64_t row_count)
@@ -91,6 +93,7 @@ void RowWindow::put_row(std::int64_t n, const char* bytes) {
 char* RowWindow::append_row() {
   std::int64_t n = row_count_ + 1;
   if (loaded_ == 0 || first_ + loaded_ != n || loaded_ >= capacity_) {
+    if (loaded_ >= capacity_ && first_ + loaded_ == n) appends_fill_windows_ = true;
     // The window starts afresh at row n, so its buffer can go as it is.
     if (!write_changes(true)) fail_write(file_->name());
     first_ = n;

@@ -82,6 +82,7 @@ class RowWindow {
   std::int64_t min_read_ = 1;      // rows read after a jump
   std::int64_t read_ahead_ = 1;    // rows the next sequential read takes
   std::string buffer_;
+  bool appends_fill_windows_ = false;  // appending has filled a whole window
   std::int64_t first_ = 1;         // row number of the first row in the window
   std::int64_t loaded_ = 0;        // rows in the window
   std::int64_t changed_from_ = 0;  // changed rows, as window slots [from, to)
