@@ -18,6 +18,21 @@ namespace wosnet {
 
 namespace {
 
+// The keys of a table of tags, so that a row's tag is looked up by number.
+template <typename TagEntry, std::size_t N>
+constexpr std::array<std::uint32_t, N> tag_keys_of(const std::array<TagEntry, N>& entries) {
+  std::array<std::uint32_t, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = tag_key(entries[i].tag);
+  return keys;
+}
+
+// The position of `tag` among `keys`, or N when it is not among them.
+template <std::size_t N>
+std::size_t position_of_tag(const std::array<std::uint32_t, N>& keys, std::string_view tag) {
+  const std::uint32_t key = tag_key(tag);
+  return static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+}
+
 // --- Single-line tags --------------------------------------------------------
 
 enum class Conversion {
@@ -47,20 +62,9 @@ constexpr std::array kSingleLineTags = std::to_array<SingleLineTag>({
 });
 
 constexpr std::size_t kNoTag = kSingleLineTags.size();
+constexpr auto kSingleLineKeys = tag_keys_of(kSingleLineTags);
 
-constexpr auto kSingleLineKeys = [] {
-  std::array<std::uint32_t, kSingleLineTags.size()> keys{};
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = tag_key(kSingleLineTags[i].tag);
-  return keys;
-}();
-
-std::size_t single_line_tag_index(std::string_view tag) {
-  const std::uint32_t key = tag_key(tag);
-  for (std::size_t i = 0; i < kSingleLineKeys.size(); ++i) {
-    if (kSingleLineKeys[i] == key) return i;
-  }
-  return kNoTag;
-}
+std::size_t single_line_tag_index(std::string_view tag) { return position_of_tag(kSingleLineKeys, tag); }
 
 using TagValues = std::array<std::string_view, kSingleLineTags.size()>;
 
@@ -102,20 +106,9 @@ constexpr std::array kTextFieldTags = std::to_array<TextFieldTag>({
 });
 
 constexpr std::size_t kNoTextField = kTextFieldTags.size();
+constexpr auto kTextFieldKeys = tag_keys_of(kTextFieldTags);
 
-constexpr auto kTextFieldKeys = [] {
-  std::array<std::uint32_t, kTextFieldTags.size()> keys{};
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = tag_key(kTextFieldTags[i].tag);
-  return keys;
-}();
-
-std::size_t text_field_index(std::string_view tag) {
-  const std::uint32_t key = tag_key(tag);
-  for (std::size_t i = 0; i < kTextFieldKeys.size(); ++i) {
-    if (kTextFieldKeys[i] == key) return i;
-  }
-  return kNoTextField;
-}
+std::size_t text_field_index(std::string_view tag) { return position_of_tag(kTextFieldKeys, tag); }
 
 void store_text_field(const TextFieldTag& tag, FieldRef field, const Text& value) {
   if (tag.width == 0) {
@@ -192,15 +185,11 @@ void CoreRows::read_text_fields_and_lists(TaggedRows& rows) {
       read_text_field(rows, index);
       continue;
     }
-    bool listed = false;
-    for (std::size_t i = 0; i < kListTags.size(); ++i) {
-      if (tag_key(tag) == kListTags[i]) {
-        read_list(rows, lists_[i]);
-        listed = true;
-        break;
-      }
+    if (const std::size_t list = position_of_tag(kListTags, tag); list != kListTags.size()) {
+      read_list(rows, lists_[list]);
+      continue;
     }
-    if (!listed) rows.next();
+    rows.next();
   }
 }
 
