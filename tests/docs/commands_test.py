@@ -34,6 +34,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from system_support import python_with  # noqa: E402
+
 BIN = os.path.abspath(os.environ["WOSNET_BIN"])
 SOURCE = os.path.abspath(os.environ["WOSNET_SOURCE_DIR"])
 DOCUMENTS = ["README.md", os.path.join("docs", "user-guide.md")]
@@ -72,18 +75,8 @@ def blocks_of(document):
 
 
 def python_with_readers():
-    """A python3 that has dbfread and networkx: this one, or another on the path."""
-    candidates = [sys.executable] + [os.path.join(folder, "python3") for folder in os.get_exec_path()]
-    seen = set()
-    for candidate in candidates:
-        real = os.path.realpath(candidate)
-        if real in seen or not os.access(candidate, os.X_OK):
-            continue
-        seen.add(real)
-        probe = subprocess.run([candidate, "-c", "import dbfread, networkx"], capture_output=True)
-        if probe.returncode == 0:
-            return candidate
-    return None
+    """A python3 that has dbfread and networkx, or None."""
+    return python_with("dbfread", "networkx")
 
 
 def path_without_wosnet():

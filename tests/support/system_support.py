@@ -25,6 +25,25 @@ def _has_modules(python, modules):
     return probe.returncode == 0
 
 
+def python_with(*modules, other_than_this=False):
+    """The first python3 that has the modules: this interpreter (unless
+    other_than_this), the system's own, then those on the path; None when
+    none has them."""
+    seen = set()
+    candidates = [SYSTEM_PYTHON] + [os.path.join(folder, "python3") for folder in os.get_exec_path()]
+    if other_than_this:
+        seen.add(os.path.realpath(sys.executable))
+    else:
+        candidates.insert(0, sys.executable)
+    for candidate in candidates:
+        if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) in seen:
+            continue
+        seen.add(os.path.realpath(candidate))
+        if _has_modules(candidate, modules):
+            return candidate
+    return None
+
+
 def use_python_with(*modules):
     """Returns when this interpreter has the modules; otherwise runs the
     calling test again with a python3 that has them, or skips it (exit 0)."""
@@ -36,16 +55,11 @@ def use_python_with(*modules):
         pass
     missing = " and ".join(modules) + (" is" if len(modules) == 1 else " are")
     if not os.environ.get("WOSNET_PYTHON_RERUN"):
-        seen = {os.path.realpath(sys.executable)}
-        candidates = [SYSTEM_PYTHON] + [os.path.join(folder, "python3") for folder in os.get_exec_path()]
-        for candidate in candidates:
-            if not os.access(candidate, os.X_OK) or os.path.realpath(candidate) in seen:
-                continue
-            seen.add(os.path.realpath(candidate))
-            if _has_modules(candidate, modules):
-                environment = dict(os.environ, WOSNET_PYTHON_RERUN="1")
-                script = os.path.abspath(sys.argv[0])
-                os.execve(candidate, [candidate, script] + sys.argv[1:], environment)
+        candidate = python_with(*modules, other_than_this=True)
+        if candidate:
+            environment = dict(os.environ, WOSNET_PYTHON_RERUN="1")
+            script = os.path.abspath(sys.argv[0])
+            os.execve(candidate, [candidate, script] + sys.argv[1:], environment)
     print(missing + " not installed; skipped")
     sys.exit(0)
 
