@@ -17,9 +17,11 @@ namespace wosnet::write_behind {
 
 namespace {
 
-// Enough to keep the writer busy through a long computation between writes,
-// little beside the memory of the machine.
-constexpr std::size_t most_queued_bytes = std::size_t{64} << 20;
+// most_queued_memory: enough to keep the writer busy through a long
+// computation between writes, little beside the memory of the machine. It
+// counts whole buffers because a small write may come in a large one (a row
+// window that took a spare memo buffer): counting the bytes to write alone
+// let the queue hold five times the bound.
 constexpr std::size_t spare_buffers_kept = 16;
 constexpr std::size_t largest_spare = std::size_t{4} << 20;
 // Smaller buffers are freed rather than kept: handed to a table's row window
@@ -33,6 +35,7 @@ struct Job {
   std::string bytes;
   std::size_t from;
   std::size_t size;
+  std::size_t held;  // memory counted for the job: its buffer's capacity
 };
 
 struct Target {
@@ -49,7 +52,7 @@ class Writer {
     if (!reserve(fd, size, &bytes)) return false;
     try {
       bytes.assign(data, size);
-      Job job{&system, fd, offset, std::move(bytes), 0, size};
+      Job job{&system, fd, offset, std::move(bytes), 0, size, size};
       push(job);
     } catch (...) {
       unreserve(fd, size);
@@ -61,17 +64,23 @@ class Writer {
   bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, std::size_t from, std::size_t size,
                     std::int64_t offset) {
     std::string spare;
-    if (!reserve(fd, size, &spare)) return false;
-    Job job{&system, fd, offset, std::move(spare), from, size};
+    const std::size_t held = buffer.capacity();
+    if (!reserve(fd, held, &spare)) return false;
+    Job job{&system, fd, offset, std::move(spare), from, size, held};
     std::swap(buffer, job.bytes);
     try {
       push(job);
     } catch (...) {
       std::swap(buffer, job.bytes);
-      unreserve(fd, size);
+      unreserve(fd, held);
       throw;
     }
     return true;
+  }
+
+  std::size_t held_memory() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_memory_;
   }
 
   std::int64_t settle(FileDescriptor fd) {
@@ -98,15 +107,15 @@ class Writer {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
-  // Counts the bytes in and hands out a spare buffer; false when an earlier
+  // Counts the memory in and hands out a spare buffer; false when an earlier
   // queued write to fd did not go in.
-  bool reserve(FileDescriptor fd, std::size_t size, std::string* spare) {
+  bool reserve(FileDescriptor fd, std::size_t held, std::string* spare) {
     std::unique_lock<std::mutex> lock(mutex_);
     start_thread();
-    work_done_.wait(lock, [&] { return queued_bytes_ < most_queued_bytes; });
+    work_done_.wait(lock, [&] { return queued_memory_ < most_queued_memory; });
     Target& target = targets_[fd];
     if (target.lost_from >= 0) return false;
-    queued_bytes_ += size;
+    queued_memory_ += held;
     ++target.queued;
     if (!spares_.empty()) {
       *spare = std::move(spares_.back());
@@ -115,20 +124,29 @@ class Writer {
     return true;
   }
 
-  // Queues the job; when that fails, the job is left as it was.
+  // Queues the job, counting its buffer as it is now (a copy may have landed
+  // in a larger spare); when that fails, the job and the count are left as they were.
   void push(Job& job) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(std::move(job));
+      const std::size_t counted = job.held;
+      job.held = job.bytes.capacity();
+      try {
+        jobs_.push_back(std::move(job));
+      } catch (...) {
+        job.held = counted;
+        throw;
+      }
+      queued_memory_ = queued_memory_ - counted + jobs_.back().held;
     }
     work_ready_.notify_one();
   }
 
   // Takes back a reservation whose job could not be queued.
-  void unreserve(FileDescriptor fd, std::size_t size) {
+  void unreserve(FileDescriptor fd, std::size_t held) {
     std::lock_guard<std::mutex> lock(mutex_);
     --targets_[fd].queued;
-    queued_bytes_ -= size;
+    queued_memory_ -= held;
     work_done_.notify_all();
   }
 
@@ -145,7 +163,7 @@ class Writer {
       Target& target = targets_[job.fd];
       if (!complete) target.lost_from = target.lost_from < 0 ? job.offset : std::min(target.lost_from, job.offset);
       --target.queued;
-      queued_bytes_ -= job.size;
+      queued_memory_ -= job.held;
       if (spares_.size() < spare_buffers_kept && job.bytes.capacity() >= smallest_spare &&
           job.bytes.capacity() <= largest_spare) {
         spares_.push_back(std::move(job.bytes));
@@ -160,7 +178,7 @@ class Writer {
   std::deque<Job> jobs_;
   std::unordered_map<FileDescriptor, Target> targets_;
   std::vector<std::string> spares_;
-  std::size_t queued_bytes_ = 0;
+  std::size_t queued_memory_ = 0;
   std::thread thread_;
 };
 
@@ -180,6 +198,8 @@ bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, st
                   std::int64_t offset) {
   return writer().queue_taking(system, fd, buffer, from, size, offset);
 }
+
+std::size_t queued_memory() { return writer().held_memory(); }
 
 std::int64_t settle(FileDescriptor fd) { return writer().settle(fd); }
 

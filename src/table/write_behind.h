@@ -17,6 +17,10 @@ namespace wosnet::write_behind {
 inline constexpr std::size_t smallest_queued_write = 1 << 14;
 inline constexpr std::size_t largest_queued_write = 1 << 24;
 
+// The memory the queued writes may hold before a new one waits: the
+// capacities of their buffers, not only the bytes they write.
+inline constexpr std::size_t most_queued_memory = std::size_t{64} << 20;
+
 // Whether a write of this size goes to the background writer.
 inline bool queued_size(std::size_t size) { return size >= smallest_queued_write && size <= largest_queued_write; }
 
@@ -28,6 +32,8 @@ bool queue(FileSystem& system, FileDescriptor fd, const char* data, std::size_t 
 // spare buffer of any size and contents is left in its place.
 bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, std::size_t from, std::size_t size,
                   std::int64_t offset);
+// The memory the queued writes hold now (their buffers' capacities).
+std::size_t queued_memory();
 // Waits until every queued write to fd is done. Returns the lowest offset of
 // a queued write to fd that did not go in completely since the last call,
 // or -1 when all went in.

@@ -2,7 +2,11 @@
 // reads the file sees them, and a write that fails there still reaches the
 // user as a write failure naming the file, leaving a valid table behind.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,69 @@ TEST(WriteBehind, MemoTextsLostInTheBackgroundAreNotClaimedByItsHeader) {
   EXPECT_LE(std::int64_t{next_free} * 512, static_cast<std::int64_t>(memo.size()) + 511);
   open_table("t");
   close_table();
+}
+
+// The operating system's files, except that every write waits until released.
+class HeldWrites : public FileSystem {
+ public:
+  std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
+    std::unique_lock lock(mutex_);
+    released_changed_.wait(lock, [this] { return released_; });
+    lock.unlock();
+    return FileSystem::write_at(fd, data, size, offset);
+  }
+  bool writes_in_background() const override { return true; }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    released_changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_changed_;
+  bool released_ = false;
+};
+
+TEST(WriteBehind, TheQueueHoldsAtMostItsBoundInBuffersHoweverFewBytesTheyWrite) {
+  ScratchFolder scratch;
+  File file = File::create("held.bin", true);
+  ASSERT_TRUE(file.is_open());
+  HeldWrites system;
+  constexpr std::size_t buffer_capacity = std::size_t{4} << 20;
+  constexpr std::size_t write_size = write_behind::smallest_queued_write;
+  // More than twice the bound in buffers, each with a few bytes to write.
+  constexpr int writes = 2 * static_cast<int>(write_behind::most_queued_memory / buffer_capacity) + 8;
+  std::atomic<int> queued{0};
+  std::thread producer([&] {
+    for (int i = 0; i < writes; ++i) {
+      std::string buffer;
+      buffer.reserve(buffer_capacity);
+      buffer.assign(write_size, static_cast<char>('a' + i % 26));
+      write_behind::queue_taking(system, file.descriptor(), buffer, 0, write_size,
+                                 static_cast<std::int64_t>(i * write_size));
+      ++queued;
+    }
+  });
+  // The producer either waits at the bound or has queued everything.
+  while (queued < writes && write_behind::queued_memory() + buffer_capacity < write_behind::most_queued_memory) {
+    std::this_thread::yield();
+  }
+  const int queued_while_held = queued;
+  const std::size_t memory_while_held = write_behind::queued_memory();
+  system.release();
+  producer.join();
+  EXPECT_EQ(write_behind::settle(file.descriptor()), -1);
+
+  EXPECT_LT(queued_while_held, writes);
+  EXPECT_LE(memory_while_held, write_behind::most_queued_memory + buffer_capacity);
+  EXPECT_EQ(write_behind::queued_memory(), 0u);
+  const std::string bytes = read_bytes("held.bin");
+  ASSERT_EQ(bytes.size(), writes * write_size);
+  for (int i = 0; i < writes; ++i) EXPECT_EQ(bytes[i * write_size], static_cast<char>('a' + i % 26)) << i;
+  EXPECT_TRUE(file.close());
 }
 
 }  // namespace
