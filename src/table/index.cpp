@@ -106,6 +106,40 @@ Index Index::build(std::string file_name, std::string expression, bool upper, in
   return index;
 }
 
+namespace {
+
+// Puts key source[k] at place k for every k below kept, in place: a large
+// table's keys are not held twice. The keys left out (a unique index's
+// repeats) end up behind the kept ones.
+void move_keys_into_order(std::vector<char>& keys, std::vector<std::uint32_t>& source, std::size_t kept,
+                          std::size_t length) {
+  if (kept < source.size()) {
+    std::vector<bool> used(source.size(), false);
+    for (std::size_t k = 0; k < kept; ++k) used[source[k]] = true;
+    std::size_t next_left_out = kept;
+    for (std::size_t ordinal = 0; ordinal < source.size(); ++ordinal) {
+      if (!used[ordinal]) source[next_left_out++] = static_cast<std::uint32_t>(ordinal);
+    }
+  }
+  // source is now a permutation; follow each of its cycles once.
+  std::vector<char> held(length);
+  for (std::size_t start = 0; start < source.size(); ++start) {
+    if (source[start] == start) continue;
+    std::memcpy(held.data(), keys.data() + start * length, length);
+    std::size_t place = start;
+    while (source[place] != start) {
+      const std::size_t from = source[place];
+      std::memcpy(keys.data() + place * length, keys.data() + from * length, length);
+      source[place] = static_cast<std::uint32_t>(place);
+      place = from;
+    }
+    std::memcpy(keys.data() + place * length, held.data(), length);
+    source[place] = static_cast<std::uint32_t>(place);
+  }
+}
+
+}  // namespace
+
 void Index::rebuild(const RowSource& rows, std::int64_t expected_rows) {
   const std::size_t length = static_cast<std::size_t>(key_length_);
   std::vector<char> keys;
@@ -138,20 +172,27 @@ void Index::rebuild(const RowSource& rows, std::int64_t expected_rows) {
     return a.ordinal < b.ordinal;  // equal keys stay in row order
   });
 
-  keys_.resize(keys.size());
+  // The entries in key order; `source` says where each one's key stands now.
   rows_.resize(row_numbers.size());
   prefixes_.resize(2 * row_numbers.size());
+  std::vector<std::uint32_t> source(row_numbers.size());
   std::size_t kept = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const char* key = key_bytes + items[i].ordinal * length;
-    if (unique_ && kept > 0 && std::memcmp(keys_.data() + (kept - 1) * length, key, length) == 0) continue;
-    std::memcpy(keys_.data() + kept * length, key, length);
-    rows_[kept] = row_numbers[items[i].ordinal];
+    const std::uint32_t ordinal = items[i].ordinal;
+    if (unique_ && kept > 0 && std::memcmp(key_bytes + source[kept - 1] * length, key_bytes + ordinal * length, length) == 0) {
+      continue;
+    }
+    source[kept] = ordinal;
+    rows_[kept] = row_numbers[ordinal];
     prefixes_[2 * kept] = items[i].prefix[0];
     prefixes_[2 * kept + 1] = items[i].prefix[1];
     ++kept;
   }
-  keys_.resize(kept * length);
+  std::vector<SortItem>().swap(items);
+  std::vector<std::uint32_t>().swap(row_numbers);
+  move_keys_into_order(keys, source, kept, length);
+  keys.resize(kept * length);
+  keys_ = std::move(keys);
   rows_.resize(kept);
   prefixes_.resize(2 * kept);
   keys_.shrink_to_fit();

@@ -1,4 +1,7 @@
 // Index order, the unique setting, movement under a controlling index and key search.
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "table_test_support.h"
@@ -50,6 +53,37 @@ TEST_F(KeyTable, OrderComparesUnsignedBytesWithTiesInRowOrder) {
     set_unique(false);
     EXPECT_EQ(rows_in_order(), c.order);
     EXPECT_TRUE(file_exists("k.ntx"));
+  }
+}
+
+// Many rows in a scrambled order, with repeats: every key must reach its
+// place, and a unique index keeps the first row of each key.
+TEST_F(KeyTable, ManyScrambledKeysFindTheirPlaceAndTheirFirstRow) {
+  constexpr int rows = 3000;
+  constexpr int distinct = 700;
+  std::vector<std::string> keys;
+  for (int i = 0; i < rows; ++i) keys.push_back("k" + std::to_string((i * 7919 + 13) % distinct));
+  std::vector<std::int64_t> by_key(rows);
+  for (int i = 0; i < rows; ++i) by_key[i] = i + 1;
+  std::stable_sort(by_key.begin(), by_key.end(),
+                   [&](std::int64_t a, std::int64_t b) { return keys[a - 1] < keys[b - 1]; });
+  Rows first_of_each;
+  for (std::int64_t row : by_key) {
+    if (first_of_each.empty() || keys[first_of_each.back() - 1] != keys[row - 1]) first_of_each.push_back(row);
+  }
+
+  for (bool unique : {false, true}) {
+    SCOPED_TRACE(unique ? "unique" : "every row");
+    reset_table_layer();
+    fill(keys);
+    set_unique(unique);
+    create_index("k", "key");
+    set_unique(false);
+    EXPECT_EQ(rows_in_order(), unique ? first_of_each : Rows(by_key.begin(), by_key.end()));
+    for (std::int64_t row : first_of_each) {
+      ASSERT_TRUE(seek_key(keys[row - 1] + std::string(8 - keys[row - 1].size(), ' '))) << keys[row - 1];
+      EXPECT_EQ(row_number(), row);
+    }
   }
 }
 
