@@ -179,9 +179,9 @@ void Index::rebuild(const RowSource& rows, std::int64_t expected_rows) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::uint32_t ordinal = items[i].ordinal;
-    if (unique_ && kept > 0 && std::memcmp(key_bytes + source[kept - 1] * length, key_bytes + ordinal * length, length) == 0) {
-      continue;
-    }
+    const bool repeats_the_last_kept = unique_ && kept > 0 &&
+        std::memcmp(key_bytes + source[kept - 1] * length, key_bytes + ordinal * length, length) == 0;
+    if (repeats_the_last_kept) continue;
     source[kept] = ordinal;
     rows_[kept] = row_numbers[ordinal];
     prefixes_[2 * kept] = items[i].prefix[0];

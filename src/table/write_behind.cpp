@@ -17,11 +17,6 @@ namespace wosnet::write_behind {
 
 namespace {
 
-// most_queued_memory: enough to keep the writer busy through a long
-// computation between writes, little beside the memory of the machine. It
-// counts whole buffers because a small write may come in a large one (a row
-// window that took a spare memo buffer): counting the bytes to write alone
-// let the queue hold five times the bound.
 constexpr std::size_t spare_buffers_kept = 16;
 constexpr std::size_t largest_spare = std::size_t{4} << 20;
 // Smaller buffers are freed rather than kept: handed to a table's row window

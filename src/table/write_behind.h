@@ -17,8 +17,10 @@ namespace wosnet::write_behind {
 inline constexpr std::size_t smallest_queued_write = 1 << 14;
 inline constexpr std::size_t largest_queued_write = 1 << 24;
 
-// The memory the queued writes may hold before a new one waits: the
-// capacities of their buffers, not only the bytes they write.
+// The memory the queued writes may hold before a new one waits: enough to
+// keep the writer busy through a long computation, little beside the
+// machine's memory. Whole buffers count, since a small write may come in a
+// large one (a row window that holds a spare memo buffer).
 inline constexpr std::size_t most_queued_memory = std::size_t{64} << 20;
 
 // Whether a write of this size goes to the background writer.
