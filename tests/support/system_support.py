@@ -88,6 +88,14 @@ def sample_files():
         for name in os.listdir(SAMPLES)
         if name.endswith((".txt", ".isi")) and name[0].isalnum()
     )
+def skip_without_program_or_samples(test):
+    """Skips the test when the program binary or the real exports are missing."""
+    if not BIN or not os.path.exists(BIN):
+        test.skipTest("no program binary")
+    if not sample_files():
+        test.skipTest("no real exports on this machine")
+
+
 # Keys for a whole run: the introduction, Enter for the threshold and the
 # minimum, Y for the cosines.
 WHOLE_RUN_KEYS = b"\r\r\rY"

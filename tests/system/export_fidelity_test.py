@@ -33,7 +33,8 @@ import unittest
 from collections import defaultdict
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import BIN as BINARY, sample_files, use_python_with  # noqa: E402
+from system_support import (BIN as BINARY, sample_files, skip_without_program_or_samples,  # noqa: E402
+                            use_python_with)
 
 use_python_with("dbfread")
 from dbfread import DBF  # noqa: E402
@@ -287,10 +288,7 @@ def failing_documents(messages):
 
 class ExportFidelity(unittest.TestCase):
     def setUp(self):
-        if not BINARY or not os.path.exists(BINARY):
-            self.skipTest("no program binary")
-        if not sample_files():
-            self.skipTest("no real exports on this machine")
+        skip_without_program_or_samples(self)
 
     def test_tables_hold_what_every_export_holds(self):
         for name, raw in variants():

@@ -18,6 +18,24 @@ from system_support import (WHOLE_RUN_KEYS, Folder, Session, as_nobody_if_root, 
 use_python_with("dbfread")
 
 
+def retried_run_completes(test, folder, message, mend, preexec_fn=None):
+    """Starts the run, waits for the retry question (whose screen must show
+    message), mends the cause, answers R and checks that the whole run then
+    completes with sound tables."""
+    session = Session(folder, preexec_fn=preexec_fn)
+    try:
+        session.send(b"\r")
+        screen = session.wait_for("Retry (R) or stop (S)?")
+        test.assertIn(message, screen)
+        mend()
+        status, errors = session.finish(b"R" + WHOLE_RUN_KEYS[1:])
+    finally:
+        session.kill()
+    test.assertEqual(status, 0, errors)
+    test.assertIn("cosine.dbf", folder.names())
+    test.assertEqual(damaged_tables(folder), {})
+
+
 class InputFile(unittest.TestCase):
     def test_data_txt_is_a_folder(self):
         with Folder(data=None) as folder:
@@ -69,18 +87,8 @@ class InputFile(unittest.TestCase):
         with Folder() as folder:
             os.chmod(folder.path, 0o777)
             os.chmod(folder.file("data.txt"), 0o000)
-            session = Session(folder, preexec_fn=as_nobody_if_root())
-            try:
-                session.send(b"\r")
-                screen = session.wait_for("Retry (R) or stop (S)?")
-                self.assertIn("Open error: data.txt (cannot be read: Permission denied)", screen)
-                os.chmod(folder.file("data.txt"), 0o644)
-                status, errors = session.finish(b"R" + WHOLE_RUN_KEYS[1:])
-            finally:
-                session.kill()
-            self.assertEqual(status, 0, errors)
-            self.assertIn("cosine.dbf", folder.names())
-            self.assertEqual(damaged_tables(folder), {})
+            retried_run_completes(self, folder, "Open error: data.txt (cannot be read: Permission denied)",
+                                  lambda: os.chmod(folder.file("data.txt"), 0o644), as_nobody_if_root())
 
 
 class WorkingFolder(unittest.TestCase):
@@ -104,16 +112,8 @@ class WorkingFolder(unittest.TestCase):
             self.skipTest("the program's folders do not let other users run it")
         with Folder() as folder:
             os.chmod(folder.path, 0o555)
-            session = Session(folder, preexec_fn=as_nobody_if_root())
-            try:
-                session.send(b"\r")
-                session.wait_for("Retry (R) or stop (S)?")
-                os.chmod(folder.path, 0o777)
-                status, errors = session.finish(b"R" + WHOLE_RUN_KEYS[1:])
-            finally:
-                session.kill()
-            self.assertEqual(status, 0, errors)
-            self.assertEqual(damaged_tables(folder), {})
+            retried_run_completes(self, folder, "Create error: data2.txt (Permission denied)",
+                                  lambda: os.chmod(folder.path, 0o777), as_nobody_if_root())
 
 
 class ResultFile(unittest.TestCase):
@@ -121,18 +121,7 @@ class ResultFile(unittest.TestCase):
         # A folder in the way stops root as well as any user.
         with Folder() as folder:
             os.mkdir(folder.file("core.dbf"))
-            session = Session(folder)
-            try:
-                session.send(b"\r")
-                screen = session.wait_for("Retry (R) or stop (S)?")
-                self.assertIn("Create error: core.dbf", screen)
-                os.rmdir(folder.file("core.dbf"))
-                status, errors = session.finish(b"R" + WHOLE_RUN_KEYS[1:])
-            finally:
-                session.kill()
-            self.assertEqual(status, 0, errors)
-            self.assertIn("cosine.dbf", folder.names())
-            self.assertEqual(damaged_tables(folder), {})
+            retried_run_completes(self, folder, "Create error: core.dbf", lambda: os.rmdir(folder.file("core.dbf")))
 
     def test_read_only_results(self):
         # A read-only table or echo file from an earlier run cannot be
