@@ -1,5 +1,7 @@
 #include "import/field_join.h"
 
+#include <cstring>
+
 #include "import/rewrite.h"
 
 namespace wosnet {
@@ -17,29 +19,60 @@ std::size_t cut_marker_position(std::string_view data) {
   return data.substr(start, kCutMarker.size()) == kCutMarker ? start : std::string_view::npos;
 }
 
+// Removes every "||| " from `text`, from `from` on, in one pass from the left
+// as replace_all does, in place. Returns where the byte at `keep_at` (a
+// position no "||| " straddles, at or after `from`) lands.
+std::size_t remove_markers_and_blank(Text& text, std::size_t from, std::size_t keep_at) {
+  std::size_t kept = std::string_view::npos;
+  std::size_t write = from;
+  std::size_t read = from;
+  for (;;) {
+    const std::size_t next = std::string_view(text).find(kMarkerAndBlank, read);
+    const std::size_t end = next == std::string_view::npos ? text.size() : next;
+    if (kept == std::string_view::npos && keep_at >= read && keep_at <= end) kept = write + (keep_at - read);
+    std::memmove(text.data() + write, text.data() + read, end - read);
+    write += end - read;
+    if (next == std::string_view::npos) break;
+    read = next + kMarkerAndBlank.size();
+  }
+  text.resize(write);
+  return kept;
+}
+
 }  // namespace
 
 FieldJoin start_field_join(std::string_view data) {
   FieldJoin join{Text(data), std::nullopt};
   const std::size_t marker = cut_marker_position(data);
-  if (marker != std::string_view::npos) join.text_before_cut = Text(data.substr(0, marker));
+  if (marker != std::string_view::npos) join.cut_length = marker;
   return join;
 }
 
+// The value is joined in place: a long abstract's many cut lines would
+// otherwise copy the whole text several times per line.
 void join_continuation(FieldJoin& join, std::string_view data, JoinTrim trim) {
-  Text joined = join.text_before_cut ? std::move(*join.text_before_cut) : trim_right(join.value) + " ";
+  Text& joined = join.value;
+  if (join.cut_length) {
+    joined.resize(*join.cut_length);
+  } else {
+    joined.resize(trim_right_view(joined).size());
+    joined += ' ';
+  }
   const std::size_t data_start = joined.size();
   joined.append(data);
-  if (trim == JoinTrim::right) joined = trim_right(joined);
+  if (trim == JoinTrim::right) joined.resize(trim_right_view(joined).size());
 
+  // The marker's pipes end no "||| " that begins before them, so the text
+  // before the marker comes out of the removal as it would alone.
   const std::size_t marker = cut_marker_position(data);
-  if (marker != std::string_view::npos) {
-    // The text before this marker, as the stored value will show it.
-    join.text_before_cut = replace_all(std::string_view(joined).substr(0, data_start + marker), kMarkerAndBlank, "");
-  } else {
-    join.text_before_cut.reset();
+  std::optional<std::size_t> cut_at;
+  if (marker != std::string_view::npos) cut_at = data_start + marker;
+  const std::size_t first = std::string_view(joined).find(kMarkerAndBlank);
+  if (first != std::string_view::npos) {
+    const std::size_t kept = remove_markers_and_blank(joined, first, cut_at.value_or(first));
+    if (cut_at && *cut_at > first) cut_at = kept;
   }
-  join.value = replace_all(joined, kMarkerAndBlank, "");
+  join.cut_length = cut_at;
 }
 
 }  // namespace wosnet

@@ -28,8 +28,10 @@ enum class JoinTrim {
 };
 
 struct FieldJoin {
-  Text value;                             // what is stored after every line
-  std::optional<Text> text_before_cut;    // set while the last line ended in "|||"
+  Text value;  // what is stored after every line
+  // While the last line ended in "|||": how much of `value` stood before the
+  // marker (the text the next line's data follows).
+  std::optional<std::size_t> cut_length;
 };
 
 // The value after the tagged line: its data as it stands.

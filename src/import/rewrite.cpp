@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -25,6 +26,9 @@ constexpr std::string_view kCutLineEnd = "|||\r\n   ";
 constexpr std::size_t kReadChunk = kRewriteBlockSize * 10'000;
 constexpr std::size_t kFirstReadChunk = kRewriteBlockSize * 640;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+// The most one block can become: every byte an LF (CR LF), a CR held over,
+// and the cut line end.
+constexpr std::size_t kMostRewrittenBytes = 2 * kRewriteBlockSize + 1 + kCutLineEnd.size();
 
 // A read buffer of whole blocks that starts small and doubles after every read
 // that filled it, up to kReadChunk: a small input costs a small buffer. Left
@@ -91,28 +95,48 @@ struct Output {
   void close() { close_output_file(std::exchange(handle, -1), kRewrittenFile); }
 };
 
-void write_out(Output& output, std::string& pending) {
-  write_output(output.handle, pending, kRewrittenFile);
-  pending.clear();
+// The bytes rewritten so far, written out in large pieces. The buffer keeps
+// room for one more rewritten block beyond a write's size, so a block is
+// rewritten straight into it.
+class Pending {
+ public:
+  char* end() { return bytes_.data() + used_; }
+  void set_end(const char* end) { used_ = static_cast<std::size_t>(end - bytes_.data()); }
+  bool full() const { return used_ >= kWriteChunk; }
+  void write_out(Output& output) {
+    write_output(output.handle, std::string_view(bytes_.data(), used_), kRewrittenFile);
+    used_ = 0;
+  }
+
+ private:
+  std::string bytes_ = std::string(kWriteChunk + kMostRewrittenBytes, '\0');
+  std::size_t used_ = 0;
+};
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// Whether any of the eight bytes is zero (exact, not only a hint).
+bool has_zero_byte(std::uint64_t word) { return ((word - kEveryByte) & ~word & (kEveryByte << 7)) != 0; }
+
+// Whether a whole block holds a CR, 0xFE or 0xFF; eight bytes at a time,
+// since nearly every block holds none.
+bool has_special_byte(const char* block) {
+  static_assert(kRewriteBlockSize >= 8);
+  for (std::size_t at = 0; at < kRewriteBlockSize; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, block + std::min(at, kRewriteBlockSize - 8), 8);
+    // 0xFE and 0xFF both become 0xFF with the lowest bit set.
+    if (has_zero_byte(word ^ ('\r' * kEveryByte)) || has_zero_byte(~(word | kEveryByte))) return true;
+  }
+  return false;
 }
-
-}  // namespace
-
-namespace {
 
 // A whole block without CR, 0xFE or 0xFF, the usual block of a download with
 // LF line ends: each LF becomes CR LF, and a block without LF ends as a cut
 // line. The general rules give the same bytes for such a block; this is
-// only the shorter way. False (nothing appended) for any other block.
-bool append_plain_block(std::string_view block, std::string& out) {
-  if (block.size() != kRewriteBlockSize) return false;
-  for (const char byte : block) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (byte == '\r' || code >= 0xFE) return false;
-  }
-  const std::size_t start = out.size();
-  out.resize(start + 2 * kRewriteBlockSize + kCutLineEnd.size());
-  char* write = out.data() + start;
+// only the shorter way. Null (nothing written) for any other block.
+char* rewrite_plain_block(std::string_view block, char* write) {
+  if (block.size() != kRewriteBlockSize || has_special_byte(block.data())) return nullptr;
   bool has_line_feed = false;
   std::string_view rest = block;
   while (!rest.empty()) {
@@ -130,18 +154,15 @@ bool append_plain_block(std::string_view block, std::string& out) {
     std::memcpy(write, kCutLineEnd.data(), kCutLineEnd.size());
     write += kCutLineEnd.size();
   }
-  out.resize(static_cast<std::size_t>(write - out.data()));
-  return true;
+  return write;
 }
 
-}  // namespace
-
-void append_rewritten_block(std::string_view block, std::string& out) {
-  if (append_plain_block(block, out)) return;
+// Writes the rewrite of one block at `write`, which has room for
+// kMostRewrittenBytes; returns the end of what it wrote.
+char* rewrite_block(std::string_view block, char* write) {
+  if (char* end = rewrite_plain_block(block, write)) return end;
+  char* const start = write;
   const std::size_t read_count = block.size();
-  const std::size_t start = out.size();
-  out.resize(start + 2 * kRewriteBlockSize + kCutLineEnd.size());
-  char* write = out.data() + start;
 
   // One walk does all the block rules: 0xFF and 0xFE go; a CR as the 100th
   // byte goes (its LF opens the next block and becomes CR LF there); every LF
@@ -182,12 +203,20 @@ void append_rewritten_block(std::string_view block, std::string& out) {
   if (!has_line_feed) {
     for (char byte : kCutLineEnd) *write++ = byte;
   }
-  out.resize(static_cast<std::size_t>(write - out.data()));
-
   // The last read: its trailing blanks (0x20 only) are not written.
   if (read_count < kRewriteBlockSize) {
-    while (out.size() > start && out.back() == ' ') out.pop_back();
+    while (write > start && write[-1] == ' ') --write;
   }
+  return write;
+}
+
+}  // namespace
+
+void append_rewritten_block(std::string_view block, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + kMostRewrittenBytes);
+  const char* end = rewrite_block(block, out.data() + start);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string rewrite_text(std::string_view input) {
@@ -209,18 +238,18 @@ void rewrite_input() {
   file_delete(kRewrittenFile);
   Output output;
 
-  std::string pending;
+  Pending pending;
   progress_total(std::max<std::int64_t>(input.file.size(), 0));
   std::int64_t read_so_far = static_cast<std::int64_t>(got);
   for (;;) {
     std::size_t offset = 0;
     for (; got - offset >= kRewriteBlockSize; offset += kRewriteBlockSize) {
-      append_rewritten_block(std::string_view(chunk.data() + offset, kRewriteBlockSize), pending);
-      if (pending.size() >= kWriteChunk) write_out(output, pending);
+      pending.set_end(rewrite_block(std::string_view(chunk.data() + offset, kRewriteBlockSize), pending.end()));
+      if (pending.full()) pending.write_out(output);
     }
     if (got < chunk.size()) {
       // The end of the input: the last read returned fewer than 100 bytes (maybe none).
-      append_rewritten_block(std::string_view(chunk.data() + offset, got - offset), pending);
+      pending.set_end(rewrite_block(std::string_view(chunk.data() + offset, got - offset), pending.end()));
       break;
     }
     chunk.grow();
@@ -228,11 +257,11 @@ void rewrite_input() {
     got = input.read(chunk.data(), chunk.size(), error);
     progress_step_block(read_so_far += static_cast<std::int64_t>(got));
     if (error != 0) {
-      write_out(output, pending);
+      pending.write_out(output);
       raise_failure(Failure{FailureKind::read, kInputFile, system_reason(error)});
     }
   }
-  write_out(output, pending);
+  pending.write_out(output);
   output.close();
 }
 

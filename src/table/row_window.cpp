@@ -28,6 +28,13 @@ void RowWindow::reserve_rows(std::int64_t rows) {
   buffer_.resize(appends_fill_windows_ ? whole : std::min(whole, std::max(needed, 2 * buffer_.size())));
 }
 
+// The buffer's capacity for appending the row-th row of a window: the whole
+// window once appends have filled one, else twice the rows it holds.
+std::size_t RowWindow::appending_capacity(std::int64_t rows) const {
+  const std::int64_t wanted = appends_fill_windows_ ? capacity_ : std::max(rows, 2 * (rows - 1));
+  return static_cast<std::size_t>(std::min(wanted, capacity_) * row_length_);
+}
+
 RowWindow::RowWindow(const File* file, std::int64_t header_length, std::int64_t row_length, std::int64_t row_count)
     : file_(file),
       header_length_(header_length),
@@ -99,13 +106,23 @@ char* RowWindow::append_row() {
     first_ = n;
     loaded_ = 0;
     changed_from_ = changed_to_ = 0;
+    // Nothing in the buffer is kept: growing it copies nothing.
+    buffer_.clear();
   }
-  reserve_rows(loaded_ + 1);
   std::int64_t at = loaded_;
+  const auto row_bytes = static_cast<std::size_t>(row_length_);
+  if (buffer_.size() == static_cast<std::size_t>(at) * row_bytes) {
+    // Appending at the end of the buffer's rows: the blanks go in as the
+    // buffer grows, without clearing it first.
+    if (buffer_.capacity() < buffer_.size() + row_bytes) buffer_.reserve(appending_capacity(at + 1));
+    buffer_.append(row_bytes, ' ');
+  } else {
+    reserve_rows(at + 1);
+    std::memset(slot(n), ' ', row_bytes);
+  }
   ++loaded_;
   ++row_count_;
   char* bytes = slot(n);
-  std::memset(bytes, ' ', static_cast<std::size_t>(row_length_));
   if (changed_from_ == changed_to_) changed_from_ = at;
   changed_to_ = at + 1;
   return bytes;

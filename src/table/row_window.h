@@ -70,6 +70,7 @@ class RowWindow {
   void keep_rows_before_lost_write();
   void load(std::int64_t n);
   void reserve_rows(std::int64_t rows);
+  std::size_t appending_capacity(std::int64_t rows) const;
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
   char* slot(std::int64_t n) { return buffer_.data() + (n - first_) * row_length_; }
 

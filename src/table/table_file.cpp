@@ -136,6 +136,11 @@ int Table::field_position(std::string_view stored_name) const {
 void Table::write_back() {
   if (!row_changed_) return;
   row_changed_ = false;
+  // An appended row is filled in its window slot: it is there already.
+  if (appended_ != nullptr) {
+    appended_ = nullptr;
+    return;
+  }
   window_.put_row(row_number_, row_.data());
 }
 
@@ -221,14 +226,14 @@ void Table::skip_steps(std::int64_t count) {
 
 void Table::append_row() {
   write_back();
-  window_.append_row();
+  appended_ = window_.append_row();
   header_stale_ = true;
   index_position_.reset();
   row_number_ = row_count();
   at_end_ = false;
   found_ = false;
-  std::memset(row_.data(), ' ', row_.size());
-  current_ = row_.data();
+  current_ = appended_;
+  row_changed_ = true;
 }
 
 bool Table::seek(std::string_view search_text) {
@@ -241,6 +246,7 @@ bool Table::seek(std::string_view search_text) {
 
 char* Table::change_row() {
   if (at_end_) return nullptr;
+  if (appended_ != nullptr) return appended_;
   if (!row_changed_ && current_ != row_.data()) std::memcpy(row_.data(), current_, row_.size());
   row_changed_ = true;
   current_ = row_.data();
@@ -491,6 +497,7 @@ bool Table::close_quietly() noexcept {
     }
   }
   row_changed_ = false;
+  appended_ = nullptr;
   if (!window_.flush_quietly()) complete = false;
   try {
     if (!memo_.close_quietly()) complete = false;

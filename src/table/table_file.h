@@ -3,7 +3,8 @@
 //
 // The current row is read in place from the row window; the first change
 // copies it, and the changed copy is written back into the window when the
-// pointer moves, a row is appended, or the table is packed or closed.
+// pointer moves, a row is appended, or the table is packed or closed. An
+// appended row is filled in place in its window slot: it costs no copy.
 #pragma once
 
 #include <cstdint>
@@ -141,7 +142,8 @@ class Table {
 
   std::string row_;                 // the changed copy, or blanks at the end position
   const char* current_ = nullptr;   // row_ or the row's slot in the window
-  bool row_changed_ = false;
+  bool row_changed_ = false;        // row_, or the appended row's slot, holds changes
+  char* appended_ = nullptr;        // the slot of the row just appended, while it is current
   std::int64_t row_number_ = 1;
   bool at_end_ = true;
   bool found_ = false;

@@ -88,6 +88,19 @@ TEST(FieldJoin, JoiningRules) {
   }
 }
 
+// Every stored version is the whole joined text with every "||| " taken out
+// in one pass from the left. A pass can leave a "||| " it made itself by
+// taking one out; that one goes at the next line's pass.
+TEST(FieldJoin, EachVersionTakesOutTheMarkersOfTheWholeText) {
+  const std::vector<std::string> stored = stored_values({"x|||| || y", "z", "w"}, JoinTrim::keep);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(trim_right(stored[1]), "x||| y z");
+  EXPECT_EQ(trim_right(stored[2]), "xy z w");
+  // Pipes before a cut marker meet the next line's "| " at the joint.
+  EXPECT_EQ(joined({"ab|||||", "| cd"}), "abcd");
+  EXPECT_EQ(joined({"ab|||||", "| cd|||", "ef"}), "abcdef");
+}
+
 TEST(FieldJoin, SourceTitleValueHasNoTrailingBlanks) {
   EXPECT_EQ(stored_values({"JOURNAL OF MODEL", "HYDRAULICS"}, JoinTrim::right).back(),
             "JOURNAL OF MODEL HYDRAULICS");
