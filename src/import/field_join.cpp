@@ -13,10 +13,9 @@ constexpr std::string_view kMarkerAndBlank = "||| ";
 // Where the cut marker begins when `data` ends (before its blanks) in one;
 // std::string_view::npos otherwise.
 std::size_t cut_marker_position(std::string_view data) {
-  const std::size_t end = data.find_last_not_of(' ');
-  if (end == std::string_view::npos || end + 1 < kCutMarker.size()) return std::string_view::npos;
-  const std::size_t start = end + 1 - kCutMarker.size();
-  return data.substr(start, kCutMarker.size()) == kCutMarker ? start : std::string_view::npos;
+  // Lines are padded to their full width: the blanks go eight at a time.
+  const std::string_view text = trim_right_view(data);
+  return text.ends_with(kCutMarker) ? text.size() - kCutMarker.size() : std::string_view::npos;
 }
 
 // Removes every "||| " from `text`, from `from` on, in one pass from the left

@@ -244,9 +244,9 @@ bool Table::seek(std::string_view search_text) {
   return found_;
 }
 
-char* Table::change_row() {
+// A row read from the file is copied before its first change.
+char* Table::change_stored_row() {
   if (at_end_) return nullptr;
-  if (appended_ != nullptr) return appended_;
   if (!row_changed_ && current_ != row_.data()) std::memcpy(row_.data(), current_, row_.size());
   row_changed_ = true;
   current_ = row_.data();

@@ -72,7 +72,10 @@ class Table {
   // changed they are read in place from the row window.
   const char* row() const { return current_; }
   // The current row for changing; nullptr at the end position.
-  char* change_row();
+  char* change_row() {
+    if (appended_ != nullptr) [[likely]] return appended_;
+    return change_stored_row();
+  }
   void write_back();
 
   // --- Memo fields of the current row ---
@@ -118,6 +121,7 @@ class Table {
     at_end_ = false;
   }
   void skip_steps(std::int64_t count);
+  char* change_stored_row();
   void enter_end();
   bool write_header(std::int64_t row_count);
   const Index& controlling() const { return indexes_[static_cast<std::size_t>(controlling_)]; }
