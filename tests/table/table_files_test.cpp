@@ -594,6 +594,40 @@ TEST(RowAccess, LargeTableWithoutMaps) {
   walk_rows_of_a_large_table();
 }
 
+// An appended row is filled in place: it reads back, takes its deletion mark
+// and more changes while it is current, stays blank when nothing is written,
+// and is changed like any other row once the pointer has left it.
+TEST(RowAccess, AppendedRowsChangeWhileCurrentAndAfter) {
+  ScratchFolder scratch;
+  make_table("a", {{"nr", "C", 6, 0}, {"pad", "C", 200, 0}, {"n", "N", 4, 0}});
+  const int rows = 6000;  // several windows of 211-byte rows
+  for (int i = 1; i <= rows; ++i) {
+    append_row();
+    if (i % 3 == 0) continue;
+    write_field("nr", std::to_string(i));
+    ASSERT_EQ(trim_right(read_text("nr")), std::to_string(i));
+    write_field("n", integer_number(i % 1000));
+    if (i % 5 == 0) mark_deleted();
+  }
+  go_to_row(2);
+  write_field("nr", "second");
+  go_to_row(rows - 1);
+  write_field("pad", "changed after the rows that followed it");
+  close_table();
+
+  open_table("a");
+  ASSERT_EQ(row_count(), rows);
+  for (go_top(); !at_end(); skip_rows(1)) {
+    const std::int64_t i = row_number();
+    const std::string nr = i == 2 ? "second" : i % 3 == 0 ? "" : std::to_string(i);
+    ASSERT_EQ(trim_right(read_text("nr")), nr) << i;
+    ASSERT_EQ(read_number("n").integer, i % 3 == 0 ? 0 : i % 1000) << i;
+    ASSERT_EQ(is_deleted(), i % 3 != 0 && i % 5 == 0) << i;
+    ASSERT_EQ(trim_right(read_text("pad")), i == rows - 1 ? "changed after the rows that followed it" : "") << i;
+  }
+  close_table();
+}
+
 }  // namespace
 }  // namespace wosnet::testing
 
