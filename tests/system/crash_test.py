@@ -64,15 +64,21 @@ class Crash(unittest.TestCase):
         cls.home = tempfile.mkdtemp(prefix="wosnet-crash-")
         cls.input = os.path.join(cls.home, "input.txt")
         long_input(cls.input, COPIES)
-        clean = os.path.join(cls.home, "clean")
-        os.mkdir(clean)
-        shutil.copy(cls.input, os.path.join(clean, "data.txt"))
-        start = time.time()
-        result = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=clean, capture_output=True, timeout=600)
-        cls.run_seconds = time.time() - start
-        assert result.returncode == 0, result.stderr[-2000:]
-        cls.clean = results_without_dates(clean)
-        shutil.rmtree(clean)
+        # The kill moments spread over the shortest of three uninterrupted
+        # runs: a first run can take twice as long as the ones after it, and
+        # kills spread over its length would mostly come after the end.
+        durations = []
+        for _ in range(3):
+            clean = os.path.join(cls.home, "clean")
+            os.mkdir(clean)
+            shutil.copy(cls.input, os.path.join(clean, "data.txt"))
+            start = time.time()
+            result = subprocess.run([BIN], input=WHOLE_RUN_KEYS, cwd=clean, capture_output=True, timeout=600)
+            durations.append(time.time() - start)
+            assert result.returncode == 0, result.stderr[-2000:]
+            cls.clean = results_without_dates(clean)
+            shutil.rmtree(clean)
+        cls.run_seconds = min(durations)
 
     @classmethod
     def tearDownClass(cls):
