@@ -304,6 +304,20 @@ std::int64_t find_first(std::string_view needle, std::string_view text) {
     const void* at = std::memchr(text.data(), needle[0], text.size());
     return at == nullptr ? 0 : static_cast<const char*>(at) - text.data() + 1;
   }
+  // Short needles (", DOI" in every cited reference): the first byte found
+  // with memchr, the rest compared in place rather than by a call per candidate.
+  if (needle.size() <= 8) {
+    const char* const last = text.data() + (text.size() - needle.size());
+    for (const char* from = text.data(); from <= last;) {
+      const auto* at = static_cast<const char*>(std::memchr(from, needle[0], static_cast<std::size_t>(last - from) + 1));
+      if (at == nullptr) return 0;
+      std::size_t i = 1;
+      while (i < needle.size() && at[i] == needle[i]) ++i;
+      if (i == needle.size()) return at - text.data() + 1;
+      from = at + 1;
+    }
+    return 0;
+  }
   const auto at = text.find(needle);
   return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
 }
