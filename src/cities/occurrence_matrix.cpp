@@ -3,6 +3,7 @@
 #include "cities/occurrence_matrix.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "cities/city_network.h"
@@ -97,6 +98,7 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
   std::vector<std::int64_t> counts(static_cast<std::size_t>(columns) + 1, 0);
   const Number zero = integer_number(0);
   std::vector<std::int64_t> touched;
+  std::string zero_row;
   auto next = cells.begin();
   progress_total(rows);
   for (std::int64_t document = 1; document <= rows; ++document) {
@@ -106,11 +108,18 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
       if (counts[static_cast<std::size_t>(next->column)]++ == 0) touched.push_back(next->column);
     }
     append_row();
-    for (std::int64_t j = 1; j <= columns; ++j) {
-      const std::int64_t count = counts[static_cast<std::size_t>(j)];
-      write_field(fields[static_cast<std::size_t>(j - 1)], count == 0 ? zero : integer_number(count));
+    // Most cells are zero: the first row's zeros are written field by field
+    // and copied into every row after it; then the row's counts go in.
+    if (zero_row.empty()) {
+      for (const FieldRef field : fields) write_field(field, zero);
+      zero_row = stored_row();
+    } else {
+      put_stored_row(zero_row);
     }
-    for (std::int64_t j : touched) counts[static_cast<std::size_t>(j)] = 0;
+    for (std::int64_t j : touched) {
+      write_field(fields[static_cast<std::size_t>(j - 1)], integer_number(counts[static_cast<std::size_t>(j)]));
+      counts[static_cast<std::size_t>(j)] = 0;
+    }
   }
 }
 

@@ -63,6 +63,12 @@ std::int64_t row_number();
 std::int64_t row_count();
 void mark_deleted();
 bool is_deleted();  // the current row's deletion mark
+// The current row's stored bytes, its deletion mark first (blanks at the end
+// position); and the change of all of them at once to such bytes of a row of
+// the same table (nothing at the end position). For rows that differ in a
+// few fields: one prepared row copied, then those fields written.
+std::string stored_row();
+void put_stored_row(std::string_view bytes);
 
 int field_count();
 Text field_name(int position);

@@ -1,7 +1,10 @@
 // Work areas, the row pointer operations and the index commands of table.h.
 #include "table/work_areas.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "table/file_names.h"
 #include "table/layer_failures.h"
@@ -143,6 +146,18 @@ void mark_deleted() {
 bool is_deleted() {
   Table& table = current_table();
   return !table.at_end() && table.row()[0] == dbf::deleted_mark;
+}
+
+std::string stored_row() {
+  const Table& table = current_table();
+  return std::string(table.row(), static_cast<std::size_t>(table.row_length()));
+}
+
+void put_stored_row(std::string_view bytes) {
+  Table& table = current_table();
+  char* row = table.change_row();
+  if (row == nullptr) return;
+  std::memcpy(row, bytes.data(), std::min(bytes.size(), static_cast<std::size_t>(table.row_length())));
 }
 
 // --- Indexes -------------------------------------------------------------------

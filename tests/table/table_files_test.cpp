@@ -594,6 +594,38 @@ TEST(RowAccess, LargeTableWithoutMaps) {
   walk_rows_of_a_large_table();
 }
 
+// A row's stored bytes, deletion mark first, copied whole into another row;
+// nothing happens at the end position, where the row reads as blanks.
+TEST(RowAccess, AStoredRowCopiedIntoAnother) {
+  ScratchFolder scratch;
+  make_table("s", {{"nr", "C", 4, 0}, {"n", "N", 3, 0}});
+  append_row();
+  write_field("nr", "ab");
+  write_field("n", integer_number(7));
+  mark_deleted();
+  const std::string prepared = stored_row();
+  EXPECT_EQ(prepared, "*ab    7");  // mark, "ab" in 4, 7 in 3
+  append_row();
+  put_stored_row(prepared);
+  write_field("n", integer_number(8));
+  EXPECT_EQ(stored_row(), "*ab    8");
+  go_bottom();
+  skip_rows(1);
+  ASSERT_TRUE(at_end());
+  put_stored_row(prepared);
+  EXPECT_EQ(stored_row(), std::string(8, ' '));
+  close_table();
+
+  open_table("s");
+  ASSERT_EQ(row_count(), 2);
+  for (go_top(); !at_end(); skip_rows(1)) {
+    EXPECT_TRUE(is_deleted());
+    EXPECT_EQ(trim_right(read_text("nr")), "ab");
+    EXPECT_EQ(read_number("n").integer, 6 + row_number());
+  }
+  close_table();
+}
+
 // An appended row is filled in place: it reads back, takes its deletion mark
 // and more changes while it is current, stays blank when nothing is written,
 // and is changed like any other row once the pointer has left it.
