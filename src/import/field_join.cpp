@@ -19,23 +19,25 @@ std::size_t cut_marker_position(std::string_view data) {
 }
 
 // Removes every "||| " from `text`, from `from` on, in one pass from the left
-// as replace_all does, in place. Returns where the byte at `keep_at` (a
-// position no "||| " straddles, at or after `from`) lands.
-std::size_t remove_markers_and_blank(Text& text, std::size_t from, std::size_t keep_at) {
-  std::size_t kept = std::string_view::npos;
+// as replace_all does, in place. A `position` at or after `from` (one that no
+// "||| " straddles) moves to where its byte lands.
+void remove_markers_and_blank(Text& text, std::size_t from, std::optional<std::size_t>& position) {
+  bool moved = !position || *position < from;
   std::size_t write = from;
   std::size_t read = from;
   for (;;) {
     const std::size_t next = std::string_view(text).find(kMarkerAndBlank, read);
     const std::size_t end = next == std::string_view::npos ? text.size() : next;
-    if (kept == std::string_view::npos && keep_at >= read && keep_at <= end) kept = write + (keep_at - read);
+    if (!moved && *position <= end) {
+      *position = write + (*position - read);
+      moved = true;
+    }
     std::memmove(text.data() + write, text.data() + read, end - read);
     write += end - read;
     if (next == std::string_view::npos) break;
     read = next + kMarkerAndBlank.size();
   }
   text.resize(write);
-  return kept;
 }
 
 }  // namespace
@@ -64,14 +66,10 @@ void join_continuation(FieldJoin& join, std::string_view data, JoinTrim trim) {
   // The marker's pipes end no "||| " that begins before them, so the text
   // before the marker comes out of the removal as it would alone.
   const std::size_t marker = cut_marker_position(data);
-  std::optional<std::size_t> cut_at;
-  if (marker != std::string_view::npos) cut_at = data_start + marker;
+  join.cut_length.reset();
+  if (marker != std::string_view::npos) join.cut_length = data_start + marker;
   const std::size_t first = std::string_view(joined).find(kMarkerAndBlank);
-  if (first != std::string_view::npos) {
-    const std::size_t kept = remove_markers_and_blank(joined, first, cut_at.value_or(first));
-    if (cut_at && *cut_at > first) cut_at = kept;
-  }
-  join.cut_length = cut_at;
+  if (first != std::string_view::npos) remove_markers_and_blank(joined, first, join.cut_length);
 }
 
 }  // namespace wosnet

@@ -18,21 +18,19 @@ constexpr std::int64_t largest_mapped_file = std::int64_t{1} << 28;
 }  // namespace
 
 // The window's buffer grows with the rows it holds, up to its capacity, so a
-// small table never costs a whole window of memory.
-void RowWindow::reserve_rows(std::int64_t rows) {
-  const std::size_t needed = static_cast<std::size_t>(std::min(rows, capacity_) * row_length_);
-  if (buffer_.size() >= needed) return;
+// small table never costs a whole window of memory. A table that is being
+// filled window after window takes its whole window at once: doubling would
+// copy and clear the rows again at every step.
+std::size_t RowWindow::grown_size(std::int64_t rows) const {
   const std::size_t whole = static_cast<std::size_t>(capacity_ * row_length_);
-  // A table that is being filled window after window takes its whole window
-  // at once: doubling would copy and clear the rows again at every step.
-  buffer_.resize(appends_fill_windows_ ? whole : std::min(whole, std::max(needed, 2 * buffer_.size())));
+  if (appends_fill_windows_) return whole;
+  const std::size_t needed = static_cast<std::size_t>(std::min(rows, capacity_) * row_length_);
+  return std::min(whole, std::max(needed, 2 * buffer_.size()));
 }
 
-// The buffer's capacity for appending the row-th row of a window: the whole
-// window once appends have filled one, else twice the rows it holds.
-std::size_t RowWindow::appending_capacity(std::int64_t rows) const {
-  const std::int64_t wanted = appends_fill_windows_ ? capacity_ : std::max(rows, 2 * (rows - 1));
-  return static_cast<std::size_t>(std::min(wanted, capacity_) * row_length_);
+void RowWindow::reserve_rows(std::int64_t rows) {
+  const std::size_t needed = static_cast<std::size_t>(std::min(rows, capacity_) * row_length_);
+  if (buffer_.size() < needed) buffer_.resize(grown_size(rows));
 }
 
 RowWindow::RowWindow(const File* file, std::int64_t header_length, std::int64_t row_length, std::int64_t row_count)
@@ -114,7 +112,7 @@ char* RowWindow::append_row() {
   if (buffer_.size() == static_cast<std::size_t>(at) * row_bytes) {
     // Appending at the end of the buffer's rows: the blanks go in as the
     // buffer grows, without clearing it first.
-    if (buffer_.capacity() < buffer_.size() + row_bytes) buffer_.reserve(appending_capacity(at + 1));
+    if (buffer_.capacity() < buffer_.size() + row_bytes) buffer_.reserve(grown_size(at + 1));
     buffer_.append(row_bytes, ' ');
   } else {
     reserve_rows(at + 1);

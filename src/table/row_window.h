@@ -70,7 +70,8 @@ class RowWindow {
   void keep_rows_before_lost_write();
   void load(std::int64_t n);
   void reserve_rows(std::int64_t rows);
-  std::size_t appending_capacity(std::int64_t rows) const;
+  // The size the buffer grows to when it must hold `rows` rows.
+  std::size_t grown_size(std::int64_t rows) const;
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
   char* slot(std::int64_t n) { return buffer_.data() + (n - first_) * row_length_; }
 

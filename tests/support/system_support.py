@@ -88,6 +88,8 @@ def sample_files():
         for name in os.listdir(SAMPLES)
         if name.endswith((".txt", ".isi")) and name[0].isalnum()
     )
+
+
 def skip_without_program_or_samples(test):
     """Skips the test when the program binary or the real exports are missing."""
     if not BIN or not os.path.exists(BIN):
