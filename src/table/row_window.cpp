@@ -22,15 +22,13 @@ constexpr std::int64_t largest_mapped_file = std::int64_t{1} << 28;
 // filled window after window takes its whole window at once: doubling would
 // copy and clear the rows again at every step.
 std::size_t RowWindow::grown_size(std::int64_t rows) const {
-  const std::size_t whole = static_cast<std::size_t>(capacity_ * row_length_);
+  const std::size_t whole = bytes_of_rows(capacity_);
   if (appends_fill_windows_) return whole;
-  const std::size_t needed = static_cast<std::size_t>(std::min(rows, capacity_) * row_length_);
-  return std::min(whole, std::max(needed, 2 * buffer_.size()));
+  return std::min(whole, std::max(bytes_of_rows(rows), 2 * buffer_.size()));
 }
 
 void RowWindow::reserve_rows(std::int64_t rows) {
-  const std::size_t needed = static_cast<std::size_t>(std::min(rows, capacity_) * row_length_);
-  if (buffer_.size() < needed) buffer_.resize(grown_size(rows));
+  if (buffer_.size() < bytes_of_rows(rows)) buffer_.resize(grown_size(rows));
 }
 
 RowWindow::RowWindow(const File* file, std::int64_t header_length, std::int64_t row_length, std::int64_t row_count)

@@ -9,6 +9,8 @@
 // Rows beyond rows_on_disk() exist only in the window.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -72,6 +74,10 @@ class RowWindow {
   void reserve_rows(std::int64_t rows);
   // The size the buffer grows to when it must hold `rows` rows.
   std::size_t grown_size(std::int64_t rows) const;
+  // The bytes of `rows` rows, at most a whole window's.
+  std::size_t bytes_of_rows(std::int64_t rows) const {
+    return static_cast<std::size_t>(std::min(rows, capacity_) * row_length_);
+  }
   bool in_window(std::int64_t n) const { return n >= first_ && n < first_ + loaded_; }
   char* slot(std::int64_t n) { return buffer_.data() + (n - first_) * row_length_; }
 
