@@ -68,7 +68,7 @@ void count_categories() {
   open_table("wc.dbf");
   const FieldRef wc = field_ref("WC");
   for (go_top(); !at_end(); skip_rows(1)) {
-    const int row = category_row_for(read_text(wc));
+    const int row = category_row_for(read_stored(wc));
     if (row == 0) continue;
     if (++counts[row - 1] > kLargestStoredCount) {
       store_counts(counts);

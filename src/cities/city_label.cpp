@@ -138,8 +138,8 @@ void cut_city_labels() {
   const FieldRef address = field_ref("cs");
   const FieldRef country = field_ref("country");
   for (go_top(); !at_end(); skip_rows(1)) {
-    const Text folded = fold_uk_country(read_text(country));
-    const Text label = city_label(read_text(address), folded);
+    const Text folded = fold_uk_country(read_stored(country));
+    const Text label = city_label(read_stored(address), folded);
     write_field(country, std::string_view(label));
   }
 }

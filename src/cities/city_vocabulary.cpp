@@ -33,10 +33,10 @@ std::vector<std::int64_t> label_group_sizes(FieldRef country) {
   std::vector<std::int64_t> sizes;
   Text label;
   for (go_top(); !at_end(); skip_rows(1)) {
-    Text current = read_text(country);
+    const std::string_view current = read_stored(country);
     if (sizes.empty() || !exact_equals(current, label)) {
       sizes.push_back(0);
-      label = std::move(current);
+      label = current;
     }
     ++sizes.back();
   }

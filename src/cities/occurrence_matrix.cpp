@@ -61,12 +61,12 @@ AddressCells collect_address_cells() {
   AddressCells result;
   Text label;
   for (go_top(); !at_end(); skip_rows(1)) {
-    Text current = read_text(country);
+    const std::string_view current = read_stored(country);
     if (result.label_groups == 0 || !exact_equals(current, label)) {
       ++result.label_groups;
-      label = std::move(current);
+      label = current;
     }
-    const std::int64_t document = document_sequence_number(read_text(record_number));
+    const std::int64_t document = document_sequence_number(read_stored(record_number));
     result.highest_document = std::max(result.highest_document, document);
     if (document > 0) result.cells.push_back({document, result.label_groups});
   }

@@ -61,7 +61,7 @@ bool is_zero_or_blank(std::string_view stored) {
 // A count cell as read_number gives it, with the zero cells recognised
 // without parsing them: they are most of the matrix.
 std::int64_t read_count(FieldRef field) {
-  const Text stored = read_text(field);
+  const std::string_view stored = read_stored(field);
   if (is_zero_or_blank(stored)) return 0;
   return whole_count(text_to_number(stored));
 }

@@ -116,6 +116,11 @@ Text read_text(FieldRef field) {
   return Text(stored_bytes(table, layout));
 }
 
+std::string_view read_stored(FieldRef field) {
+  const Table& table = current_table();
+  return stored_bytes(table, field_at(table, field));
+}
+
 Number read_number(FieldRef field) {
   Table& table = current_table();
   const dbf::FieldLayout& layout = field_at(table, field);

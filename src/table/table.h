@@ -84,6 +84,10 @@ Value read_field(FieldRef field);
 // A C field's full-width text, a memo's text; an N field's stored text.
 Text read_text(std::string_view name);
 Text read_text(FieldRef field);
+// The current row's stored bytes of a field (for a memo, its block number),
+// without a copy: valid until the row pointer moves or the row changes. For
+// loops that only look at most fields.
+std::string_view read_stored(FieldRef field);
 // An N field's number (blank reads as 0); a text field raises "Data type error".
 Number read_number(std::string_view name);
 Number read_number(FieldRef field);

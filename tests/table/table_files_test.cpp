@@ -112,6 +112,31 @@ TEST(TableFile, StoredFieldBytes) {
   EXPECT_EQ(row, " Paris   " + std::string(254, 'a') + "     0" + "  0.500000");
 }
 
+// The view of a field is its bytes as stored, the same for every type: a
+// memo field gives its block number, not its text.
+TEST(TableFile, StoredViewsAreTheRowsBytesOfEachField) {
+  ScratchFolder scratch;
+  make_table("t", {{"city", "C", 8, 0}, {"count", "N", 6, 0}, {"ab", "M", 10, 0}});
+  append_row();
+  write_field("city", "Paris");
+  write_field("count", integer_number(42));
+  write_field("ab", "a text");
+  append_row();
+  struct Case {
+    std::int64_t row;
+    const char* field;
+    std::string_view stored;
+  };
+  const Case cases[] = {{1, "city", "Paris   "}, {1, "count", "    42"}, {1, "ab", "         1"},
+                        {2, "city", "        "}, {2, "count", "      "}, {2, "ab", "          "}};
+  for (const Case& c : cases) {
+    go_to_row(c.row);
+    EXPECT_EQ(read_stored(field_ref(c.field)), c.stored) << c.row << " " << c.field;
+  }
+  go_to_row(1);
+  EXPECT_EQ(read_text("ab"), "a text");
+}
+
 TEST(TableFile, NumericReadsCarryTheFieldsAttributes) {
   ScratchFolder scratch;
   make_table("t", {{"count", "N", 6, 0}, {"cos", "N", 10, 6}});
