@@ -1,5 +1,6 @@
-// Building an index over one million 80-byte keys and seeking one million
-// keys, beside a baseline that stable-sorts the same (key, row) pairs.
+// Building an index over one million 80-byte keys (mostly distinct, or a few
+// thousand repeated) and seeking one million keys, beside a baseline that
+// stable-sorts the same (key, row) pairs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +28,20 @@ std::vector<std::string> make_keys(std::int64_t count) {
   for (std::int64_t i = 0; i < count; ++i) {
     std::string key = std::string(surnames[random() % 8]) + ", " + static_cast<char>('A' + random() % 26) + " " +
                       std::to_string(random() % 200000);
+    key.resize(key_width, ' ');
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+// City-label-like keys: a few thousand labels, each repeated by many rows.
+std::vector<std::string> make_repeated_keys(std::int64_t count) {
+  std::mt19937_64 random(11);
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    const auto city = random() % 5000;
+    std::string key = "city " + std::to_string(city) + ", country " + std::to_string(city % 60);
     key.resize(key_width, ' ');
     keys.push_back(std::move(key));
   }
@@ -105,6 +120,14 @@ void BM_CreateIndexOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_CreateIndexOnRepeatedKeys(benchmark::State& state) {
+  BenchFolder folder;
+  make_key_table(make_repeated_keys(state.range(0)));
+  open_table("keys");
+  for (auto _ : state) create_index("au", "au");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_StableSortBaseline(benchmark::State& state) {
   std::vector<std::string> keys = make_keys(state.range(0));
   std::vector<std::pair<std::string, std::uint32_t>> pairs;
@@ -123,6 +146,7 @@ BENCHMARK(BM_CreateIndexAndSeek)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateIndexAndSeekWithoutMaps)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekOnly)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateIndexOnly)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateIndexOnRepeatedKeys)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortBaseline)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "table/file_io.h"
 #include "table/layer_failures.h"
@@ -140,6 +141,114 @@ void move_keys_into_order(std::vector<char>& keys, std::vector<std::uint32_t>& s
 
 }  // namespace
 
+namespace {
+
+// A hash of a key's bytes, eight at a time.
+std::uint64_t key_hash(const char* key, std::size_t length) {
+  std::uint64_t hash = length;
+  std::size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key + at, 8);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 29;
+  }
+  for (; at < length; ++at) hash = (hash ^ static_cast<unsigned char>(key[at])) * 0x100000001B3ULL;
+  return hash ^ (hash >> 32);
+}
+
+// Sorts items (each naming a key by `key_of(item.ordinal)`) by the keys'
+// unsigned bytes, equal keys by ordinal.
+template <typename KeyOf>
+void sort_items(std::vector<SortItem>& items, std::size_t length, KeyOf key_of) {
+  for (SortItem& item : items) {
+    const char* key = key_of(item.ordinal);
+    for (int w = 0; w < sort_prefix_words; ++w) item.prefix[w] = key_word(key, static_cast<int>(length), 8 * w);
+  }
+  constexpr std::size_t prefix_bytes = 8 * sort_prefix_words;
+  const std::size_t rest = length > prefix_bytes ? length - prefix_bytes : 0;
+  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    for (int w = 0; w < sort_prefix_words; ++w) {
+      if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
+    }
+    if (rest > 0) {
+      const int order = std::memcmp(key_of(a.ordinal) + prefix_bytes, key_of(b.ordinal) + prefix_bytes, rest);
+      if (order != 0) return order < 0;
+    }
+    return a.ordinal < b.ordinal;
+  });
+}
+
+// Rows grouped by equal keys, each group named by the ordinal of its first row.
+struct KeyGroups {
+  std::vector<std::uint32_t> first_ordinals;  // per group, in the order of first appearance
+  std::vector<std::uint32_t> group_of;        // per row ordinal
+};
+
+// Tables often repeat keys (a city label per address, a record number per
+// author): sorting the distinct keys and placing each one's rows in row order
+// then spares most comparisons, which for equal keys read both whole keys.
+// Gives up (nullopt) once the keys are seen to repeat too little for that.
+std::optional<KeyGroups> group_equal_keys(const std::vector<char>& keys, std::size_t length, std::size_t count) {
+  constexpr std::size_t check_every = 1 << 16;
+  KeyGroups groups;
+  groups.group_of.resize(count);
+  std::size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  constexpr std::uint32_t empty = ~std::uint32_t{0};
+  std::vector<std::uint32_t> table(slots, empty);  // group numbers, open addressing
+  for (std::size_t ordinal = 0; ordinal < count; ++ordinal) {
+    if (ordinal % check_every == check_every - 1 && 2 * groups.first_ordinals.size() > ordinal) return std::nullopt;
+    const char* key = keys.data() + ordinal * length;
+    std::size_t slot = key_hash(key, length) & (slots - 1);
+    while (table[slot] != empty &&
+           std::memcmp(keys.data() + groups.first_ordinals[table[slot]] * length, key, length) != 0) {
+      slot = (slot + 1) & (slots - 1);
+    }
+    if (table[slot] == empty) {
+      table[slot] = static_cast<std::uint32_t>(groups.first_ordinals.size());
+      groups.first_ordinals.push_back(static_cast<std::uint32_t>(ordinal));
+    }
+    groups.group_of[ordinal] = table[slot];
+  }
+  return groups;
+}
+
+// The row ordinals in key order, equal keys in row order: the distinct keys
+// sorted, then the rows counted into their places.
+std::vector<std::uint32_t> place_groups(const std::vector<char>& keys, std::size_t length, const KeyGroups& groups) {
+  std::vector<SortItem> items(groups.first_ordinals.size());
+  for (std::size_t group = 0; group < items.size(); ++group) items[group].ordinal = static_cast<std::uint32_t>(group);
+  sort_items(items, length, [&](std::uint32_t group) { return keys.data() + groups.first_ordinals[group] * length; });
+  std::vector<std::uint32_t> next_place(items.size(), 0);  // per group: its first place, then the next free one
+  for (const std::uint32_t group : groups.group_of) ++next_place[group];
+  std::uint32_t place = 0;
+  for (const SortItem& item : items) {
+    const std::uint32_t size = next_place[item.ordinal];
+    next_place[item.ordinal] = place;
+    place += size;
+  }
+  std::vector<std::uint32_t> order(groups.group_of.size());
+  for (std::size_t ordinal = 0; ordinal < order.size(); ++ordinal) {
+    order[next_place[groups.group_of[ordinal]]++] = static_cast<std::uint32_t>(ordinal);
+  }
+  return order;
+}
+
+std::vector<std::uint32_t> ordinals_in_key_order(const std::vector<char>& keys, std::size_t length, std::size_t count) {
+  if (const std::optional<KeyGroups> groups = group_equal_keys(keys, length, count)) {
+    return place_groups(keys, length, *groups);
+  }
+  std::vector<SortItem> items(count);
+  for (std::size_t i = 0; i < count; ++i) items[i].ordinal = static_cast<std::uint32_t>(i);
+  sort_items(items, length, [&](std::uint32_t ordinal) { return keys.data() + ordinal * length; });
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = items[i].ordinal;
+  return order;
+}
+
+}  // namespace
+
 void Index::rebuild(const RowSource& rows, std::int64_t expected_rows) {
   const std::size_t length = static_cast<std::size_t>(key_length_);
   std::vector<char> keys;
@@ -151,54 +260,30 @@ void Index::rebuild(const RowSource& rows, std::int64_t expected_rows) {
     row_numbers.push_back(static_cast<std::uint32_t>(row));
   });
   if (upper_) upper_in_place(keys.data(), keys.size());
-
-  std::vector<SortItem> items(row_numbers.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const char* key = keys.data() + i * length;
-    for (int w = 0; w < sort_prefix_words; ++w) items[i].prefix[w] = key_word(key, key_length_, 8 * w);
-    items[i].ordinal = static_cast<std::uint32_t>(i);
-  }
-  const char* key_bytes = keys.data();
-  constexpr std::size_t prefix_bytes = 8 * sort_prefix_words;
-  const std::size_t rest = length > prefix_bytes ? length - prefix_bytes : 0;
-  std::sort(items.begin(), items.end(), [key_bytes, length, rest](const SortItem& a, const SortItem& b) {
-    for (int w = 0; w < sort_prefix_words; ++w) {
-      if (a.prefix[w] != b.prefix[w]) return a.prefix[w] < b.prefix[w];
-    }
-    if (rest > 0) {
-      int order = std::memcmp(key_bytes + a.ordinal * length + prefix_bytes, key_bytes + b.ordinal * length + prefix_bytes, rest);
-      if (order != 0) return order < 0;
-    }
-    return a.ordinal < b.ordinal;  // equal keys stay in row order
-  });
+  const std::vector<std::uint32_t> order = ordinals_in_key_order(keys, length, row_numbers.size());
 
   // The entries in key order; `source` says where each one's key stands now.
+  // A unique index keeps the first row of each key.
+  const char* key_bytes = keys.data();
   rows_.resize(row_numbers.size());
-  prefixes_.resize(2 * row_numbers.size());
   std::vector<std::uint32_t> source(row_numbers.size());
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::uint32_t ordinal = items[i].ordinal;
+  for (const std::uint32_t ordinal : order) {
     const bool repeats_the_last_kept = unique_ && kept > 0 &&
         std::memcmp(key_bytes + source[kept - 1] * length, key_bytes + ordinal * length, length) == 0;
     if (repeats_the_last_kept) continue;
     source[kept] = ordinal;
     rows_[kept] = row_numbers[ordinal];
-    prefixes_[2 * kept] = items[i].prefix[0];
-    prefixes_[2 * kept + 1] = items[i].prefix[1];
     ++kept;
   }
-  std::vector<SortItem>().swap(items);
   std::vector<std::uint32_t>().swap(row_numbers);
   move_keys_into_order(keys, source, kept, length);
   keys.resize(kept * length);
   keys_ = std::move(keys);
   rows_.resize(kept);
-  prefixes_.resize(2 * kept);
   keys_.shrink_to_fit();
   rows_.shrink_to_fit();
-  prefixes_.shrink_to_fit();
-  fill_fences();
+  fill_prefixes();
 }
 
 void Index::fill_fences() {

@@ -277,28 +277,59 @@ TEST_F(KeyTable, DamagedIndexFilesAreReported) {
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
 }
 
+// Keys that repeat a lot are sorted as groups, keys that hardly repeat one by
+// one; both give key order with ties in row order, and a unique index the
+// first row of each key. Long keys with a shared start compare beyond it.
 TEST(Index, ManyKeysSortAsBytesWithRowTies) {
-  ScratchFolder scratch;
-  make_table("t", {{"key", "C", 20, 0}});
-  std::vector<std::pair<std::string, std::int64_t>> expected;
-  std::uint32_t state = 12345;
-  for (std::int64_t row = 1; row <= 5000; ++row) {
-    state = state * 1103515245u + 12345u;
-    std::string key = "prefix-" + std::to_string((state >> 8) % 700);
-    append_row();
-    write_field("key", key);
-    key.resize(20, ' ');
-    expected.emplace_back(key, row);
+  struct Case {
+    const char* what;
+    std::int64_t rows;
+    std::uint32_t distinct;  // values drawn from
+    std::string prefix;
+    int width;
+    bool unique;
+  };
+  const Case cases[] = {
+      {"few values, short keys", 5000, 700, "prefix-", 20, false},
+      {"few values, long shared start", 90000, 300, "a label that shares its first thirty bytes ", 60, false},
+      {"nearly distinct, long shared start", 90000, 4000000, "a label that shares its first thirty bytes ", 60, false},
+      {"few values, unique", 20000, 500, "unique-", 20, true},
+      {"nearly distinct, unique", 90000, 4000000, "unique-", 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder scratch;
+    make_table("t", {{"key", "C", c.width, 0}});
+    std::vector<std::pair<std::string, std::int64_t>> expected;
+    std::uint32_t state = 12345;
+    for (std::int64_t row = 1; row <= c.rows; ++row) {
+      state = state * 1103515245u + 12345u;
+      std::string key = c.prefix + std::to_string((state >> 4) % c.distinct);
+      append_row();
+      write_field("key", key);
+      key.resize(static_cast<std::size_t>(c.width), ' ');
+      expected.emplace_back(key, row);
+    }
+    close_table();
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (c.unique) {
+      expected.erase(std::unique(expected.begin(), expected.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     expected.end());
+    }
+    open_table("t");
+    set_unique(c.unique);
+    create_index("k", "key");
+    set_unique(false);
+    std::size_t at = 0;
+    for (go_top(); !at_end(); skip_rows(1), ++at) {
+      ASSERT_LT(at, expected.size());
+      ASSERT_EQ(row_number(), expected[at].second) << at;
+    }
+    EXPECT_EQ(at, expected.size());
+    close_all_tables();
   }
-  std::stable_sort(expected.begin(), expected.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  create_index("k", "key");
-  std::size_t at = 0;
-  for (go_top(); !at_end(); skip_rows(1), ++at) {
-    ASSERT_LT(at, expected.size());
-    ASSERT_EQ(row_number(), expected[at].second) << at;
-  }
-  EXPECT_EQ(at, expected.size());
 }
 
 }  // namespace
