@@ -68,24 +68,13 @@ std::int64_t read_count(FieldRef field) {
 
 }  // namespace
 
-OccurrenceTotals gather_occurrences(std::int64_t rows) {
-  const int columns = field_count();
-  OccurrenceTotals totals = make_occurrence_totals(columns);
-  std::vector<Occurrence> cells;
-  cells.reserve(static_cast<std::size_t>(columns));
-  go_top();
-  progress_total(rows);
-  for (std::int64_t row = 1; row <= rows && !at_end(); ++row) {
-    progress_step(row);
-    cells.clear();
-    for (int j = 1; j <= columns; ++j) {
-      const std::int64_t count = read_count(FieldRef{j});
-      if (count != 0) cells.push_back({j - 1, count});
-    }
-    add_document(totals, cells);
-    skip_rows(1);
+void add_current_row(OccurrenceTotals& totals, std::vector<Occurrence>& cells) {
+  cells.clear();
+  for (int j = 1; j <= totals.columns; ++j) {
+    const std::int64_t count = read_count(FieldRef{j});
+    if (count != 0) cells.push_back({j - 1, count});
   }
-  return totals;
+  add_document(totals, cells);
 }
 
 void write_cooccurrences(const OccurrenceTotals& totals) {

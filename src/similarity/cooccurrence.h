@@ -36,9 +36,10 @@ std::int64_t cooccurrence(const OccurrenceTotals& totals, int i, int j);
 
 // --- On the tables -----------------------------------------------------------
 
-// Reads rows 1 to `rows` of the current table (the occurrence matrix, every
-// field a count) once and returns their totals.
-OccurrenceTotals gather_occurrences(std::int64_t rows);
+// Adds the current row of the current table (a row of the occurrence matrix,
+// every field a count, as many fields as the totals have columns) as one
+// document; `cells` is scratch space kept between rows.
+void add_current_row(OccurrenceTotals& totals, std::vector<Occurrence>& cells);
 
 // Fills the current table (coocc.dbf, one blank row per column): row i,
 // field j gets co(i, j) for every i != j in row and field order; the

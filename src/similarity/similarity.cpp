@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "console/console.h"
 #include "console/progress.h"
@@ -51,16 +52,28 @@ int create_result_tables() {
   return columns;
 }
 
+struct CopiedMatrix {
+  std::int64_t rows = 0;  // N, the rows copied
+  OccurrenceTotals totals;
+};
+
 // matrix2.dbf: the rows of matrix.dbf and a blank sums-of-squares row after
-// them, left open in area 1. Returns the number of rows copied (N).
-std::int64_t copy_occurrence_matrix() {
+// them, left open in area 1; the totals are gathered from each row as it is
+// copied, so the matrix is read once.
+CopiedMatrix copy_occurrence_matrix() {
   select_area(1);
   open_table("matrix.dbf");
-  copy_rows("matrix2.dbf");
+  CopiedMatrix matrix;
+  matrix.totals = make_occurrence_totals(field_count());
+  std::vector<Occurrence> cells;
+  progress_total(row_count());
+  copy_rows("matrix2.dbf", [&] {
+    progress_step(++matrix.rows);
+    add_current_row(matrix.totals, cells);
+  });
   open_table("matrix2.dbf");
-  const std::int64_t rows = row_count();
   append_row();
-  return rows;
+  return matrix;
 }
 
 struct ColumnPass {
@@ -96,8 +109,9 @@ bool run_similarity_phase(const Text& vcos) {
     release_all();
     return false;
   }
-  const std::int64_t rows = copy_occurrence_matrix();
-  const OccurrenceTotals totals = in_phase("occurrences", [&] { return gather_occurrences(rows); });
+  const CopiedMatrix matrix = in_phase("occurrences", copy_occurrence_matrix);
+  const std::int64_t rows = matrix.rows;
+  const OccurrenceTotals& totals = matrix.totals;
 
   const ColumnPass column_pass = run_column_pass(totals);
   if (column_pass.zero_column != 0) {

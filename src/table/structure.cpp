@@ -133,7 +133,7 @@ void copy_structure(std::string_view name) {
   copy->close();
 }
 
-void copy_rows(std::string_view name) {
+void copy_rows(std::string_view name, const RowAction& after_each_row) {
   Table& source = current_table();
   std::unique_ptr<Table> copy = create_copy_of_layout(source, name);
   const std::size_t row_length = static_cast<std::size_t>(source.row_length());
@@ -149,6 +149,7 @@ void copy_rows(std::string_view name) {
       std::memset(row + field->offset, ' ', static_cast<std::size_t>(field->width));
       copy->write_memo(*field, source.read_memo(*field));
     }
+    if (after_each_row) after_each_row();
   }
   copy->close();
 }

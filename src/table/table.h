@@ -110,10 +110,13 @@ void create_structure_table(std::string_view name);
 void create_table_from(std::string_view name, std::string_view structure_name);
 void copy_structure_extended(std::string_view name);
 void copy_structure(std::string_view name);
-void copy_rows(std::string_view name);
 
 using RowAction = std::function<void()>;
 using RowCondition = std::function<bool()>;
+// Copies every row of the current table into a new table `name` of the same
+// layout. With an action, calls it after each row's copy with that row of
+// the current table as the current row: one read of the rows for both.
+void copy_rows(std::string_view name, const RowAction& after_each_row = RowAction());
 void for_each_row(const RowAction& action);
 void for_each_row(const RowAction& action, const RowCondition& condition);
 void locate_row(const RowCondition& condition);

@@ -189,6 +189,18 @@ TEST_F(MarkedRows, CopyRowsFollowsTheControllingIndexWithItsMarks) {
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(row_bytes("copy.dbf", row), expected[row - 1]) << row;
 }
 
+// The action sees each source row right after its copy, in the copy's order.
+TEST_F(MarkedRows, CopyRowsWithAnActionVisitsEachSourceRowAfterItsCopy) {
+  create_index("key", "key");
+  std::vector<std::pair<std::int64_t, std::string>> visited;
+  copy_rows("copy", [&] { visited.emplace_back(row_number(), read_stored(field_ref("key"))); });
+  const std::vector<std::pair<std::int64_t, std::string>> in_key_order = {
+      {2, "a   "}, {4, "a   "}, {1, "b   "}, {3, "b   "}, {5, "c   "}};
+  EXPECT_EQ(visited, in_key_order);
+  const char* expected[] = {"*a     2", "*a     4", " b     1", " b     3", " c     5"};
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(row_bytes("copy.dbf", row), expected[row - 1]) << row;
+}
+
 TEST_F(MarkedRows, PackRemovesMarkedRows) {
   pack_table();
   EXPECT_EQ(row_count(), 3);
