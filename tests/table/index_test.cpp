@@ -291,8 +291,8 @@ TEST(Index, ManyKeysSortAsBytesWithRowTies) {
   };
   const Case cases[] = {
       {"few values, short keys", 5000, 700, "prefix-", 20, false},
-      {"few values, long shared start", 90000, 300, "a label that shares its first thirty bytes ", 60, false},
-      {"nearly distinct, long shared start", 90000, 4000000, "a label that shares its first thirty bytes ", 60, false},
+      {"few values, long shared start", 90000, 300, "a long start that every key of this case shares ", 60, false},
+      {"nearly distinct, long shared start", 90000, 4000000, "a long start that every key of this case shares ", 60, false},
       {"few values, unique", 20000, 500, "unique-", 20, true},
       {"nearly distinct, unique", 90000, 4000000, "unique-", 20, true},
   };
