@@ -112,20 +112,21 @@ void BM_CreateIndexAndSeekWithoutMaps(benchmark::State& state) {
   install_file_system(previous);
 }
 
-void BM_CreateIndexOnly(benchmark::State& state) {
+// Index builds alone over a table of the given keys.
+void time_index_builds(benchmark::State& state, const std::vector<std::string>& keys, const char* expression) {
   BenchFolder folder;
-  make_key_table(make_keys(state.range(0)));
+  make_key_table(keys);
   open_table("keys");
-  for (auto _ : state) create_index("au", "upper(au)");
+  for (auto _ : state) create_index("au", expression);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_CreateIndexOnly(benchmark::State& state) {
+  time_index_builds(state, make_keys(state.range(0)), "upper(au)");
+}
+
 void BM_CreateIndexOnRepeatedKeys(benchmark::State& state) {
-  BenchFolder folder;
-  make_key_table(make_repeated_keys(state.range(0)));
-  open_table("keys");
-  for (auto _ : state) create_index("au", "au");
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  time_index_builds(state, make_repeated_keys(state.range(0)), "au");
 }
 
 void BM_StableSortBaseline(benchmark::State& state) {
