@@ -79,6 +79,12 @@ std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<d
     fail_and_stop(FailureKind::create, file_name,
                   header_length > dbf::max_header_length ? "too many fields" : "row too long");
   }
+  // The memo file comes first: a table file left without its memo file (a
+  // run killed between the two) would not open, a memo file alone is only a
+  // stray file that the next creation of the table takes over.
+  const bool memo = has_memo_field(fields);
+  MemoFile memo_file;
+  if (memo) memo_file = MemoFile::start(create_file(MemoFile::name_for(file_name), exclusive));
   File file = create_file(file_name, exclusive);
   std::string header = dbf::encode_new_header(fields, dbf::today(), row_length);
   header += dbf::end_byte;
@@ -88,10 +94,9 @@ std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<d
     file_system().remove(file_name);
     fail_write(file_name);
   }
-  bool memo = has_memo_field(fields);
   std::unique_ptr<Table> table(new Table(std::move(file), std::move(fields), header_length, row_length, 0, exclusive));
   table->version_ = memo ? dbf::version_memo : dbf::version_plain;
-  if (memo) table->memo_ = MemoFile::start(create_file(MemoFile::name_for(file_name), exclusive));
+  table->memo_ = std::move(memo_file);
   table->enter_end();
   return table;
 }

@@ -1,4 +1,6 @@
 // Memo files: block arithmetic, reading back, and the rebuild by pack.
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "table_test_support.h"
@@ -162,6 +164,38 @@ TEST(Memo, MissingMemoFileIsAnOpenFailure) {
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
   EXPECT_EQ(recorder.failures[0].subject, "core.dbt");
   EXPECT_FALSE(area_in_use());
+}
+
+// A file system on which memo files cannot be made.
+class NoMemoFiles : public FileSystem {
+ public:
+  NoMemoFiles() : previous_(install_file_system(this)) {}
+  ~NoMemoFiles() override { install_file_system(previous_); }
+  FileDescriptor open_or_create(const std::string& name) override {
+    if (name.ends_with(".dbt")) {
+      errno = EACCES;
+      return -1;
+    }
+    return FileSystem::open_or_create(name);
+  }
+
+ private:
+  FileSystem* previous_;
+};
+
+// The memo file is made before the table file, so that a run stopped between
+// the two never leaves a table file whose memo file is missing.
+TEST(Memo, TableFileIsMadeOnlyAfterItsMemoFile) {
+  ScratchFolder scratch;
+  FailureRecorder recorder(FailureChoice::stop);
+  {
+    NoMemoFiles no_memo_files;
+    EXPECT_THROW(make_table("core", {{"nr", "C", 4, 0}, {"ab", "M", 10, 0}}), RunStopped);
+  }
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Create error");
+  EXPECT_EQ(recorder.failures[0].subject, "core.dbt");
+  EXPECT_FALSE(file_exists("core.dbf"));
 }
 
 }  // namespace
