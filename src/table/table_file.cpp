@@ -1,6 +1,7 @@
 #include "table/table_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "table/layer_failures.h"
@@ -11,9 +12,12 @@ namespace wosnet {
 namespace {
 
 File create_file(const std::string& name, bool exclusive) {
-  File file;
-  while (!(file = File::create(name, exclusive)).is_open()) ask_retry(FailureKind::create, name);
-  return file;
+  for (;;) {
+    errno = 0;
+    File file = File::create(name, exclusive);
+    if (file.is_open()) return file;
+    ask_retry(FailureKind::create, name, errno != 0 ? system_reason(errno) : "");
+  }
 }
 
 File open_file(const std::string& name, bool exclusive) {
