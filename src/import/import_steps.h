@@ -9,14 +9,15 @@ namespace wosnet {
 
 // Creates data.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf, core.dbf and csau.dbf empty.
 void create_import_tables();
-// data.txt into data2.txt (100-byte blocks, cut marker "|||").
+// data.txt into data2.txt (100-byte blocks, cut marker "|||"), on its own.
 void rewrite_input();
-// data2.txt into data.dbf, tag split into FIELDN and DATA.
+// data2.txt into data.dbf, tag split into FIELDN and DATA, on its own.
 void load_tagged_lines();
-// data2.txt into data.dbf, and each document, as soon as its rows are
-// loaded, into core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf and its
-// abstract line in temp.txt; then the links in csau.dbf and the keyword and
-// category tables de.dbf, id.dbf and wc.dbf. data.dbf is written only.
+// data.txt rewritten into data2.txt and, line by line as the rewrite makes
+// them, into data.dbf; each document, as soon as its rows are loaded, into
+// core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf and its abstract line in
+// temp.txt; then the links in csau.dbf and the keyword and category tables
+// de.dbf, id.dbf and wc.dbf. data.dbf and data2.txt are written only.
 void load_and_import_documents();
 // The same from the rows data.dbf holds already.
 void import_loaded_documents();
@@ -38,7 +39,6 @@ struct ImportStep {
 };
 
 inline constexpr ImportStep kImportSteps[] = {
-    {"rewrite", "rewrite", rewrite_input, nullptr},
     {"tables", "", create_import_tables, show_wait_after_tables},
     {"documents", "documents", load_and_import_documents, show_wait_after_documents},
     {"abstracts", "abstracts", index_removal_and_abstracts, nullptr},

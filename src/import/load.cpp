@@ -3,8 +3,9 @@
 // start of a line is passed over.
 //
 // The rows are those of an SDF append of data2.txt into DATA (210) and FIELDN
-// (3) followed by the split of every row into tag and data; the lines are
-// read once through a large buffer and each row is written once.
+// (3) followed by the split of every row into tag and data; each row is
+// written once. The import reads the lines as the rewrite makes them; the
+// load on its own reads data2.txt through a large buffer.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "import/document_parts.h"
 #include "import/import_files.h"
 #include "import/import_steps.h"
+#include "import/rewritten_text.h"
 #include "table/failure.h"
 #include "table/file_io.h"
 #include "table/sdf_lines.h"
@@ -58,23 +60,20 @@ File open_loaded_text() {
   }
 }
 
-// Appends one data.dbf row per line of data2.txt and hands each row, as
-// stored, to `take_row` (which may select other areas; data.dbf's area is
-// selected again after it).
-template <class TakeRow>
-void load_rows(TakeRow&& take_row) {
+// Appends one data.dbf row per line of the rewritten text and hands each
+// row, as stored, to `take_row` (which may select other areas; data.dbf's
+// area is selected again after it). `progress` tells how far the lines have come.
+template <class Progress, class TakeRow>
+void load_rows(SdfLineReader& lines, Progress&& progress, TakeRow&& take_row) {
   select_area(kDataArea);
   open_table(kLoadedTable);
   empty_table();
   const FieldRef data = field_ref("data");
   const FieldRef tag = field_ref("fieldn");
 
-  const File file = open_loaded_text();
-  SdfLineReader lines(file, kLineWidth);
-  progress_total(lines.text_length());
   std::string line;
   while (lines.next(line)) {
-    progress_step(lines.consumed());
+    progress_step(progress());
     drop_byte_order_mark(line);
     const std::string_view text(line);
     const std::string_view line_tag = loaded_tag(text.substr(0, std::min(kTagLength, text.size())));
@@ -90,20 +89,27 @@ void load_rows(TakeRow&& take_row) {
 }  // namespace
 
 void load_tagged_lines() {
-  load_rows([](std::string_view, std::string_view) {});
+  const File file = open_loaded_text();
+  SdfLineReader lines(file, kLineWidth);
+  progress_total(lines.text_length());
+  load_rows(lines, [&] { return lines.consumed(); }, [](std::string_view, std::string_view) {});
   release_all();
 }
 
 void load_and_import_documents() {
   set_exclusive(true);
+  RewrittenText text;
   DocumentImport import;
   DocumentGatherer documents;
-  load_rows([&](std::string_view tag, std::string_view data) {
+  SdfLineReader lines(text, kLineWidth);
+  progress_total(text.input_size());
+  load_rows(lines, [&] { return text.input_behind(); }, [&](std::string_view tag, std::string_view data) {
     if (documents.add_row(tag, data)) {
       import.import_document(documents.lines());
       select_area(kDataArea);
     }
   });
+  text.finish();
   if (documents.finish()) import.import_document(documents.lines());
   import.finish_documents();
   in_phase("links", [&] { import.write_links(); });

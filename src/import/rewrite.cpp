@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -84,34 +85,6 @@ Input open_input(const ReadChunk& chunk, std::size_t& got) {
                           /*can_retry=*/true, /*can_go_on=*/false});
   }
 }
-
-// data2.txt, written through the table layer's files (large writes go to its
-// background writer) and closed also when a failure ends the rewrite.
-struct Output {
-  FileHandle handle = create_output_file(kRewrittenFile);
-  ~Output() {
-    if (handle >= 0) file_close(handle);
-  }
-  void close() { close_output_file(std::exchange(handle, -1), kRewrittenFile); }
-};
-
-// The bytes rewritten so far, written out in large pieces. The buffer keeps
-// room for one more rewritten block beyond a write's size, so a block is
-// rewritten straight into it.
-class Pending {
- public:
-  char* end() { return bytes_.data() + used_; }
-  void set_end(const char* end) { used_ = static_cast<std::size_t>(end - bytes_.data()); }
-  bool full() const { return used_ >= kWriteChunk; }
-  void write_out(Output& output) {
-    write_output(output.handle, std::string_view(bytes_.data(), used_), kRewrittenFile);
-    used_ = 0;
-  }
-
- private:
-  std::string bytes_ = std::string(kWriteChunk + kMostRewrittenBytes, '\0');
-  std::size_t used_ = 0;
-};
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 
@@ -230,38 +203,103 @@ std::string rewrite_text(std::string_view input) {
   }
 }
 
-void rewrite_input() {
+struct InputRewriter::State {
   ReadChunk chunk;
-  std::size_t got = 0;
-  Input input = open_input(chunk, got);
+  std::size_t got = 0;     // bytes of the chunk read
+  std::size_t offset = 0;  // bytes of the chunk rewritten
+  std::int64_t read_so_far = 0;
+  Input input;
+  // The last byte of a full piece goes to the start of the next one, so that
+  // the last piece is never empty (and the end mark, if any, lies in it).
+  std::optional<char> carried;
+  bool ended = false;
 
-  file_delete(kRewrittenFile);
-  Output output;
+  State() : input(open_input(chunk, got)) { read_so_far = static_cast<std::int64_t>(got); }
+};
 
-  Pending pending;
-  progress_total(std::max<std::int64_t>(input.file.size(), 0));
-  std::int64_t read_so_far = static_cast<std::int64_t>(got);
+InputRewriter::InputRewriter() : state_(std::make_unique<State>()) {
+  input_size_ = std::max<std::int64_t>(state_->input.file.size(), 0);
+}
+
+InputRewriter::~InputRewriter() = default;
+InputRewriter::InputRewriter(InputRewriter&&) noexcept = default;
+
+void InputRewriter::next(RewrittenPiece& piece) {
+  // Room for a full piece, the carried byte and one more rewritten block.
+  constexpr std::size_t kRoom = 1 + kWriteChunk + kMostRewrittenBytes;
+  if (piece.buffer.size() < kRoom) piece.buffer.resize(kRoom);
+  State& state = *state_;
+  char* const start = piece.buffer.data();
+  char* write = start;
+  if (state.carried) *write++ = *std::exchange(state.carried, std::nullopt);
+  auto finish = [&](bool last, int error) {
+    piece.size = static_cast<std::size_t>(write - start);
+    piece.last = last;
+    piece.read_error = error;
+    piece.input_read = state.read_so_far;
+    state.ended = last;
+  };
+  if (state.ended) return finish(true, 0);
   for (;;) {
-    std::size_t offset = 0;
-    for (; got - offset >= kRewriteBlockSize; offset += kRewriteBlockSize) {
-      pending.set_end(rewrite_block(std::string_view(chunk.data() + offset, kRewriteBlockSize), pending.end()));
-      if (pending.full()) pending.write_out(output);
+    while (state.got - state.offset >= kRewriteBlockSize) {
+      write = rewrite_block(std::string_view(state.chunk.data() + state.offset, kRewriteBlockSize), write);
+      state.offset += kRewriteBlockSize;
+      if (static_cast<std::size_t>(write - start) > kWriteChunk) {
+        state.carried = *--write;
+        return finish(false, 0);
+      }
     }
-    if (got < chunk.size()) {
+    if (state.got < state.chunk.size()) {
       // The end of the input: the last read returned fewer than 100 bytes (maybe none).
-      pending.set_end(rewrite_block(std::string_view(chunk.data() + offset, got - offset), pending.end()));
-      break;
+      write = rewrite_block(std::string_view(state.chunk.data() + state.offset, state.got - state.offset), write);
+      return finish(true, 0);
     }
-    chunk.grow();
+    state.chunk.grow();
     int error = 0;
-    got = input.read(chunk.data(), chunk.size(), error);
-    progress_step_block(read_so_far += static_cast<std::int64_t>(got));
-    if (error != 0) {
-      pending.write_out(output);
-      raise_failure(Failure{FailureKind::read, kInputFile, system_reason(error)});
-    }
+    state.got = state.input.read(state.chunk.data(), state.chunk.size(), error);
+    state.offset = 0;
+    state.read_so_far += static_cast<std::int64_t>(state.got);
+    if (error != 0) return finish(true, error);
   }
-  pending.write_out(output);
+}
+
+RewrittenFile::RewrittenFile() {
+  file_delete(kRewrittenFile);
+  for (;;) {
+    errno = 0;
+    file_ = File::create(std::string(kRewrittenFile), false);
+    if (file_.is_open()) return;
+    raise_failure(Failure{FailureKind::create, std::string(kRewrittenFile), errno != 0 ? system_reason(errno) : "",
+                          /*can_retry=*/true});
+  }
+}
+
+void RewrittenFile::write(RewrittenPiece& piece) {
+  piece.write_failed = !file_.write_now(piece.buffer.data(), piece.size, end_);
+  end_ += static_cast<std::int64_t>(piece.size);
+  if (piece.write_failed) piece.last = true;
+}
+
+void RewrittenFile::close() {
+  if (!file_.close()) raise_failure(Failure{FailureKind::write, std::string(kRewrittenFile), ""});
+}
+
+void report_piece_failure(const RewrittenPiece& piece) {
+  if (piece.write_failed) raise_failure(Failure{FailureKind::write, std::string(kRewrittenFile), ""});
+  if (piece.read_error != 0) raise_failure(Failure{FailureKind::read, kInputFile, system_reason(piece.read_error)});
+}
+
+void rewrite_input() {
+  InputRewriter rewriter;
+  RewrittenFile output;
+  progress_total(rewriter.input_size());
+  RewrittenPiece piece;
+  do {
+    rewriter.next(piece);
+    output.write(piece);
+    report_piece_failure(piece);
+    progress_step_block(piece.input_read);
+  } while (!piece.last);
   output.close();
 }
 

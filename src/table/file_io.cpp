@@ -161,6 +161,7 @@ void FileSystem::unmap(const char* data, std::int64_t size) {
 }
 
 bool FileSystem::writes_in_background() const { return this == &operating_system(); }
+bool FileSystem::reads_in_background() const { return this == &operating_system(); }
 
 FileSystem& file_system() {
   FileSystem* replacement = installed();
@@ -289,6 +290,11 @@ bool File::queued(bool accepted, std::int64_t offset, std::size_t size) const {
 bool File::write_directly(FileSystem& system, const char* data, std::size_t size, std::int64_t offset) const {
   settle_writes();
   return system.write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size);
+}
+
+bool File::write_now(const char* data, std::size_t size, std::int64_t offset) const {
+  if (fd_ < 0) return false;
+  return size == 0 || file_system().write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size);
 }
 
 std::int64_t File::size() const {

@@ -50,6 +50,9 @@ class FileSystem {
   // which calls write_at from its own thread. The operating system's file
   // system allows it; replacements only when they say so.
   virtual bool writes_in_background() const;
+  // Whether read_at may be called from a thread of the program's own (the
+  // import reads its input ahead there). Likewise the operating system's only.
+  virtual bool reads_in_background() const;
 };
 
 // The file system in use (the operating system's unless a test installed another).
@@ -92,6 +95,10 @@ class File {
   // buffer instead of a copy: a buffer of unspecified size and contents is
   // then left in its place.
   bool write_taking(std::string& buffer, std::size_t from, std::size_t size, std::int64_t offset) const;
+  // Writes on the calling thread, never through the background writer: for
+  // a file that one thread of the program's own writes alone (the input's
+  // read-ahead writes data2.txt), never mixed with queued writes.
+  bool write_now(const char* data, std::size_t size, std::int64_t offset) const;
   std::int64_t size() const;
   bool truncate(std::int64_t size) const;
   // Closes after the queued writes; false when any write did not go in.

@@ -7,6 +7,22 @@
 
 namespace wosnet {
 
+namespace {
+
+// A file's bytes up to a given end, read in large blocks.
+class FileText : public TextSource {
+ public:
+  FileText(const File& file, std::int64_t end) : reader_(file, 0, end) {}
+  std::string_view peek() override { return reader_.peek(); }
+  void consume(std::size_t count) override { reader_.consume(count); }
+  bool failed() const override { return reader_.failed(); }
+
+ private:
+  BufferedReader reader_;
+};
+
+}  // namespace
+
 std::int64_t SdfLineReader::length_without_end_mark(const File& file, bool& failed) {
   std::int64_t end = file.size();
   if (end < 0) {
@@ -25,7 +41,12 @@ std::int64_t SdfLineReader::length_without_end_mark(const File& file, bool& fail
 }
 
 SdfLineReader::SdfLineReader(const File& file, std::size_t width)
-    : width_(width), text_length_(length_without_end_mark(file, failed_)), reader_(file, 0, text_length_) {}
+    : width_(width),
+      text_length_(length_without_end_mark(file, failed_)),
+      file_text_(std::make_unique<FileText>(file, text_length_)),
+      source_(file_text_.get()) {}
+
+SdfLineReader::SdfLineReader(TextSource& source, std::size_t width) : width_(width), source_(&source) {}
 
 bool SdfLineReader::next(std::string& line) {
   line.clear();
@@ -39,18 +60,18 @@ bool SdfLineReader::next(std::string& line) {
     last_byte = bytes[size - 1];
   };
   for (;;) {
-    const std::string_view chunk = reader_.peek();
-    if (chunk.empty()) return line_length > 0 && !reader_.failed();
+    const std::string_view chunk = source_->peek();
+    if (chunk.empty()) return line_length > 0 && !source_->failed();
     const void* found = std::memchr(chunk.data(), '\n', chunk.size());
     if (found == nullptr) {
       take(chunk.data(), chunk.size());
-      reader_.consume(chunk.size());
+      source_->consume(chunk.size());
       consumed_ += static_cast<std::int64_t>(chunk.size());
       continue;
     }
     const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - chunk.data());
     take(chunk.data(), at);
-    reader_.consume(at + 1);
+    source_->consume(at + 1);
     consumed_ += static_cast<std::int64_t>(at + 1);
     if (line_length > 0 && last_byte == '\r') {
       // The CR belongs to the line end; drop it where it was kept.

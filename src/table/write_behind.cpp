@@ -1,8 +1,5 @@
 #include "table/write_behind.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +9,8 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "table/quiet_thread.h"
 
 namespace wosnet::write_behind {
 
@@ -89,17 +88,9 @@ class Writer {
   }
 
  private:
-  // The writer takes none of the signals the program handles: they reach
-  // the thread that runs the phases.
   void start_thread() {
     if (thread_.joinable()) return;
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    for (int kept : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXFSZ}) sigdelset(&all, kept);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    thread_ = std::thread([this] { write_jobs(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    thread_ = start_quiet_thread([this] { write_jobs(); });
   }
 
   // Counts the memory in and hands out a spare buffer; false when an earlier

@@ -49,8 +49,8 @@ inline std::string number_text(std::string stored) {
 }
 
 // Writes data.txt and runs the import up to and including the tables of the
-// documents, whose step runs in its two halves: the load, then the documents
-// from the rows data.dbf holds.
+// documents, whose step runs in its three parts: the rewrite into data2.txt,
+// the load of data2.txt, then the documents from the rows data.dbf holds.
 inline void import_through_text_fields(const std::string& input) {
   write_bytes("data.txt", input);
   for (const ImportStep& step : kImportSteps) {
@@ -58,6 +58,7 @@ inline void import_through_text_fields(const std::string& input) {
     step.run();
     close_all_tables();
   }
+  rewrite_input();
   load_tagged_lines();
   import_loaded_documents();
 }

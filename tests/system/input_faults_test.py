@@ -102,9 +102,9 @@ class WorkingFolder(unittest.TestCase):
             screen = result.stdout.decode("latin-1")
             errors = result.stderr.decode("latin-1")
             self.assertEqual(result.returncode, 1, errors)
-            self.assertIn("Create error: data2.txt (Permission denied)", screen)
+            self.assertIn("Create error: temp.dbf (Permission denied)", screen)
             self.assertIn("Retry (R) or stop (S)?", screen)
-            self.assertIn("wosnet: stopped: Create error: data2.txt", errors)
+            self.assertIn("wosnet: stopped: Create error: temp.dbf", errors)
             self.assertEqual(folder.names(), ["data.txt"])
 
     def test_folder_made_writable_then_retried(self):
@@ -112,7 +112,7 @@ class WorkingFolder(unittest.TestCase):
             self.skipTest("the program's folders do not let other users run it")
         with Folder() as folder:
             os.chmod(folder.path, 0o555)
-            retried_run_completes(self, folder, "Create error: data2.txt (Permission denied)",
+            retried_run_completes(self, folder, "Create error: temp.dbf (Permission denied)",
                                   lambda: os.chmod(folder.path, 0o777), as_nobody_if_root())
 
 

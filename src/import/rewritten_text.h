@@ -1,0 +1,72 @@
+// The rewrite of data.txt as a text that the load reads line by line while
+// it is made: the input is read once, and data2.txt is written piece by
+// piece, each piece before the load reads it, and never read back.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "import/rewrite.h"
+#include "table/sdf_lines.h"
+
+namespace wosnet {
+
+class RewrittenText : public TextSource {
+ public:
+  // Opens data.txt as rewrite_input does, then makes data2.txt anew. Where
+  // the file system allows it, a thread of its own reads, rewrites and
+  // writes a few pieces ahead; otherwise each piece is made when the load
+  // asks for it.
+  RewrittenText();
+  // Stops the read-ahead; data2.txt is closed without a report when finish()
+  // was not reached.
+  ~RewrittenText() override;
+  RewrittenText(const RewrittenText&) = delete;
+  RewrittenText& operator=(const RewrittenText&) = delete;
+
+  // A piece that did not all go into data2.txt raises "Write error", one
+  // that ends at a failed read of data.txt "Read error" once the bytes
+  // before are read. A 0x1A that is the text's very last byte is written
+  // but not read.
+  std::string_view peek() override;
+  void consume(std::size_t count) override { position_ += count; }
+  bool failed() const override { return false; }
+
+  // For the progress: data.txt's size, and how much of it the pieces read so far came from.
+  std::int64_t input_size() const { return input_size_; }
+  std::int64_t input_behind() const { return piece_.input_read; }
+
+  // After the last line: closes data2.txt ("Write error").
+  void finish() { output_.close(); }
+
+ private:
+  // Pieces made ahead by the thread: enough to keep it reading while the
+  // load works through one, little memory.
+  static constexpr std::size_t kPiecesAhead = 4;
+
+  void take_next_piece();
+  void make_piece(RewrittenPiece& piece);
+  void make_pieces();
+
+  InputRewriter rewriter_;
+  std::int64_t input_size_;
+  RewrittenFile output_;
+  RewrittenPiece piece_;  // the piece the load reads
+  std::size_t visible_ = 0;
+  std::size_t position_ = 0;
+  bool started_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<RewrittenPiece> ready_;
+  std::vector<RewrittenPiece> spare_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace wosnet
