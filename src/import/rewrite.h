@@ -49,8 +49,8 @@ class InputRewriter {
   InputRewriter(InputRewriter&&) noexcept;
 
   std::int64_t input_size() const { return input_size_; }
-  // Fills the piece with the next bytes of the rewrite. Every piece but the
-  // last holds at least one byte, and so does the last.
+  // Fills the piece with the next bytes of the rewrite. Every piece holds
+  // at least one byte, so the last one holds the end of the text.
   void next(RewrittenPiece& piece);
 
  private:

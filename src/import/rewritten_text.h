@@ -29,10 +29,10 @@ class RewrittenText : public TextSource {
   RewrittenText(const RewrittenText&) = delete;
   RewrittenText& operator=(const RewrittenText&) = delete;
 
-  // A piece that did not all go into data2.txt raises "Write error", one
-  // that ends at a failed read of data.txt "Read error" once the bytes
-  // before are read. A 0x1A that is the text's very last byte is written
-  // but not read.
+  // When the load reaches a piece that did not all go into data2.txt, it
+  // raises "Write error"; one that ends at a failed read of data.txt,
+  // "Read error" (its bytes are in data2.txt, not loaded). A 0x1A that is
+  // the text's very last byte is written but not read.
   std::string_view peek() override;
   void consume(std::size_t count) override { position_ += count; }
   bool failed() const override { return false; }
