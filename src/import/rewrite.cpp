@@ -222,7 +222,6 @@ InputRewriter::InputRewriter() : state_(std::make_unique<State>()) {
 }
 
 InputRewriter::~InputRewriter() = default;
-InputRewriter::InputRewriter(InputRewriter&&) noexcept = default;
 
 void InputRewriter::next(RewrittenPiece& piece) {
   // Room for a full piece, the carried byte and one more rewritten block.
@@ -265,13 +264,7 @@ void InputRewriter::next(RewrittenPiece& piece) {
 
 RewrittenFile::RewrittenFile() {
   file_delete(kRewrittenFile);
-  for (;;) {
-    errno = 0;
-    file_ = File::create(std::string(kRewrittenFile), false);
-    if (file_.is_open()) return;
-    raise_failure(Failure{FailureKind::create, std::string(kRewrittenFile), errno != 0 ? system_reason(errno) : "",
-                          /*can_retry=*/true});
-  }
+  file_ = create_file_asking_retry(std::string(kRewrittenFile), false);
 }
 
 void RewrittenFile::write(RewrittenPiece& piece) {

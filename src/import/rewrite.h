@@ -33,8 +33,6 @@ struct RewrittenPiece {
   int read_error = 0;           // a read of data.txt failed after these bytes (errno); then last
   bool write_failed = false;    // its bytes did not all go into data2.txt; then last
   std::int64_t input_read = 0;  // bytes of data.txt read so far
-
-  std::string_view text() const { return {buffer.data(), size}; }
 };
 
 // The rewrite of data.txt, a piece at a time. Only the constructor reports
@@ -46,7 +44,6 @@ class InputRewriter {
   // data2.txt is touched.
   InputRewriter();
   ~InputRewriter();
-  InputRewriter(InputRewriter&&) noexcept;
 
   std::int64_t input_size() const { return input_size_; }
   // Fills the piece with the next bytes of the rewrite. Every piece holds

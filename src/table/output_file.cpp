@@ -16,6 +16,15 @@ FileHandle create_output_file(std::string_view name) {
   }
 }
 
+File create_file_asking_retry(const std::string& name, bool exclusive) {
+  for (;;) {
+    errno = 0;
+    File file = File::create(name, exclusive);
+    if (file.is_open()) return file;
+    ask_retry(FailureKind::create, name, errno != 0 ? system_reason(errno) : "");
+  }
+}
+
 void write_output(FileHandle handle, std::string_view bytes, std::string_view name) {
   if (bytes.empty()) return;
   if (file_write(handle, bytes) == static_cast<std::int64_t>(bytes.size())) return;

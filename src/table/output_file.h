@@ -5,14 +5,19 @@
 // file that may not be replaced never leaves a short result that looks complete.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "table/file_io.h"
 #include "table/plain_file.h"
 
 namespace wosnet {
 
 // Creates the file empty; asks to retry until it can be created.
 FileHandle create_output_file(std::string_view name);
+// The same for a file written through a File of its own (a table, or a file
+// that a thread of the program's own writes).
+File create_file_asking_retry(const std::string& name, bool exclusive);
 // Writes all the bytes; "Write error" naming the file when they do not all go in.
 void write_output(FileHandle handle, std::string_view bytes, std::string_view name);
 // Closes the file; "Write error" when its last bytes could not be written.

@@ -1,24 +1,15 @@
 #include "table/table_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "table/layer_failures.h"
+#include "table/output_file.h"
 #include "table/work_areas.h"
 
 namespace wosnet {
 
 namespace {
-
-File create_file(const std::string& name, bool exclusive) {
-  for (;;) {
-    errno = 0;
-    File file = File::create(name, exclusive);
-    if (file.is_open()) return file;
-    ask_retry(FailureKind::create, name, errno != 0 ? system_reason(errno) : "");
-  }
-}
 
 File open_file(const std::string& name, bool exclusive) {
   File file;
@@ -88,8 +79,8 @@ std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<d
   // stray file that the next creation of the table takes over.
   const bool memo = has_memo_field(fields);
   MemoFile memo_file;
-  if (memo) memo_file = MemoFile::start(create_file(MemoFile::name_for(file_name), exclusive));
-  File file = create_file(file_name, exclusive);
+  if (memo) memo_file = MemoFile::start(create_file_asking_retry(MemoFile::name_for(file_name), exclusive));
+  File file = create_file_asking_retry(file_name, exclusive);
   std::string header = dbf::encode_new_header(fields, dbf::today(), row_length);
   header += dbf::end_byte;
   if (!file.write_at(header, 0)) {
@@ -323,7 +314,7 @@ void Table::rebuild_memo_and_compact() {
   File fresh;
   std::optional<BufferedWriter> fresh_writer;
   if (memo) {
-    fresh = create_file(fresh_name, true);
+    fresh = create_file_asking_retry(fresh_name, true);
     fresh_writer.emplace(fresh, 0);
     fresh_writer->append(dbt::encode_header(1));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "import/import_steps.h"
+#include "support/failing_reads.h"
 #include "support/scratch.h"
 #include "table/failure.h"
 #include "table/file_io.h"
@@ -169,29 +170,6 @@ TEST(LoadTaggedLines, SameRowsAsAnSdfAppendAndThreeWalks) {
   }
 }
 
-// The disk's files, but reads of one file fail past its first bytes.
-class FailingReads : public FileSystem {
- public:
-  FailingReads(std::string name, std::int64_t readable) : name_(std::move(name)), readable_(readable) {}
-  FileDescriptor open_existing(const std::string& name, bool writable) override {
-    const FileDescriptor fd = FileSystem::open_existing(name, writable);
-    if (name == name_) failing_ = fd;
-    return fd;
-  }
-  std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) override {
-    if (fd == failing_ && offset + static_cast<std::int64_t>(size) > readable_) {
-      errno = EIO;
-      return -1;
-    }
-    return FileSystem::read_at(fd, data, size, offset);
-  }
-
- private:
-  std::string name_;
-  std::int64_t readable_;
-  FileDescriptor failing_ = -1;
-};
-
 TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
   std::string input;
   for (int document = 1; document <= 3000; ++document) {
@@ -211,10 +189,10 @@ TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
       reported.push_back(failure);
       return FailureChoice::stop;
     });
-    FailingReads failing(name, 70'000);
-    FileSystem* previous = install_file_system(&failing);
-    EXPECT_THROW(step(), RunStopped) << name;
-    install_file_system(previous);
+    {
+      testing::FailingReads failing(name, 70'000);
+      EXPECT_THROW(step(), RunStopped) << name;
+    }
     set_failure_handler({});
     ASSERT_EQ(reported.size(), 1u) << name;
     EXPECT_EQ(reported[0].kind, FailureKind::read) << name;

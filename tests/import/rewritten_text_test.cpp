@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "import/import_steps.h"
 #include "import/rewrite.h"
 #include "import/rewritten_text.h"
+#include "support/failing_reads.h"
+#include "support/full_disk.h"
 #include "support/scratch.h"
 #include "table/failure.h"
 #include "table/file_io.h"
@@ -21,58 +24,13 @@
 namespace wosnet {
 namespace {
 
-// The disk's files; whether pieces are read ahead on a thread is the test's
-// choice, and reads of one file or writes of another may fail past their
-// first bytes.
-class TestDisk : public FileSystem {
+// The disk's files, installed for its lifetime; each piece is then made when
+// the load asks for it, since a file system that is not the operating
+// system's own allows no read-ahead thread.
+class InTurn : public FileSystem {
  public:
-  explicit TestDisk(bool read_ahead) : read_ahead_(read_ahead) {}
-  void fail_reads_of(std::string name, std::int64_t readable) {
-    failing_read_name_ = std::move(name);
-    readable_ = readable;
-  }
-  void fail_writes_to(std::string name, std::int64_t writable) {
-    failing_write_name_ = std::move(name);
-    writable_ = writable;
-  }
-
-  bool reads_in_background() const override { return read_ahead_; }
-  FileDescriptor open_existing(const std::string& name, bool writable) override {
-    const FileDescriptor fd = FileSystem::open_existing(name, writable);
-    if (name == failing_read_name_) failing_read_ = fd;
-    return fd;
-  }
-  FileDescriptor open_or_create(const std::string& name) override {
-    const FileDescriptor fd = FileSystem::open_or_create(name);
-    if (name == failing_write_name_) failing_write_ = fd;
-    return fd;
-  }
-  std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) override {
-    if (fd == failing_read_ && offset + static_cast<std::int64_t>(size) > readable_) {
-      errno = EIO;
-      return -1;
-    }
-    return FileSystem::read_at(fd, data, size, offset);
-  }
-  std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
-    if (fd == failing_write_ && offset + static_cast<std::int64_t>(size) > writable_) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return FileSystem::write_at(fd, data, size, offset);
-  }
-
- private:
-  bool read_ahead_;
-  std::string failing_read_name_, failing_write_name_;
-  std::int64_t readable_ = 0, writable_ = 0;
-  FileDescriptor failing_read_ = -1, failing_write_ = -1;
-};
-
-class InstalledDisk {
- public:
-  explicit InstalledDisk(TestDisk& disk) : previous_(install_file_system(&disk)) {}
-  ~InstalledDisk() { install_file_system(previous_); }
+  InTurn() : previous_(install_file_system(this)) {}
+  ~InTurn() override { install_file_system(previous_); }
 
  private:
   FileSystem* previous_;
@@ -99,11 +57,9 @@ Loaded import_load(const std::string& input, bool read_ahead) {
   testing::ScratchFolder scratch;
   testing::write_bytes("data.txt", input);
   create_import_tables();
-  TestDisk disk(read_ahead);
-  {
-    InstalledDisk installed(disk);
-    load_and_import_documents();
-  }
+  std::optional<InTurn> in_turn;
+  if (!read_ahead) in_turn.emplace();
+  load_and_import_documents();
   return {testing::read_bytes("data2.txt"), testing::read_bytes("data.dbf")};
 }
 
@@ -158,20 +114,21 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
       testing::ScratchFolder scratch;
       testing::write_bytes("data.txt", input);
       create_import_tables();
-      TestDisk disk(read_ahead);
-      // Past the first piece, so that the failure comes in the middle of the load.
-      if (test.reads_fail) {
-        disk.fail_reads_of(test.failing_file, 1'500'000);
-      } else {
-        disk.fail_writes_to(test.failing_file, 1'500'000);
-      }
       std::vector<Failure> reported;
       set_failure_handler([&](const Failure& failure) {
         reported.push_back(failure);
         return FailureChoice::stop;
       });
       {
-        InstalledDisk installed(disk);
+        // Past the first piece, so that the failure comes in the middle of the load.
+        std::optional<testing::FailingReads> failing_reads;
+        std::optional<testing::FullDisk> full_disk;
+        if (test.reads_fail) {
+          failing_reads.emplace(test.failing_file, 1'500'000, read_ahead);
+        } else {
+          full_disk.emplace(test.failing_file, 1'500'000, testing::FullDisk::Room::file_size,
+                            testing::FullDisk::Names::exactly, read_ahead);
+        }
         EXPECT_THROW(load_and_import_documents(), RunStopped) << label;
         close_all_tables_quietly();
       }

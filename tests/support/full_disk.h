@@ -30,8 +30,9 @@ class FullDisk : public FileSystem {
   };
 
   // Installed for its lifetime (the file system before it is back afterwards).
-  // With `in_background`, large writes go to the background writer as with
-  // the operating system's files.
+  // With `in_background`, large writes go to the background writer and the
+  // import reads its input on a thread of its own, as with the operating
+  // system's files.
   FullDisk(std::string name, std::int64_t bytes, Room room = Room::every_write, Names names = Names::ending_with,
            bool in_background = false)
       : name_(std::move(name)), names_(names), room_(room), bytes_(bytes), in_background_(in_background) {
@@ -93,6 +94,7 @@ class FullDisk : public FileSystem {
     return FileSystem::close(fd);
   }
   bool writes_in_background() const override { return in_background_; }
+  bool reads_in_background() const override { return in_background_; }
 
  private:
   bool picks(const std::string& name) const {
