@@ -1,20 +1,30 @@
-// The abstracts: written to temp.txt by line output, document by document,
-// and at the end copied to abstract.txt once the index files are removed.
+// The abstracts: one line per document into temp.txt by line output and,
+// from the same bytes, into abstract.txt, the file the user keeps.
 #include "import/abstracts_text.h"
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
 
 #include "console/console.h"
-#include "console/progress.h"
 #include "import/import_files.h"
 #include "import/import_steps.h"
-#include "table/value.h"
+#include "table/failure.h"
+#include "table/layer_failures.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
 #include "table/table.h"
+#include "table/value.h"
 
 namespace wosnet {
+
+namespace {
+
+// The block size of the copy whose result abstract.txt is.
+constexpr std::int64_t kCopyBlock = 512;
+// Line output writes a line break before each line.
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr auto kDroppedBytes = static_cast<std::int64_t>(kLineBreak.size());
+
+}  // namespace
 
 std::string abstract_line(std::string_view record_number, std::string_view abstract) {
   std::string line(record_number);
@@ -23,55 +33,84 @@ std::string abstract_line(std::string_view record_number, std::string_view abstr
   return line;
 }
 
-void copy_without_first_line_break(std::string_view from, std::string_view to) {
-  constexpr std::int64_t kBlock = 512;
-  const FileHandle source = file_open(from);
-  file_delete(to);
-  const FileHandle target = create_output_file(to);
-  bool first_block = true;
-  std::string buffer;
-  std::error_code no_size;
-  progress_total(static_cast<std::int64_t>(std::filesystem::file_size(std::string(from), no_size)));
-  std::int64_t copied = 0;
-  for (;;) {
-    buffer.assign(kBlock, ' ');
-    const std::int64_t read = file_read(source, buffer, kBlock);
-    progress_step(copied += read);
-    std::string_view block = buffer;
-    if (first_block) block.remove_prefix(2);
-    first_block = false;
-    if (read < kBlock) {
-      write_output(target, trim_right_view(block), to);
-      break;
-    }
-    write_output(target, block, to);
-  }
-  file_close(source);
-  close_output_file(target, to);
+AbstractCopy::AbstractCopy(const std::string& name)
+    : name_(name), file_((file_delete(name), create_file_asking_retry(name, false))), out_(file_, 0) {}
+
+AbstractCopy::~AbstractCopy() {
+  if (finished_) return;
+  out_.flush();
+  file_.close();
 }
 
-void start_abstract_lines() {
+void AbstractCopy::add(std::string_view temp_bytes) {
+  if (temp_size_ < kDroppedBytes) {
+    const auto dropped = std::min(static_cast<std::size_t>(kDroppedBytes - temp_size_), temp_bytes.size());
+    temp_size_ += static_cast<std::int64_t>(dropped);
+    temp_bytes.remove_prefix(dropped);
+  }
+  if (temp_bytes.empty()) return;
+  temp_size_ += static_cast<std::int64_t>(temp_bytes.size());
+  const std::string_view up_to_last_non_blank = trim_right_view(temp_bytes);
+  if (up_to_last_non_blank.empty()) {
+    held_blanks_ += static_cast<std::int64_t>(temp_bytes.size());
+    return;
+  }
+  bool written = true;
+  for (; held_blanks_ > 0; --held_blanks_) written = out_.append_byte(' ') && written;
+  written = out_.append(up_to_last_non_blank) && written;
+  held_blanks_ = static_cast<std::int64_t>(temp_bytes.size() - up_to_last_non_blank.size());
+  if (!written) fail_write(name_);
+}
+
+void AbstractCopy::finish() {
+  // The held blanks that lie before the last, short block stay.
+  const std::int64_t last_block_start = temp_size_ - temp_size_ % kCopyBlock;
+  const std::int64_t first_blank = temp_size_ - held_blanks_;
+  bool written = true;
+  for (std::int64_t at = first_blank; at < last_block_start; ++at) written = out_.append_byte(' ') && written;
+  held_blanks_ = 0;
+  finished_ = true;
+  written = out_.flush() && written;
+  if (!file_.close() || !written) fail_write(name_);
+}
+
+AbstractLines::AbstractLines() : copy_(kAbstractFile) {
   file_delete(kAbstractLinesFile);
   open_print_file(kAbstractLinesFile);
 }
 
-void write_abstract_line(std::string_view record_number, std::string_view abstract) {
+AbstractLines::~AbstractLines() {
+  if (finished_) return;
+  try {
+    open_print_file("");
+  } catch (const RunStopped&) {
+    // temp.txt's own failure is not reported over the one that stopped the import.
+  }
+}
+
+void AbstractLines::write(std::string_view record_number, std::string_view abstract) {
   if (!sorts_after_blank(trim_right_view(abstract))) return;
+  const std::string line = abstract_line(record_number, abstract);
   // Line output reaches temp.txt only while the print switch is on; off
   // between the lines, no other output of the import can reach it.
   set_print_switch(true);
-  line_output(abstract_line(record_number, abstract));
+  line_output(line);
   set_print_switch(false);
+  copy_.add(kLineBreak);
+  copy_.add(line);
 }
 
-void finish_abstract_lines() { open_print_file(""); }
+void AbstractLines::finish() {
+  finished_ = true;
+  open_print_file("");
+  copy_.finish();
+}
 
-void index_removal_and_abstracts() {
+void remove_import_indexes() {
   close_all_tables();
   file_delete(kRecordNumberIndex);
   file_delete(kFullNameIndex);
   file_delete(kShortNameIndex);
-  in_phase("copy", [] { copy_without_first_line_break(kAbstractLinesFile, kAbstractFile); });
   release_all();
 }
 

@@ -15,27 +15,24 @@ struct DocumentImport::Parts {
   CoreRows core;
   AddressRows addresses;
   ReferenceRows references;
+  AbstractLines abstracts;
 };
 
-DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) { start_abstract_lines(); }
+DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) {}
 
-DocumentImport::~DocumentImport() {
-  // Stopped before the end (a failure or a signal): temp.txt is closed with the lines so far.
-  if (!finished_) finish_abstract_lines();
-}
+DocumentImport::~DocumentImport() = default;
 
 void DocumentImport::import_document(const DocumentLines& lines) {
   const std::string& record = parts_->core.import(lines, ++sequence_);
   parts_->addresses.import(lines, record);
   parts_->references.import(lines, record);
   parts_->keywords.add_document(record, parts_->core.keyword_lists());
-  write_abstract_line(record, parts_->core.abstract());
+  parts_->abstracts.write(record, parts_->core.abstract());
 }
 
 void DocumentImport::finish_documents() {
   close_all_tables();
-  finish_abstract_lines();
-  finished_ = true;
+  parts_->abstracts.finish();
 }
 
 void DocumentImport::write_links() { parts_->addresses.write_links(); }

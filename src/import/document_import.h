@@ -1,7 +1,7 @@
 // The import of data.dbf's documents: core.dbf, au.dbf, af.dbf, em.dbf,
-// cs.dbf, cr.dbf and the abstract lines of temp.txt filled one document at a
-// time from its rows held in memory, so that data.dbf is never read back;
-// de.dbf and id.dbf as well; then csau.dbf and wc.dbf from what the walk kept.
+// cs.dbf, cr.dbf and the abstract lines of temp.txt and abstract.txt filled
+// one document at a time from its rows held in memory, so that data.dbf is
+// never read back; de.dbf and id.dbf as well; then csau.dbf and wc.dbf from what the walk kept.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ class DocumentImport {
  public:
   // Makes de.dbf and id.dbf and opens them with core.dbf, au.dbf, af.dbf,
   // em.dbf, cs.dbf and cr.dbf (created before) in their work areas, every
-  // one emptied. Areas 2 to 9 are taken; temp.txt is made anew.
+  // one emptied. Areas 2 to 9 are taken; temp.txt and abstract.txt are made anew.
   DocumentImport();
   ~DocumentImport();
   DocumentImport(const DocumentImport&) = delete;
@@ -28,7 +28,7 @@ class DocumentImport {
   // its abstract line, its DE and ID items; its WC is kept for wc.dbf.
   void import_document(const DocumentLines& lines);
 
-  // After the last document: closes the tables and temp.txt.
+  // After the last document: closes the tables, temp.txt and abstract.txt.
   void finish_documents();
   // Then the address-author links into csau.dbf, which need every name of
   // af.dbf and au.dbf, and the category table wc.dbf (each step leaves
@@ -40,7 +40,6 @@ class DocumentImport {
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::int64_t sequence_ = 0;
-  bool finished_ = false;
 };
 
 }  // namespace wosnet

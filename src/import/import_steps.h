@@ -16,13 +16,13 @@ void load_tagged_lines();
 // data.txt rewritten into data2.txt and, line by line as the rewrite makes
 // them, into data.dbf; each document, as soon as its rows are loaded, into
 // core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf and its abstract line in
-// temp.txt; then the links in csau.dbf and the keyword and category tables
+// temp.txt and abstract.txt; then the links in csau.dbf and the keyword and category tables
 // de.dbf, id.dbf and wc.dbf. data.dbf and data2.txt are written only.
 void load_and_import_documents();
 // The same from the rows data.dbf holds already.
 void import_loaded_documents();
-// Removes the import's index files and copies temp.txt into abstract.txt.
-void index_removal_and_abstracts();
+// Removes the import's index files.
+void remove_import_indexes();
 
 // What the screen shows once the tables are created, and once the documents are in.
 void show_wait_after_tables();
@@ -41,7 +41,7 @@ struct ImportStep {
 inline constexpr ImportStep kImportSteps[] = {
     {"tables", "", create_import_tables, show_wait_after_tables},
     {"documents", "documents", load_and_import_documents, show_wait_after_documents},
-    {"abstracts", "abstracts", index_removal_and_abstracts, nullptr},
+    {"indexes", "", remove_import_indexes, nullptr},
 };
 
 }  // namespace wosnet

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "import/abstracts_text.h"
@@ -8,27 +9,56 @@
 namespace wosnet::testing {
 namespace {
 
+// abstract.txt as a copy of temp.txt in 512-byte blocks leaves it, whatever
+// pieces temp.txt's bytes come in: one byte at a time, a few, or all at once.
 TEST(AbstractsCopy, DropsTheFirstLineBreakAndTrailingBlanksOfTheLastBlock) {
   struct Case {
     std::string temp, copy;
   };
   const std::string full_block = "\r\n" + std::string(510, 'x');
   const std::string block_and_a_bit = "\r\n" + std::string(600, 'y') + "   ";
+  // Blanks that end a full block stay: only the last, short block is trimmed.
+  const std::string blanks_ending_a_block = "\r\n" + std::string(500, 'z') + std::string(10, ' ');
+  const std::string blanks_across_the_block_end = "\r\n" + std::string(505, 'w') + std::string(10, ' ');
   const Case cases[] = {
       {"", ""},
       {"\r\n", ""},
+      {"\r", ""},
+      {"\r\n   ", ""},
       {"\r\nn1      | text", "n1      | text"},
       {full_block, std::string(510, 'x')},
       {block_and_a_bit, std::string(600, 'y')},
-      {"\r\nn1      | a\r\nn2      | b", "n1      | a\r\nn2      | b"},
+      {blanks_ending_a_block, std::string(500, 'z') + std::string(10, ' ')},
+      {blanks_across_the_block_end, std::string(505, 'w') + std::string(5, ' ')},
+      {"\r\nn1      | a  \r\nn2      | b ", "n1      | a  \r\nn2      | b"},
   };
   for (const Case& c : cases) {
-    ScratchFolder scratch;
-    write_bytes("temp.txt", c.temp);
-    write_bytes("abstract.txt", "old contents that must go");
-    copy_without_first_line_break("temp.txt", "abstract.txt");
-    EXPECT_EQ(read_bytes("abstract.txt"), c.copy) << c.temp.size();
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, c.temp.size()}) {
+      ScratchFolder scratch;
+      write_bytes("abstract.txt", "old contents that must go");
+      AbstractCopy copy("abstract.txt");
+      for (std::size_t at = 0; at < c.temp.size(); at += std::max<std::size_t>(piece, 1)) {
+        copy.add(std::string_view(c.temp).substr(at, piece));
+      }
+      copy.finish();
+      EXPECT_EQ(read_bytes("abstract.txt"), c.copy) << c.temp.size() << " bytes in pieces of " << piece;
+    }
   }
+}
+
+// temp.txt and abstract.txt from the same lines: the first holds each
+// line after a line break, the second drops the first line break.
+TEST(AbstractsCopy, LinesOfTheDocumentsInBothFiles) {
+  ScratchFolder scratch;
+  {
+    AbstractLines lines;
+    lines.write("n1      ", "An abstract.   ");
+    lines.write("n2      ", "   ");
+    lines.write("n3      ", "Another.");
+    lines.finish();
+  }
+  EXPECT_EQ(read_bytes("temp.txt"), "\r\nn1      | An abstract.\r\nn3      | Another.");
+  EXPECT_EQ(read_bytes("abstract.txt"), "n1      | An abstract.\r\nn3      | Another.");
 }
 
 TEST(AbstractsCopy, LineOfADocument) {

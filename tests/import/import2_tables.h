@@ -48,7 +48,7 @@ inline void run_passes_on_rows(const std::vector<std::string>& lines) {
   }
   close_all_tables();
   import_loaded_documents();
-  index_removal_and_abstracts();
+  remove_import_indexes();
   release_all();
 }
 
