@@ -24,6 +24,13 @@ constexpr std::int64_t kCopyBlock = 512;
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr auto kDroppedBytes = static_cast<std::int64_t>(kLineBreak.size());
 
+// An earlier file is deleted rather than emptied, so that a read-only one
+// from an earlier run is replaced in a folder that may be written.
+File replaced_file(const std::string& name) {
+  file_delete(name);
+  return create_file_asking_retry(name, false);
+}
+
 }  // namespace
 
 std::string abstract_line(std::string_view record_number, std::string_view abstract) {
@@ -34,7 +41,7 @@ std::string abstract_line(std::string_view record_number, std::string_view abstr
 }
 
 AbstractCopy::AbstractCopy(const std::string& name)
-    : name_(name), file_((file_delete(name), create_file_asking_retry(name, false))), out_(file_, 0) {}
+    : name_(name), file_(replaced_file(name)), out_(file_, 0) {}
 
 AbstractCopy::~AbstractCopy() {
   if (finished_) return;
