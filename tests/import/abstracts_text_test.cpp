@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include <vector>
+
 #include "import/abstracts_text.h"
+#include "support/full_disk.h"
 #include "support/scratch.h"
+#include "table/failure.h"
 
 namespace wosnet::testing {
 namespace {
@@ -59,6 +63,48 @@ TEST(AbstractsCopy, LinesOfTheDocumentsInBothFiles) {
   }
   EXPECT_EQ(read_bytes("temp.txt"), "\r\nn1      | An abstract.\r\nn3      | Another.");
   EXPECT_EQ(read_bytes("abstract.txt"), "n1      | An abstract.\r\nn3      | Another.");
+}
+
+// Enough lines that temp.txt's buffer is written more than once.
+void write_many_lines(AbstractLines& lines) {
+  for (int document = 0; document < 200; ++document) lines.write("n1      ", std::string(1000, 'a'));
+}
+
+// A file that the disk cannot take is reported by its name when the lines end.
+TEST(AbstractsCopy, FullDiskNamesTheFileAtTheEnd) {
+  for (const char* name : {"temp.txt", "abstract.txt"}) {
+    ScratchFolder scratch;
+    std::vector<Failure> reported;
+    set_failure_handler([&](const Failure& failure) {
+      reported.push_back(failure);
+      return FailureChoice::stop;
+    });
+    {
+      FullDisk disk(name, 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
+      AbstractLines lines;
+      write_many_lines(lines);
+      EXPECT_THROW(lines.finish(), RunStopped) << name;
+    }
+    set_failure_handler({});
+    ASSERT_EQ(reported.size(), 1u) << name;
+    EXPECT_EQ(reported[0].kind, FailureKind::write) << name;
+    EXPECT_EQ(reported[0].subject, name);
+  }
+}
+
+// A stop in the middle of the documents after temp.txt lost a write: the
+// stop is what the run reports, and the lines so far stay in abstract.txt.
+TEST(AbstractsCopy, StopAfterALostWriteOfTempTxt) {
+  ScratchFolder scratch;
+  FullDisk disk("temp.txt", 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
+  try {
+    AbstractLines lines;
+    write_many_lines(lines);
+    throw RunStopped("Write error: core.dbt");
+  } catch (const RunStopped& stop) {
+    EXPECT_STREQ(stop.what(), "Write error: core.dbt");
+  }
+  EXPECT_EQ(read_bytes("abstract.txt").size(), 200 * (8 + 2 + 1000) + 199 * 2);
 }
 
 TEST(AbstractsCopy, LineOfADocument) {
