@@ -10,6 +10,7 @@
 #include "table/failure.h"
 #include "table/file_io.h"
 #include "table/file_names.h"
+#include "table/output_file.h"
 
 namespace wosnet {
 
@@ -77,18 +78,9 @@ void open_channel(OutputChannel& channel, std::string_view name) {
   close_channel(channel);
   if (name.empty()) return;
   const std::string full_name = with_default_extension(name, channel.default_extension);
-  for (;;) {
-    errno = 0;
-    File file = File::create(full_name, false);
-    if (file.is_open()) {
-      channel.file = std::move(file);
-      channel.name = full_name;
-      channel.pending.reserve(kFileBufferSize);
-      return;
-    }
-    // Returns only when the user chose to retry; a stop throws.
-    raise_failure(Failure{FailureKind::create, full_name, errno != 0 ? system_reason(errno) : "", true, false});
-  }
+  channel.file = create_file_asking_retry(full_name, false);
+  channel.name = full_name;
+  channel.pending.reserve(kFileBufferSize);
 }
 
 void write_channel(OutputChannel& channel, std::string_view bytes) {

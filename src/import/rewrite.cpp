@@ -13,6 +13,7 @@
 #include "console/progress.h"
 #include "import/import_steps.h"
 #include "table/failure.h"
+#include "table/layer_failures.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
 #include "table/file_io.h"
@@ -274,12 +275,12 @@ void RewrittenFile::write(RewrittenPiece& piece) {
 }
 
 void RewrittenFile::close() {
-  if (!file_.close()) raise_failure(Failure{FailureKind::write, std::string(kRewrittenFile), ""});
+  if (!file_.close()) fail_write(kRewrittenFile);
 }
 
 void report_piece_failure(const RewrittenPiece& piece) {
-  if (piece.write_failed) raise_failure(Failure{FailureKind::write, std::string(kRewrittenFile), ""});
-  if (piece.read_error != 0) raise_failure(Failure{FailureKind::read, kInputFile, system_reason(piece.read_error)});
+  if (piece.write_failed) fail_write(kRewrittenFile);
+  if (piece.read_error != 0) fail_and_stop(FailureKind::read, kInputFile, system_reason(piece.read_error));
 }
 
 void rewrite_input() {

@@ -10,7 +10,7 @@
 
 namespace wosnet {
 
-RewrittenText::RewrittenText() : input_size_(rewriter_.input_size()) {
+RewrittenText::RewrittenText() {
   if (file_system().reads_in_background()) thread_ = start_quiet_thread([this] { make_pieces(); });
 }
 

@@ -38,7 +38,7 @@ class RewrittenText : public TextSource {
   bool failed() const override { return false; }
 
   // For the progress: data.txt's size, and how much of it the pieces read so far came from.
-  std::int64_t input_size() const { return input_size_; }
+  std::int64_t input_size() const { return rewriter_.input_size(); }
   std::int64_t input_behind() const { return piece_.input_read; }
 
   // After the last line: closes data2.txt ("Write error").
@@ -54,7 +54,6 @@ class RewrittenText : public TextSource {
   void make_pieces();
 
   InputRewriter rewriter_;
-  std::int64_t input_size_;
   RewrittenFile output_;
   RewrittenPiece piece_;  // the piece the load reads
   std::size_t visible_ = 0;

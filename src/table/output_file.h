@@ -1,5 +1,5 @@
 // Result files that the phases write with the plain file operations
-// (abstract.txt, cities.txt). The plain operations only return results; these
+// (cities.txt, report.html). The plain operations only return results; these
 // report a file that cannot be created ("Create error", with retry) or
 // written completely ("Write error", the run stops), so that a full disk or a
 // file that may not be replaced never leaves a short result that looks complete.
