@@ -22,15 +22,17 @@ DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) {}
 
 DocumentImport::~DocumentImport() = default;
 
-void DocumentImport::import_document(const DocumentLines& lines) {
+void DocumentImport::import_document(DocumentLines& lines) {
   const std::string& record = parts_->core.import(lines, ++sequence_);
   parts_->addresses.import(lines, record);
-  parts_->references.import(lines, record);
   parts_->keywords.add_document(record, parts_->core.keyword_lists());
   parts_->abstracts.write(record, parts_->core.abstract());
+  // Last: the references take the lines.
+  parts_->references.import(lines, record);
 }
 
 void DocumentImport::finish_documents() {
+  parts_->references.finish();
   close_all_tables();
   parts_->abstracts.finish();
 }

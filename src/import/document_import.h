@@ -26,7 +26,9 @@ class DocumentImport {
   // full-name and e-mail lists, its addresses (a reprint address that
   // repeats a C1 address of the document is left out), its references and
   // its abstract line, its DE and ID items; its WC is kept for wc.dbf.
-  void import_document(const DocumentLines& lines);
+  // The references are laid out on another thread, which takes the lines:
+  // `lines` is left cleared, holding an earlier document's buffer.
+  void import_document(DocumentLines& lines);
 
   // After the last document: closes the tables, temp.txt and abstract.txt.
   void finish_documents();

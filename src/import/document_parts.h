@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,14 +108,26 @@ class AddressRows {
   std::string bracket_texts_;
 };
 
-// cr.dbf.
+// cr.dbf. The rows of a document's references are laid out on a thread of
+// their own while the other tables take the documents after it; they reach
+// cr.dbf in document order, a batch of documents at a time.
 class ReferenceRows {
  public:
   ReferenceRows();
-  void import(const DocumentLines& lines, const std::string& record_number);
+  ~ReferenceRows();
+  ReferenceRows(const ReferenceRows&) = delete;
+  ReferenceRows& operator=(const ReferenceRows&) = delete;
+
+  // Takes the document's lines for its reference rows: `lines` is left
+  // holding an earlier document's buffer, cleared, to be filled next.
+  // Appends the rows of earlier documents once they are laid out.
+  void import(DocumentLines& lines, const std::string& record_number);
+  // Appends the rows of every document taken; before cr.dbf is closed.
+  void finish();
 
  private:
-  FieldRef record_{}, reference_{}, author_{}, year_{}, source_{}, doi_{};
+  class Maker;
+  std::unique_ptr<Maker> maker_;
 };
 
 }  // namespace wosnet

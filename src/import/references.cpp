@@ -1,16 +1,33 @@
 // The cited references of a document into cr.dbf.
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "import/document_parts.h"
 #include "import/import_files.h"
 #include "import/references_text.h"
-#include "table/value.h"
 #include "import/tagged_rows.h"
+#include "table/failure.h"
+#include "table/quiet_thread.h"
+#include "table/row_layout.h"
 #include "table/table.h"
+#include "table/value.h"
 
 namespace wosnet {
 
 namespace {
+
+// Enough documents that handing a batch over costs little beside its rows,
+// few enough that the lines and rows are still in the processor's cache when
+// the thread and then the writer take them.
+constexpr std::size_t kDocumentsPerBatch = 8;
+constexpr std::size_t kBatchesInFlight = 16;
 
 // The text of one reference from the current row: all its cut pieces and a
 // DOI number on the next line are joined. Leaves the current row on the last
@@ -27,47 +44,205 @@ std::string read_reference_text(TaggedRows& rows) {
   return text;
 }
 
+struct ReferenceFields {
+  RowLayout layout;
+  FieldRef record, reference, author, year, source, doi;
+};
+
+// Every reference becomes a cr.dbf row with every field final, so the table
+// is written once; an empty reference gets no row at all. Returns how many
+// years did not fit their field.
+std::size_t lay_out_references(const DocumentLines& lines, std::string_view record_number,
+                               const ReferenceFields& fields, std::string& rows) {
+  std::size_t years_too_wide = 0;
+  auto lay_out_reference = [&](TaggedRows& walk) {
+    const std::string text = read_reference_text(walk);
+    const CitedReference reference = parse_reference(text);
+    if (sorts_after_blank(trim_right_view(reference.reference))) {
+      char* row = fields.layout.add_blank_row(rows);
+      fields.layout.put_text(row, fields.record, record_number);
+      fields.layout.put_text(row, fields.reference, reference.reference);
+      fields.layout.put_text(row, fields.source, reference.source);
+      fields.layout.put_text(row, fields.doi, reference.doi);
+      fields.layout.put_text(row, fields.author, reference.author);
+      if (reference.has_year && !fields.layout.put_number(row, fields.year, text_to_number(reference.year))) {
+        ++years_too_wide;
+      }
+    }
+    if (!walk.starts_document()) walk.next();
+  };
+  TaggedRows walk(lines);
+  while (!walk.at_end() && !walk.starts_document()) {
+    if (walk.tagged("CR ")) {
+      lay_out_reference(walk);
+      while (walk.is_continuation() && !walk.at_end()) lay_out_reference(walk);
+    } else {
+      walk.next();
+    }
+  }
+  return years_too_wide;
+}
+
+struct ReferenceBatch {
+  std::vector<DocumentLines> documents;  // the first `taken` hold documents
+  std::vector<std::string> records;
+  std::size_t taken = 0;
+  std::string rows;  // laid out by the thread
+  std::size_t years_too_wide = 0;
+  std::exception_ptr failure;  // what stopped the thread laying out this batch
+
+  void lay_out(const ReferenceFields& fields) {
+    rows.clear();
+    years_too_wide = 0;
+    try {
+      for (std::size_t i = 0; i < taken; ++i) {
+        years_too_wide += lay_out_references(documents[i], records[i], fields, rows);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+};
+
+}  // namespace
+
+// Batches go to the thread in order and come back in the same order; the
+// thread touches a batch only between the two, and no table at all.
+class ReferenceRows::Maker {
+ public:
+  explicit Maker(ReferenceFields fields) : fields_(std::move(fields)) {
+    thread_ = start_quiet_thread([this] { run(); });
+  }
+  ~Maker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_ready_.notify_one();
+    thread_.join();
+  }
+  Maker(const Maker&) = delete;
+  Maker& operator=(const Maker&) = delete;
+
+  void take(DocumentLines& lines, const std::string& record_number) {
+    if (!filling_) filling_ = spare_batch();
+    ReferenceBatch& batch = *filling_;
+    if (batch.taken == batch.documents.size()) {
+      batch.documents.emplace_back();
+      batch.records.emplace_back();
+    }
+    std::swap(lines, batch.documents[batch.taken]);
+    lines.clear();
+    batch.records[batch.taken] = record_number;
+    ++batch.taken;
+    if (batch.taken == kDocumentsPerBatch) hand_over_filled_batch();
+  }
+
+  void finish() {
+    if (filling_ && filling_->taken > 0) hand_over_filled_batch();
+    while (in_flight_ > 0) append_next_batch();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::unique_ptr<ReferenceBatch> batch;
+      {
+        std::unique_lock lock(mutex_);
+        work_ready_.wait(lock, [&] { return stopping_ || !to_lay_out_.empty(); });
+        if (stopping_) return;
+        batch = std::move(to_lay_out_.front());
+        to_lay_out_.pop_front();
+      }
+      batch->lay_out(fields_);
+      {
+        std::lock_guard lock(mutex_);
+        laid_out_.push_back(std::move(batch));
+      }
+      batch_laid_out_.notify_one();
+    }
+  }
+
+  std::unique_ptr<ReferenceBatch> spare_batch() {
+    if (spares_.empty()) return std::make_unique<ReferenceBatch>();
+    std::unique_ptr<ReferenceBatch> batch = std::move(spares_.back());
+    spares_.pop_back();
+    batch->taken = 0;
+    return batch;
+  }
+
+  void hand_over_filled_batch() {
+    {
+      std::lock_guard lock(mutex_);
+      to_lay_out_.push_back(std::move(filling_));
+    }
+    work_ready_.notify_one();
+    ++in_flight_;
+    // Rows that are ready go in at once; the thread never runs too far ahead.
+    while (in_flight_ >= kBatchesInFlight || batch_ready()) append_next_batch();
+  }
+
+  bool batch_ready() {
+    std::lock_guard lock(mutex_);
+    return !laid_out_.empty();
+  }
+
+  // Waits for the oldest batch in flight and appends its rows to cr.dbf.
+  void append_next_batch() {
+    std::unique_ptr<ReferenceBatch> batch;
+    {
+      std::unique_lock lock(mutex_);
+      batch_laid_out_.wait(lock, [&] { return !laid_out_.empty(); });
+      batch = std::move(laid_out_.front());
+      laid_out_.pop_front();
+    }
+    --in_flight_;
+    if (batch->failure) std::rethrow_exception(batch->failure);
+    select_area(kReferenceArea);
+    append_stored_rows(batch->rows);
+    for (std::size_t i = 0; i < batch->years_too_wide; ++i) raise_failure(year_width_failure());
+    spares_.push_back(std::move(batch));
+  }
+
+  static Failure year_width_failure() { return Failure{FailureKind::data_width, "RPY", {}, false, true}; }
+
+  const ReferenceFields fields_;
+  std::unique_ptr<ReferenceBatch> filling_;
+  std::vector<std::unique_ptr<ReferenceBatch>> spares_;
+  std::size_t in_flight_ = 0;  // handed over and not yet appended
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable batch_laid_out_;
+  std::deque<std::unique_ptr<ReferenceBatch>> to_lay_out_;
+  std::deque<std::unique_ptr<ReferenceBatch>> laid_out_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+namespace {
+
+ReferenceFields reference_fields() {
+  return {RowLayout::of_current_table(), field_ref("NR"),        field_ref("CR"),
+          field_ref("RAU"),              field_ref("RPY"),       field_ref("JOURNALCR"),
+          field_ref("DOI")};
+}
+
 }  // namespace
 
 ReferenceRows::ReferenceRows() {
   select_area(kReferenceArea);
   open_table(kReferenceTable);
   empty_table();
-  record_ = field_ref("NR");
-  reference_ = field_ref("CR");
-  author_ = field_ref("RAU");
-  year_ = field_ref("RPY");
-  source_ = field_ref("JOURNALCR");
-  doi_ = field_ref("DOI");
+  maker_ = std::make_unique<Maker>(reference_fields());
 }
 
-// Every reference goes to cr.dbf with every field final, so the table is
-// written once; an empty reference gets no row at all.
-void ReferenceRows::import(const DocumentLines& lines, const std::string& record_number) {
-  select_area(kReferenceArea);
-  auto read_reference = [&](TaggedRows& rows) {
-    const std::string text = read_reference_text(rows);
-    const CitedReference reference = parse_reference(text);
-    if (sorts_after_blank(trim_right_view(reference.reference))) {
-      append_row();
-      write_field(record_, std::string_view(record_number));
-      write_field(reference_, reference.reference);
-      write_field(source_, reference.source);
-      write_field(doi_, reference.doi);
-      write_field(author_, reference.author);
-      if (reference.has_year) write_field(year_, text_to_number(reference.year));
-    }
-    if (!rows.starts_document()) rows.next();
-  };
-  TaggedRows rows(lines);
-  while (!rows.at_end() && !rows.starts_document()) {
-    if (rows.tagged("CR ")) {
-      read_reference(rows);
-      while (rows.is_continuation() && !rows.at_end()) read_reference(rows);
-    } else {
-      rows.next();
-    }
-  }
+ReferenceRows::~ReferenceRows() = default;
+
+void ReferenceRows::import(DocumentLines& lines, const std::string& record_number) {
+  maker_->take(lines, record_number);
 }
+
+void ReferenceRows::finish() { maker_->finish(); }
 
 }  // namespace wosnet

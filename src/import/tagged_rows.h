@@ -33,6 +33,8 @@ class DocumentLines {
   void clear() {
     bytes_.clear();
     count_ = 0;
+    followed_by_document = false;
+    first_row = 0;
   }
   void add(std::string_view tag, std::string_view data);
   std::size_t size() const { return count_; }
@@ -94,6 +96,9 @@ class DocumentGatherer {
   // After the last row: true when a last document is complete in lines().
   bool finish();
   const DocumentLines& lines() const { return lines_; }
+  // For the import, which may exchange the completed document's buffer for
+  // another (cleared) one.
+  DocumentLines& lines() { return lines_; }
 
  private:
   DocumentLines lines_;

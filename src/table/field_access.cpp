@@ -71,6 +71,22 @@ std::string stored_number_text(const Number& number, const dbf::FieldLayout& fie
   return text;
 }
 
+void put_text_in_row(char* row, const dbf::FieldLayout& field, std::string_view text) {
+  char* target = row + field.offset;
+  const auto width = static_cast<std::size_t>(field.width);
+  const std::size_t copied = std::min(width, text.size());
+  if (copied > 0) std::memcpy(target, text.data(), copied);
+  if (copied < width) std::memset(target + copied, ' ', width - copied);
+}
+
+bool put_number_in_row(char* row, const dbf::FieldLayout& field, const Number& number) {
+  char* target = row + field.offset;
+  if (!number.is_float && put_integer_in_place(target, field, number.integer)) return true;
+  const std::string text = stored_number_text(number, field);
+  std::memcpy(target, text.data(), text.size());
+  return !all_asterisks(text);
+}
+
 // --- Names ---------------------------------------------------------------------
 
 int field_count() {
@@ -149,11 +165,7 @@ void write_field(FieldRef field, std::string_view text) {
     report_and_go_on(FailureKind::data_type, layout.name);
     return;
   }
-  char* target = table.change_row() + layout.offset;
-  std::size_t width = static_cast<std::size_t>(layout.width);
-  std::size_t copied = std::min(width, text.size());
-  if (copied > 0) std::memcpy(target, text.data(), copied);
-  if (copied < width) std::memset(target + copied, ' ', width - copied);
+  put_text_in_row(table.change_row(), layout, text);
 }
 
 void write_field(FieldRef field, const Number& number) {
@@ -164,11 +176,7 @@ void write_field(FieldRef field, const Number& number) {
     report_and_go_on(FailureKind::data_type, layout.name);
     return;
   }
-  char* target = table.change_row() + layout.offset;
-  if (!number.is_float && put_integer_in_place(target, layout, number.integer)) return;
-  std::string text = stored_number_text(number, layout);
-  std::memcpy(target, text.data(), text.size());
-  if (all_asterisks(text)) report_and_go_on(FailureKind::data_width, layout.name);
+  if (!put_number_in_row(table.change_row(), layout, number)) report_and_go_on(FailureKind::data_width, layout.name);
 }
 
 void write_field(FieldRef field, const Value& value) {

@@ -124,6 +124,24 @@ char* RowWindow::append_row() {
   return bytes;
 }
 
+void RowWindow::append_rows_taking(std::string& rows) {
+  const auto count = static_cast<std::int64_t>(rows.size()) / row_length_;
+  if (count == 0) return;
+  // The window's own changes go first: the file stays in row order.
+  if (!write_changes(true)) fail_write(file_->name());
+  const std::int64_t offset = header_length_ + row_count_ * row_length_;
+  if (!file_->write_taking(rows, 0, static_cast<std::size_t>(count * row_length_), offset)) {
+    keep_rows_before_lost_write();
+    fail_write(file_->name());
+  }
+  row_count_ += count;
+  rows_on_disk_ = row_count_;
+  first_ = row_count_ + 1;
+  loaded_ = 0;
+  changed_from_ = changed_to_ = 0;
+  buffer_.clear();
+}
+
 // Rows read from the file must show every write queued before over them.
 void RowWindow::settle_for_reading(std::int64_t offset, std::int64_t size) {
   if (file_->settle_writes_over(offset, size)) return;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "table/file_io.h"
 
@@ -49,6 +50,10 @@ class RowWindow {
   void put_row(std::int64_t n, const char* bytes);
   // Adds row row_count + 1 of blanks and returns it for filling.
   char* append_row();
+  // Adds whole rows as stored (a multiple of the row length) after the last,
+  // written from `rows` itself: the window holds none of them afterwards, and
+  // `rows` is left a buffer of unspecified size and contents. Raises "Write error".
+  void append_rows_taking(std::string& rows);
   // Writes changed and appended rows (perhaps queued for the background
   // writer); raises "Write error".
   void flush();

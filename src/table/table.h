@@ -69,6 +69,11 @@ bool is_deleted();  // the current row's deletion mark
 // few fields: one prepared row copied, then those fields written.
 std::string stored_row();
 void put_stored_row(std::string_view bytes);
+// Appends rows laid out as the current table stores them (whole rows, their
+// deletion marks first; see row_layout.h), written from `rows` itself without
+// a copy: `rows` is left a buffer of unspecified size and contents, to be
+// cleared and filled again. The pointer goes to the end position.
+void append_stored_rows(std::string& rows);
 
 int field_count();
 Text field_name(int position);

@@ -236,6 +236,17 @@ void Table::append_row() {
   row_changed_ = true;
 }
 
+void Table::append_rows_taking(std::string& rows) {
+  if (rows.empty()) return;
+  write_back();
+  appended_ = nullptr;
+  // Before the write: rows that went in part way are cut off at the close.
+  header_stale_ = true;
+  window_.append_rows_taking(rows);
+  index_position_.reset();
+  enter_end();
+}
+
 bool Table::seek(std::string_view search_text) {
   write_back();
   std::optional<std::int64_t> position = controlling().seek(search_text);

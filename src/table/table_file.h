@@ -64,6 +64,10 @@ class Table {
     skip_steps(count);
   }
   void append_row();
+  // Appends whole rows as stored (a multiple of the row length), written
+  // from `rows` itself, which is left a buffer of unspecified size and
+  // contents; the pointer goes to the end position.
+  void append_rows_taking(std::string& rows);
   // Key search on the controlling index (which the caller has checked exists).
   bool seek(std::string_view search_text);
 

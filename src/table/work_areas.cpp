@@ -160,6 +160,15 @@ void put_stored_row(std::string_view bytes) {
   std::memcpy(row, bytes.data(), std::min(bytes.size(), static_cast<std::size_t>(table.row_length())));
 }
 
+void append_stored_rows(std::string& rows) {
+  poll_stop_request();
+  Table& table = current_table();
+  if (rows.size() % static_cast<std::size_t>(table.row_length()) != 0) {
+    fail_and_stop(FailureKind::argument, table.file_name());
+  }
+  table.append_rows_taking(rows);
+}
+
 // --- Indexes -------------------------------------------------------------------
 
 void set_unique(bool on) { layer().unique = on; }

@@ -131,6 +131,32 @@ TEST(ReferencesExample, LookAheadNeverTakesTheNextDocument) {
             }));
 }
 
+// References are laid out a batch of documents at a time beside the other
+// tables: across many batches, some documents without references, every row
+// keeps its document's record number and its place.
+TEST(ReferencesExample, ManyDocumentsKeepTheirReferencesInOrder) {
+  ScratchFolder scratch;
+  std::vector<std::string> lines = {"FN Clarivate Analytics Web of Science", "VR 1.0"};
+  std::vector<std::vector<std::string>> expected;
+  for (int document = 1; document <= 150; ++document) {
+    lines.push_back("PT J");
+    lines.push_back("TI Document " + std::to_string(document));
+    const std::string record = "n" + std::to_string(document);
+    for (int reference = 1; reference <= document % 5; ++reference) {
+      const std::string author = "Author" + std::to_string(document) + " A";
+      const std::string year = std::to_string(1900 + reference);
+      const std::string text = author + ", " + year + ", J NUMBER " + std::to_string(reference);
+      lines.push_back((reference == 1 ? "CR " : "   ") + text);
+      expected.push_back({record, text, author, year, "J NUMBER " + std::to_string(reference), ""});
+    }
+    lines.push_back("ER");
+    lines.push_back("");
+  }
+  lines.push_back("EF");
+  run_import_passes(crlf_lines(lines));
+  EXPECT_EQ(read_dbf("cr.dbf").trimmed_rows(), expected);
+}
+
 // The import of the documents reports how far it has come through data.dbf.
 // Its phase is opened longer ago than the line waits before it is drawn, so
 // the first document draws it: at row 2 of 4, the first row after the first "PT ".

@@ -1,0 +1,29 @@
+#include "table/row_layout.h"
+
+#include "table/field_values.h"
+#include "table/work_areas.h"
+
+namespace wosnet {
+
+RowLayout RowLayout::of_current_table() {
+  const Table& table = current_table();
+  RowLayout layout;
+  layout.fields_ = table.fields();
+  layout.row_length_ = static_cast<std::size_t>(table.row_length());
+  return layout;
+}
+
+char* RowLayout::add_blank_row(std::string& rows) const {
+  rows.append(row_length_, ' ');
+  return rows.data() + (rows.size() - row_length_);
+}
+
+void RowLayout::put_text(char* row, FieldRef ref, std::string_view text) const {
+  put_text_in_row(row, field(ref), text);
+}
+
+bool RowLayout::put_number(char* row, FieldRef ref, const Number& number) const {
+  return put_number_in_row(row, field(ref), number);
+}
+
+}  // namespace wosnet

@@ -1,0 +1,40 @@
+// Rows of a table laid out away from its work area (on another thread, say)
+// and appended afterwards all at once with append_stored_rows (table.h).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/dbf_format.h"
+#include "table/table.h"
+#include "table/value.h"
+
+namespace wosnet {
+
+class RowLayout {
+ public:
+  // The current table's fields, copied: the layout stays valid when the
+  // table closes and may be used on any thread.
+  static RowLayout of_current_table();
+
+  std::size_t row_length() const { return row_length_; }
+  // Adds a row of blanks (deletion mark included) at the end of `rows` and
+  // returns it for filling; valid until `rows` grows again.
+  char* add_blank_row(std::string& rows) const;
+  // What write_field stores in a C field, into `row`.
+  void put_text(char* row, FieldRef field, std::string_view text) const;
+  // What write_field stores in an N field, into `row`; false when the number
+  // does not fit (the field then holds asterisks, and write_field would have
+  // reported "Data width error").
+  bool put_number(char* row, FieldRef field, const Number& number) const;
+
+ private:
+  const dbf::FieldLayout& field(FieldRef ref) const { return fields_.at(static_cast<std::size_t>(ref.position - 1)); }
+
+  std::vector<dbf::FieldLayout> fields_;
+  std::size_t row_length_ = 0;
+};
+
+}  // namespace wosnet
