@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +113,10 @@ void write_report(const Number& vthresh, const Number& voccur, const Text& vcos,
 
 constexpr std::string_view kOutOfMemoryMessage =
     "Out of memory: the system refused the memory the run needs (std::bad_alloc)";
+// A thread of the program's own (the writer, the read-ahead, the references)
+// that cannot start for want of memory reports "Resource temporarily unavailable".
+constexpr std::string_view kNoThreadMessage =
+    "Out of memory: the system refused the memory the run needs (a thread could not start)";
 
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
 
@@ -155,6 +160,10 @@ int run_on_process_terminal(const RunOptions& options, const std::string& join_l
   } catch (const std::bad_alloc&) {
     status = kExitFailure;
     message = kOutOfMemoryMessage;
+    wind_down();
+  } catch (const std::system_error& error) {
+    status = kExitFailure;
+    message = error.code() == std::errc::resource_unavailable_try_again ? std::string(kNoThreadMessage) : error.what();
     wind_down();
   } catch (const std::exception& error) {
     status = kExitFailure;

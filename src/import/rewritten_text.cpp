@@ -1,6 +1,5 @@
 #include "import/rewritten_text.h"
 
-#include <cerrno>
 #include <exception>
 #include <utility>
 
@@ -49,6 +48,7 @@ void RewrittenText::take_next_piece() {
     changed_.wait(lock, [&] { return !ready_.empty(); });
     piece_ = std::move(ready_.front());
     ready_.pop_front();
+    if (piece_.last && failure_) std::rethrow_exception(failure_);
   }
   changed_.notify_all();
 }
@@ -72,18 +72,20 @@ void RewrittenText::make_pieces() {
         spare_.pop_back();
       }
     }
+    std::exception_ptr failure;
     try {
       make_piece(piece);
-    } catch (const std::exception&) {
-      // Without the memory for a piece, the load stops as at a failed read.
-      piece.write_failed = false;
+    } catch (...) {
+      // Without the memory for a piece: the load stops as it would had it
+      // made the piece itself ("Out of memory"), after the pieces before.
+      failure = std::current_exception();
       piece.size = 0;
       piece.last = true;
-      piece.read_error = ENOMEM;
     }
     last = piece.last;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      failure_ = failure;
       ready_.push_back(std::move(piece));
     }
     changed_.notify_all();

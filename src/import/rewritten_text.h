@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -63,6 +64,9 @@ class RewrittenText : public TextSource {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<RewrittenPiece> ready_;
+  // What stopped the thread making a piece (no memory for it): raised on the
+  // load's thread when it takes the last piece, as if the load had failed itself.
+  std::exception_ptr failure_;
   std::vector<RewrittenPiece> spare_;
   bool stopping_ = false;
   std::thread thread_;

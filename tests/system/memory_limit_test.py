@@ -108,6 +108,19 @@ class MemoryLimit(unittest.TestCase):
         # directly and needs less.)
         self.assertTrue(self.limited_run(need + need // 4))
 
+    def test_every_limit_up_to_the_need(self):
+        # The search above tries a few limits only; a thread that cannot
+        # start, or the read-ahead without memory for a piece, each fail
+        # under limits of their own between the two ends, and once ended
+        # the run with another message.
+        low = loading_need() + ABOVE_LOADING
+        completed = False
+        for limit in range(low, HIGHEST, MB):
+            if self.limited_run(limit):
+                completed = True
+                break
+        self.assertTrue(completed)
+
 
 if __name__ == "__main__":
     unittest.main()
