@@ -178,7 +178,8 @@ class ReferenceRows::Maker {
     }
     work_ready_.notify_one();
     ++in_flight_;
-    // Rows that are ready go in at once; the thread never runs too far ahead.
+    // Rows that are ready go in at once; the import never gets more than
+    // kBatchesInFlight batches ahead of the thread.
     while (in_flight_ >= kBatchesInFlight || batch_ready()) append_next_batch();
   }
 
