@@ -155,7 +155,9 @@ class Crash(unittest.TestCase):
         # A run's phases do not always last as long as in the measured run
         # (a loaded machine, the sanitizers): look for the network between
         # the last kill before it and the first run that ended by itself.
-        for _ in range(8):
+        # The network of this small input lasts a few milliseconds, about as
+        # long as runs differ from each other: halving may need many turns.
+        for _ in range(16):
             if "network" in self.phases:
                 break
             delay = (before_network + completed) / 2
