@@ -14,6 +14,7 @@
 #include "import/references_text.h"
 #include "import/tagged_rows.h"
 #include "table/failure.h"
+#include "table/layer_failures.h"
 #include "table/quiet_thread.h"
 #include "table/row_layout.h"
 #include "table/table.h"
@@ -201,11 +202,9 @@ class ReferenceRows::Maker {
     if (batch->failure) std::rethrow_exception(batch->failure);
     select_area(kReferenceArea);
     append_stored_rows(batch->rows);
-    for (std::size_t i = 0; i < batch->years_too_wide; ++i) raise_failure(year_width_failure());
+    for (std::size_t i = 0; i < batch->years_too_wide; ++i) report_and_go_on(FailureKind::data_width, "RPY");
     spares_.push_back(std::move(batch));
   }
-
-  static Failure year_width_failure() { return Failure{FailureKind::data_width, "RPY", {}, false, true}; }
 
   const ReferenceFields fields_;
   std::unique_ptr<ReferenceBatch> filling_;
