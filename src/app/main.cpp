@@ -1,9 +1,8 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <span>
-#include <system_error>
+#include <string>
 
 #include "app/run.h"
 
@@ -16,11 +15,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     // Only what fails before the run's own error handling reaches here, such
     // as a terminal thread that cannot start for want of memory.
-    const auto* system = dynamic_cast<const std::system_error*>(&error);
-    const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
-                        (system != nullptr && system->code() == std::errc::resource_unavailable_try_again);
-    std::fprintf(stderr, "wosnet: stopped: %s\n",
-                 memory ? "Out of memory: the system refused the memory the run needs" : error.what());
+    const std::string memory = wosnet::out_of_memory_message(error);
+    std::fprintf(stderr, "wosnet: stopped: %s\n", memory.empty() ? error.what() : memory.c_str());
     return 1;
   }
 }

@@ -111,12 +111,6 @@ void write_report(const Number& vthresh, const Number& voccur, const Text& vcos,
   in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome); });
 }
 
-constexpr std::string_view kOutOfMemoryMessage =
-    "Out of memory: the system refused the memory the run needs (std::bad_alloc)";
-// A thread of the program's own (the writer, the read-ahead, the references)
-// that cannot start for want of memory reports "Resource temporarily unavailable".
-constexpr std::string_view kNoThreadMessage =
-    "Out of memory: the system refused the memory the run needs (a thread could not start)";
 
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
 
@@ -157,17 +151,10 @@ int run_on_process_terminal(const RunOptions& options, const std::string& join_l
     status = kExitFailure;
     message = stop.what();
     wind_down();
-  } catch (const std::bad_alloc&) {
-    status = kExitFailure;
-    message = kOutOfMemoryMessage;
-    wind_down();
-  } catch (const std::system_error& error) {
-    status = kExitFailure;
-    message = error.code() == std::errc::resource_unavailable_try_again ? std::string(kNoThreadMessage) : error.what();
-    wind_down();
   } catch (const std::exception& error) {
     status = kExitFailure;
-    message = error.what();
+    message = out_of_memory_message(error);
+    if (message.empty()) message = error.what();
     wind_down();
   }
   set_failure_handler({});
@@ -194,6 +181,16 @@ int join_to_standard_output(const RunOptions& options) {
 }
 
 }  // namespace
+
+std::string out_of_memory_message(const std::exception& error) {
+  constexpr std::string_view refused = "Out of memory: the system refused the memory the run needs";
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return std::string(refused) + " (std::bad_alloc)";
+  const auto* system = dynamic_cast<const std::system_error*>(&error);
+  if (system != nullptr && system->code() == std::errc::resource_unavailable_try_again) {
+    return std::string(refused) + " (a thread could not start)";
+  }
+  return {};
+}
 
 int run_program(std::span<char* const> arguments) {
   const ParsedOptions parsed = parse_run_options(arguments.subspan(arguments.empty() ? 0 : 1));

@@ -8,7 +8,9 @@
 // includes it.
 #pragma once
 
+#include <exception>
 #include <span>
+#include <string>
 
 #include "app/run_options.h"
 #include "table/value.h"
@@ -25,6 +27,11 @@ inline constexpr int kExitSignalBase = 128;    // + the signal's number
 // The whole program: arguments, the join of named downloads, the folder's
 // run lock, terminal, error handler, the run. Returns the exit status.
 int run_program(std::span<char* const> arguments);
+
+// What to tell the user about an error that means the system refused memory:
+// a failed allocation, or a thread of the program's own that could not start
+// ("Resource temporarily unavailable"). Empty for every other error.
+std::string out_of_memory_message(const std::exception& error);
 
 enum class RunOutcome { complete, declined, without_network };
 
