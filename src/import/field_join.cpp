@@ -1,5 +1,6 @@
 #include "import/field_join.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "import/rewrite.h"
@@ -68,8 +69,17 @@ void join_continuation(FieldJoin& join, std::string_view data, JoinTrim trim) {
   const std::size_t marker = cut_marker_position(data);
   join.cut_length.reset();
   if (marker != std::string_view::npos) join.cut_length = data_start + marker;
-  const std::size_t first = std::string_view(joined).find(kMarkerAndBlank);
-  if (first != std::string_view::npos) remove_markers_and_blank(joined, first, join.cut_length);
+  // A new "||| " takes at least one byte of this line or the blank before it.
+  const std::size_t search_from = std::min(join.clean_before, data_start >= 4 ? data_start - 4 : 0);
+  const std::size_t first = std::string_view(joined).find(kMarkerAndBlank, search_from);
+  if (first == std::string_view::npos) {
+    join.clean_before = joined.size();
+    return;
+  }
+  remove_markers_and_blank(joined, first, join.cut_length);
+  // Taking one out can join bytes into a new one, beginning at most three
+  // bytes before the first removal; the next line's pass takes that one.
+  join.clean_before = first >= 3 ? first - 3 : 0;
 }
 
 }  // namespace wosnet

@@ -32,6 +32,9 @@ struct FieldJoin {
   // While the last line ended in "|||": how much of `value` stood before the
   // marker (the text the next line's data follows).
   std::optional<std::size_t> cut_length;
+  // No "||| " begins in `value` before this position, so that a join looks
+  // for one from there or from its own line, not through the whole text.
+  std::size_t clean_before = 0;
 };
 
 // The value after the tagged line: its data as it stands.

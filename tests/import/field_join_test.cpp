@@ -2,6 +2,7 @@
 // give them (DATA padded with blanks to 210 characters).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,32 @@ TEST(FieldJoin, EachVersionTakesOutTheMarkersOfTheWholeText) {
   // Pipes before a cut marker meet the next line's "| " at the joint.
   EXPECT_EQ(joined({"ab|||||", "| cd"}), "abcd");
   EXPECT_EQ(joined({"ab|||||", "| cd|||", "ef"}), "abcdef");
+}
+
+// A join looks for "||| " only where the text changed; over lines made of
+// pipes, blanks and letters, often cut, every version must equal the one a
+// search of the whole text gives.
+TEST(FieldJoin, SearchFromTheChangeFindsWhatAWholeTextSearchFinds) {
+  std::mt19937 random(20261215);
+  const std::string alphabet = "|||| a";
+  for (int field = 0; field < 2000; ++field) {
+    const JoinTrim trim = field % 2 == 0 ? JoinTrim::keep : JoinTrim::right;
+    std::vector<std::string> lines(2 + random() % 6);
+    for (std::string& line : lines) {
+      const std::size_t length = random() % 12;
+      for (std::size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+      if (random() % 3 == 0) line += "|||";
+    }
+    FieldJoin searched_from_change = start_field_join(data(lines.front()));
+    FieldJoin searched_whole = searched_from_change;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      join_continuation(searched_from_change, data(lines[i]), trim);
+      searched_whole.clean_before = 0;
+      join_continuation(searched_whole, data(lines[i]), trim);
+      ASSERT_EQ(searched_from_change.value, searched_whole.value) << "field " << field << ", line " << i;
+      ASSERT_EQ(searched_from_change.cut_length, searched_whole.cut_length);
+    }
+  }
 }
 
 TEST(FieldJoin, SourceTitleValueHasNoTrailingBlanks) {
