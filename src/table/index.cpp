@@ -21,6 +21,7 @@
 
 #include "table/file_io.h"
 #include "table/layer_failures.h"
+#include "table/output_file.h"
 
 namespace wosnet {
 
@@ -305,8 +306,7 @@ void Index::fill_prefixes() {
 }
 
 void Index::save() const {
-  File file;
-  while (!(file = File::create(file_name_, true)).is_open()) ask_retry(FailureKind::create, file_name_);
+  File file = create_file_asking_retry(file_name_, true);
   std::string header(header_size, '\0');
   std::copy(magic.begin(), magic.end(), header.begin());
   put_le(header, 6, format_version, 2);
@@ -326,8 +326,7 @@ void Index::save() const {
 }
 
 Index Index::load(const std::string& file_name, std::int64_t row_count) {
-  File file;
-  while (!(file = File::open(file_name, false, true)).is_open()) ask_retry(FailureKind::open, file_name);
+  File file = open_file_asking_retry(file_name, false, true);
   std::int64_t size = file.size();
   char header[header_size];
   if (size < static_cast<std::int64_t>(header_size) || file.read_at(header, header_size, 0) != static_cast<std::int64_t>(header_size) ||

@@ -7,12 +7,24 @@
 
 namespace wosnet {
 
+namespace {
+
+// The system's reason for the last failed open or create, if it gave one; a
+// lock that another open holds reads as what it means to the user.
+std::string reason_of_last_failure() {
+  if (errno == 0) return {};
+  if (errno == EWOULDBLOCK) return "in use by another program";
+  return system_reason(errno);
+}
+
+}  // namespace
+
 FileHandle create_output_file(std::string_view name) {
   for (;;) {
     errno = 0;
     const FileHandle handle = file_create(name);
     if (handle >= 0) return handle;
-    ask_retry(FailureKind::create, name, errno != 0 ? system_reason(errno) : "");
+    ask_retry(FailureKind::create, name, reason_of_last_failure());
   }
 }
 
@@ -21,7 +33,16 @@ File create_file_asking_retry(const std::string& name, bool exclusive) {
     errno = 0;
     File file = File::create(name, exclusive);
     if (file.is_open()) return file;
-    ask_retry(FailureKind::create, name, errno != 0 ? system_reason(errno) : "");
+    ask_retry(FailureKind::create, name, reason_of_last_failure());
+  }
+}
+
+File open_file_asking_retry(const std::string& name, bool writable, bool exclusive) {
+  for (;;) {
+    errno = 0;
+    File file = File::open(name, writable, exclusive);
+    if (file.is_open()) return file;
+    ask_retry(FailureKind::open, name, reason_of_last_failure());
   }
 }
 

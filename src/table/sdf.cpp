@@ -4,27 +4,12 @@
 #include "table/field_values.h"
 #include "table/file_names.h"
 #include "table/layer_failures.h"
+#include "table/output_file.h"
 #include "table/sdf_lines.h"
 #include "table/table.h"
 #include "table/work_areas.h"
 
 namespace wosnet {
-
-namespace {
-
-File create_text_file(const std::string& name) {
-  File file;
-  while (!(file = File::create(name, false)).is_open()) ask_retry(FailureKind::create, name);
-  return file;
-}
-
-File open_text_file(const std::string& name) {
-  File file;
-  while (!(file = File::open(name, false, false)).is_open()) ask_retry(FailureKind::open, name);
-  return file;
-}
-
-}  // namespace
 
 void export_sdf(std::string_view file_name, const std::vector<std::string>& field_names) {
   Table& table = current_table();
@@ -39,7 +24,7 @@ void export_sdf(std::string_view file_name, const std::vector<std::string>& fiel
   }
 
   const std::string name = with_default_extension(file_name, ".txt");
-  File file = create_text_file(name);
+  File file = create_file_asking_retry(name, false);
   BufferedWriter out(file, 0);
   std::string line;
   bool any_line = false;
@@ -66,7 +51,7 @@ void import_sdf(std::string_view file_name) {
   Table& table = current_table();
   const std::size_t width = static_cast<std::size_t>(table.row_length() - 1);
   const std::string name = with_default_extension(file_name, ".txt");
-  File file = open_text_file(name);
+  File file = open_file_asking_retry(name, false, false);
   SdfLineReader lines(file, width);
   std::string line;
   while (lines.next(line)) {

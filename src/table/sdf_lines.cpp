@@ -1,6 +1,7 @@
 #include "table/sdf_lines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "table/dbf_format.h"
@@ -23,16 +24,19 @@ class FileText : public TextSource {
 
 }  // namespace
 
-std::int64_t SdfLineReader::length_without_end_mark(const File& file, bool& failed) {
+std::int64_t SdfLineReader::length_without_end_mark(const File& file, bool& failed, int& error_number) {
+  errno = 0;
   std::int64_t end = file.size();
   if (end < 0) {
     failed = true;
+    error_number = errno;
     return 0;
   }
   if (end > 0) {
     char last = 0;
     if (file.read_at(&last, 1, end - 1) != 1) {
       failed = true;
+      error_number = errno;
       return 0;
     }
     if (last == dbf::end_byte) --end;
@@ -42,7 +46,7 @@ std::int64_t SdfLineReader::length_without_end_mark(const File& file, bool& fail
 
 SdfLineReader::SdfLineReader(const File& file, std::size_t width)
     : width_(width),
-      text_length_(length_without_end_mark(file, failed_)),
+      text_length_(length_without_end_mark(file, failed_, error_number_)),
       file_text_(std::make_unique<FileText>(file, text_length_)),
       source_(file_text_.get()) {}
 
@@ -60,8 +64,15 @@ bool SdfLineReader::next(std::string& line) {
     last_byte = bytes[size - 1];
   };
   for (;;) {
+    errno = 0;
     const std::string_view chunk = source_->peek();
-    if (chunk.empty()) return line_length > 0 && !source_->failed();
+    if (chunk.empty()) {
+      if (source_->failed()) {
+        error_number_ = errno;
+        return false;
+      }
+      return line_length > 0;
+    }
     const void* found = std::memchr(chunk.data(), '\n', chunk.size());
     if (found == nullptr) {
       take(chunk.data(), chunk.size());

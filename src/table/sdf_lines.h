@@ -40,16 +40,21 @@ class SdfLineReader {
   // the text or when a read failed (see failed()).
   bool next(std::string& line);
   bool failed() const { return failed_ || source_->failed(); }
+  // The system's error number of the failed read, taken when it failed (0
+  // when the source gave none): later calls may change errno before the
+  // failure is reported.
+  int error_number() const { return error_number_; }
   // Bytes of the file's text, the end mark left out (0 for a text source).
   std::int64_t text_length() const { return text_length_; }
   // Bytes of the text taken by the lines so far.
   std::int64_t consumed() const { return consumed_; }
 
  private:
-  static std::int64_t length_without_end_mark(const File& file, bool& failed);
+  static std::int64_t length_without_end_mark(const File& file, bool& failed, int& error_number);
 
   std::size_t width_;
   bool failed_ = false;
+  int error_number_ = 0;
   std::int64_t text_length_ = 0;
   std::unique_ptr<TextSource> file_text_;  // for a file
   TextSource* source_;

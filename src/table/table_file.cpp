@@ -11,12 +11,6 @@ namespace wosnet {
 
 namespace {
 
-File open_file(const std::string& name, bool exclusive) {
-  File file;
-  while (!(file = File::open(name, true, exclusive)).is_open()) ask_retry(FailureKind::open, name);
-  return file;
-}
-
 bool has_memo_field(const std::vector<dbf::FieldLayout>& fields) {
   return std::any_of(fields.begin(), fields.end(), [](const dbf::FieldLayout& f) { return f.type == 'M'; });
 }
@@ -97,7 +91,7 @@ std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<d
 }
 
 std::unique_ptr<Table> Table::open(const std::string& file_name, bool exclusive) {
-  File file = open_file(file_name, exclusive);
+  File file = open_file_asking_retry(file_name, true, exclusive);
   std::int64_t size = file.size();
   std::string bytes(static_cast<std::size_t>(dbf::file_header_size), '\0');
   if (size < dbf::file_header_size ||
@@ -119,7 +113,7 @@ std::unique_ptr<Table> Table::open(const std::string& file_name, bool exclusive)
       new Table(std::move(file), std::move(header.fields), header.header_length, header.row_length, row_count, exclusive));
   table->version_ = header.version;
   table->reserved_ = header.reserved;
-  if (memo) table->memo_ = MemoFile::attach(open_file(MemoFile::name_for(file_name), exclusive));
+  if (memo) table->memo_ = MemoFile::attach(open_file_asking_retry(MemoFile::name_for(file_name), true, exclusive));
   table->enter_row(1);
   return table;
 }
@@ -394,7 +388,7 @@ void Table::rebuild_memo_and_compact() {
     if (!fresh.close()) fail_write(fresh_name);
     memo_.close_quietly();
     if (!file_system().rename(fresh_name, memo_name)) fail_write(memo_name);
-    memo_ = MemoFile::attach(open_file(memo_name, exclusive_));
+    memo_ = MemoFile::attach(open_file_asking_retry(memo_name, true, exclusive_));
   }
 
   if (kept != count) {
@@ -430,12 +424,12 @@ void Table::remove_all_rows() {
   if (memo_.is_open()) {
     memo_.flush();
     std::string name = memo_.name();
-    File memo_file = open_file(name, false);
+    File memo_file = open_file_asking_retry(name, true, false);
     std::string header = dbt::encode_header(1);
     if (!memo_file.write_at(header, 0) || !memo_file.truncate(dbt::block_size)) fail_write(name);
     memo_file.close();
     memo_.close_quietly();
-    memo_ = MemoFile::attach(open_file(name, exclusive_));
+    memo_ = MemoFile::attach(open_file_asking_retry(name, true, exclusive_));
   }
   rebuild_indexes();
   go_top();

@@ -275,6 +275,7 @@ TEST_F(KeyTable, DamagedIndexFilesAreReported) {
   EXPECT_THROW(open_index("missing"), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
+  EXPECT_EQ(recorder.failures[0].detail, "No such file or directory");
 }
 
 // Keys that repeat a lot are sorted as groups, keys that hardly repeat one by

@@ -143,6 +143,7 @@ TEST(SdfImport, MissingFileIsAnOpenFailure) {
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
   EXPECT_EQ(recorder.failures[0].subject, "none.txt");
+  EXPECT_EQ(recorder.failures[0].detail, "No such file or directory");
   EXPECT_EQ(row_count(), 0);
 }
 

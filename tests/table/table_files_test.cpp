@@ -393,6 +393,7 @@ TEST(TableFile, SecondOpenOfAHeldTableIsAnOpenFailure) {
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
   EXPECT_EQ(recorder.failures[0].subject, "t.dbf");
+  EXPECT_EQ(recorder.failures[0].detail, "in use by another program");
   EXPECT_TRUE(recorder.failures[0].can_retry);
   EXPECT_FALSE(area_in_use());
 }
