@@ -111,7 +111,6 @@ void write_report(const Number& vthresh, const Number& voccur, const Text& vcos,
   in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome); });
 }
 
-
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
 
 void write_out(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }

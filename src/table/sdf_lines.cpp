@@ -68,7 +68,7 @@ bool SdfLineReader::next(std::string& line) {
     const std::string_view chunk = source_->peek();
     if (chunk.empty()) {
       if (source_->failed()) {
-        error_number_ = errno;
+        if (error_number_ == 0) error_number_ = errno;  // a later call reads nothing
         return false;
       }
       return line_length > 0;
