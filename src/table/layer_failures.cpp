@@ -16,7 +16,9 @@ namespace {
 
 void fail_write(std::string_view file) { stop(Failure{FailureKind::write, std::string(file), {}, false, false}); }
 
-void fail_read(std::string_view file) { stop(Failure{FailureKind::read, std::string(file), {}, false, false}); }
+void fail_read(std::string_view file, std::string_view reason) {
+  stop(Failure{FailureKind::read, std::string(file), std::string(reason), false, false});
+}
 
 void fail_corruption(std::string_view file, std::string_view reason) {
   stop(Failure{FailureKind::corruption, std::string(file), std::string(reason), false, false});

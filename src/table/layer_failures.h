@@ -12,7 +12,7 @@ namespace wosnet {
 
 // Write, read and corruption failures end the run: these never return.
 [[noreturn]] void fail_write(std::string_view file);
-[[noreturn]] void fail_read(std::string_view file);
+[[noreturn]] void fail_read(std::string_view file, std::string_view reason = {});
 [[noreturn]] void fail_corruption(std::string_view file, std::string_view reason);
 // A failure without choices ("Workarea not in use", "Workarea not indexed",
 // "Exclusive required", "Argument error").

@@ -1,6 +1,10 @@
 // SDF text export and import.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
+
+#include "support/failing_reads.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -145,6 +149,24 @@ TEST(SdfImport, MissingFileIsAnOpenFailure) {
   EXPECT_EQ(recorder.failures[0].subject, "none.txt");
   EXPECT_EQ(recorder.failures[0].detail, "No such file or directory");
   EXPECT_EQ(row_count(), 0);
+}
+
+// A failed read stops the import with the system's reason.
+TEST(SdfImport, FailedReadGivesTheSystemsReason) {
+  ScratchFolder scratch;
+  make_table("t", {{"a", "C", 2, 0}});
+  std::string text;
+  for (int i = 0; i < 50'000; ++i) text += "ab\r\n";
+  write_bytes("in.txt", text);
+  FailureRecorder recorder(FailureChoice::stop);
+  {
+    FailingReads failing("in.txt", 70'000);
+    EXPECT_THROW(import_sdf("in"), RunStopped);
+  }
+  ASSERT_EQ(recorder.failures.size(), 1u);
+  EXPECT_EQ(failure_description(recorder.failures[0].kind), "Read error");
+  EXPECT_EQ(recorder.failures[0].subject, "in.txt");
+  EXPECT_EQ(recorder.failures[0].detail, std::generic_category().message(EIO));
 }
 
 TEST(SdfExport, FailedWriteNamesTheTextFile) {
