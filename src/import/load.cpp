@@ -83,10 +83,7 @@ void load_rows(SdfLineReader& lines, Progress&& progress, TakeRow&& take_row) {
     write_field(data, line_data);
     take_row(line_tag, line_data);
   }
-  if (lines.failed()) {
-    const int error = lines.error_number();
-    raise_failure(Failure{FailureKind::read, std::string(kRewrittenFile), error != 0 ? system_reason(error) : ""});
-  }
+  if (lines.failed()) raise_failure(Failure{FailureKind::read, std::string(kRewrittenFile), system_reason(lines.error_number())});
 }
 
 }  // namespace

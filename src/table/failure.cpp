@@ -14,7 +14,7 @@ FailureHandler& installed_handler() {
 
 }  // namespace
 
-std::string system_reason(int error) { return std::generic_category().message(error); }
+std::string system_reason(int error) { return error == 0 ? std::string() : std::generic_category().message(error); }
 
 std::string_view failure_description(FailureKind kind) {
   switch (kind) {

@@ -40,7 +40,8 @@ struct Failure {
 std::string_view failure_description(FailureKind kind);
 
 // The system's text for an error number ("No such file or directory"), the
-// detail of a failure the system reported.
+// detail of a failure the system reported; empty for 0, when the system gave
+// no reason ("Success" would be none).
 std::string system_reason(int error);
 
 // Thrown when the user (or the default handler) chooses to stop the run.

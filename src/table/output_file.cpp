@@ -12,7 +12,6 @@ namespace {
 // The system's reason for the last failed open or create, if it gave one; a
 // lock that another open holds reads as what it means to the user.
 std::string reason_of_last_failure() {
-  if (errno == 0) return {};
   if (errno == EWOULDBLOCK) return "in use by another program";
   return system_reason(errno);
 }

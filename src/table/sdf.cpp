@@ -62,7 +62,7 @@ void import_sdf(std::string_view file_name) {
       if (field.type == 'M') std::memset(row + field.offset, ' ', static_cast<std::size_t>(field.width));
     }
   }
-  if (lines.failed()) fail_read(name, lines.error_number() != 0 ? system_reason(lines.error_number()) : "");
+  if (lines.failed()) fail_read(name, system_reason(lines.error_number()));
   file.close();
 }
 
