@@ -7,7 +7,6 @@
 // written once. The import reads the lines as the rewrite makes them; the
 // load on its own reads data2.txt through a large buffer.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "import/rewritten_text.h"
 #include "table/failure.h"
 #include "table/file_io.h"
+#include "table/output_file.h"
 #include "table/sdf_lines.h"
 #include "table/table.h"
 
@@ -49,14 +49,6 @@ void drop_byte_order_mark(std::string& line) {
     line.erase(0, kByteOrderMark.size());
   } else if (line.starts_with("EF") && std::string_view(line).substr(2).starts_with(kByteOrderMark)) {
     line.erase(2, kByteOrderMark.size());
-  }
-}
-
-File open_loaded_text() {
-  for (;;) {
-    File file = File::open(std::string(kRewrittenFile), false, false);
-    if (file.is_open()) return file;
-    raise_failure(Failure{FailureKind::open, std::string(kRewrittenFile), system_reason(errno), /*can_retry=*/true});
   }
 }
 
@@ -89,7 +81,7 @@ void load_rows(SdfLineReader& lines, Progress&& progress, TakeRow&& take_row) {
 }  // namespace
 
 void load_tagged_lines() {
-  const File file = open_loaded_text();
+  const File file = open_file_asking_retry(std::string(kRewrittenFile), false, false);
   SdfLineReader lines(file, kLineWidth);
   progress_total(lines.text_length());
   load_rows(lines, [&] { return lines.consumed(); }, [](std::string_view, std::string_view) {});
