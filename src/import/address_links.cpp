@@ -5,7 +5,7 @@
 
 namespace wosnet {
 
-AddressLinker::AddressLinker(FullNameLinks full_name_links) : full_name_links_(full_name_links) {
+AddressLinker::AddressLinker() {
   select_area(kLinkArea);
   link_record_ = field_ref("NR");
   link_author_ = field_ref("AFNR");
@@ -22,21 +22,6 @@ AddressLinker::AddressLinker(FullNameLinks full_name_links) : full_name_links_(f
   short_names_ = {kShortNameArea, field_ref("AU"), field_ref("NR"), field_ref("AUNR")};
 }
 
-void AddressLinker::enter_document(const std::string& record_number) {
-  if (full_name_links_ != FullNameLinks::document_rows) return;
-  document_full_names_.clear();
-  const std::string_view record = trim_right_view(record_number);
-  select_area(full_names_.area);
-  // af.dbf holds the documents' rows one document after the other, in
-  // document order, so this document's rows begin at the next row not taken.
-  for (; next_full_name_row_ <= row_count(); ++next_full_name_row_) {
-    go_to_row(next_full_name_row_);
-    if (trim_right_view(read_text(full_names_.record)) != record) break;
-    document_full_names_.push_back(
-        {std::string(trim_right_view(read_text(full_names_.name))), read_number(full_names_.author_number)});
-  }
-}
-
 void AddressLinker::link(std::string_view bracket_text, const std::string& record_number,
                          std::int64_t address_number) {
   const std::string_view record = trim_right_view(record_number);
@@ -45,17 +30,7 @@ void AddressLinker::link(std::string_view bracket_text, const std::string& recor
     if (seek_key(name)) {
       // Found: a name that only begins a longer full name stops the walk at
       // once and does not fall back to the short names.
-      if (full_name_links_ == FullNameLinks::walk_name_rows) {
-        link_rows_named(full_names_, name, record, address_number);
-        continue;
-      }
-      // The walk would link, in row order, exactly the rows of this document
-      // with this name, provided its first row carries the name.
-      const std::string_view wanted = trim_right_view(name);
-      if (trim_right_view(read_text(full_names_.name)) != wanted) continue;
-      for (const FullName& full_name : document_full_names_) {
-        if (full_name.name == wanted) append_link(record, full_name.author_number, address_number);
-      }
+      link_rows_named(full_names_, name, record, address_number);
     } else {
       const std::string key = short_name_key(name);
       select_area(short_names_.area);

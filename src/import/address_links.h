@@ -2,6 +2,10 @@
 // the full names (af.dbf by au8.ntx) and, failing that, among the short names
 // (au.dbf by au9.ntx, upper-case key), and every matching author row of the
 // same document gives a row of csau.dbf.
+//
+// The import finds the same links from the names it keeps (LinkNames);
+// AddressLinker walks the indexes over the written tables, as the rule reads,
+// and is what the kept names are checked against.
 #pragma once
 
 #include <cstdint>
@@ -23,25 +27,11 @@ std::vector<std::string> bracket_names(std::string_view bracket_text);
 // it has none). "Quorn, Alba B." gives "QUORN, AL".
 std::string short_name_key(std::string_view name);
 
-// How a full name's links are found once the name is known among the full
-// names. Both give the same rows in the same order.
-enum class FullNameLinks {
-  // The index walk over every row of that name, in all documents.
-  walk_name_rows,
-  // Only the current document's own full names, compared with the name.
-  // Needs record numbers that no two documents share (at most 9999999
-  // documents) and af.dbf in document order, as the text-field pass leaves it.
-  document_rows,
-};
-
 class AddressLinker {
  public:
   // Opens af.dbf and au.dbf in their areas and builds au8.ntx and au9.ntx.
   // csau.dbf must be open in its area. The current area is not restored.
-  explicit AddressLinker(FullNameLinks full_name_links);
-
-  // Called for every document in order, before its first link.
-  void enter_document(const std::string& record_number);
+  AddressLinker();
 
   // Appends the links of one bracket text for the current document and the
   // given address number. Selects other areas; the caller reselects its own.
@@ -52,24 +42,15 @@ class AddressLinker {
     int area;
     FieldRef name, record, author_number;
   };
-  struct FullName {
-    std::string name;  // without trailing blanks
-    Number author_number;
-  };
   // Walks the rows of the table that carry exactly `name` in index order,
   // from the current row on, and links those of the record number.
   void link_rows_named(const NameTable& table, std::string_view name, std::string_view record_number,
                        std::int64_t address_number);
   void append_link(std::string_view record_number, const Number& author_number, std::int64_t address_number);
 
-  FullNameLinks full_name_links_;
   NameTable full_names_{};
   NameTable short_names_{};
   FieldRef link_record_{}, link_author_{}, link_address_{};
-  // document_rows: the full names of the current document, and the next
-  // physical row of af.dbf not yet taken by a document.
-  std::vector<FullName> document_full_names_;
-  std::int64_t next_full_name_row_ = 1;
 };
 
 }  // namespace wosnet

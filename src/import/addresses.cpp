@@ -68,7 +68,7 @@ std::string read_reprint_address(TaggedRows& rows) {
 
 }  // namespace
 
-AddressRows::AddressRows() {
+AddressRows::AddressRows(LinkNames& link_names) : link_names_(link_names) {
   select_area(kAddressArea);
   open_table(kAddressTable);
   empty_table();
@@ -92,6 +92,7 @@ void AddressRows::import(const DocumentLines& lines, const std::string& record_n
   auto link = [&](std::string_view bracket_text, std::int64_t number) {
     links_.push_back({bracket_texts_.size(), bracket_text.size(), number});
     bracket_texts_ += bracket_text;
+    for (const std::string& name : bracket_names(bracket_text)) link_names_.keep_name(name);
   };
 
   TaggedRows rows(lines);
@@ -136,19 +137,27 @@ void AddressRows::write_links() {
   select_area(kLinkArea);
   open_table(kLinkTable);
   empty_table();
+  const FieldRef record = field_ref("NR");
+  const FieldRef author = field_ref("AFNR");
+  const FieldRef address = field_ref("CSNR");
   progress_total(static_cast<std::int64_t>(documents_.size()));
-  // Every document has a record number of its own (the import stops before
-  // the 8-character field would repeat one).
-  AddressLinker linker(FullNameLinks::document_rows);
+  std::size_t kept_name = 0;
   for (std::size_t d = 0; d < documents_.size(); ++d) {
     progress_step(static_cast<std::int64_t>(d) + 1);
     const Document& document = documents_[d];
-    linker.enter_document(document.record);
+    const std::string_view record_number = trim_right_view(document.record);
     const std::size_t end = d + 1 < documents_.size() ? documents_[d + 1].first_link : links_.size();
     for (std::size_t i = document.first_link; i < end; ++i) {
       const Link& link = links_[i];
-      linker.link(std::string_view(bracket_texts_).substr(link.text_start, link.text_length), document.record,
-                  link.address_number);
+      const std::string_view bracket_text = std::string_view(bracket_texts_).substr(link.text_start, link.text_length);
+      for (const std::string& name : bracket_names(bracket_text)) {
+        for (const std::int32_t author_number : link_names_.links_of(kept_name++, name)) {
+          append_row();
+          write_field(record, record_number);
+          write_field(author, integer_number(author_number));
+          write_field(address, integer_number(link.address_number));
+        }
+      }
     }
   }
   close_all_tables();

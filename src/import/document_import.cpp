@@ -12,8 +12,9 @@ namespace wosnet {
 
 struct DocumentImport::Parts {
   KeywordLists keywords;  // first: it reads au.dbf's structure before the lists hold it
-  CoreRows core;
-  AddressRows addresses;
+  LinkNames link_names{kAuthorNameWidth};
+  CoreRows core{link_names};
+  AddressRows addresses{link_names};
   ReferenceRows references;
   AbstractLines abstracts;
 };

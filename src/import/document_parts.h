@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "import/address_links.h"
 #include "import/import_files.h"
+#include "import/link_names.h"
 #include "import/tagged_rows.h"
 #include "table/table.h"
 
@@ -42,10 +42,11 @@ class KeywordLists {
   std::vector<std::size_t> category_ends_;
 };
 
-// core.dbf and the author, full-name and e-mail lists (au.dbf, af.dbf, em.dbf).
+// core.dbf and the author, full-name and e-mail lists (au.dbf, af.dbf, em.dbf);
+// the author and full names go to `link_names` as well.
 class CoreRows {
  public:
-  CoreRows();
+  explicit CoreRows(LinkNames& link_names);
   // Appends the document's core.dbf row: the single-line tags, the record
   // number, the text fields joined over their continuation lines (a memo
   // stores the joined value after every line), the list rows, and the own
@@ -67,6 +68,7 @@ class CoreRows {
   void read_text_field(TaggedRows& rows, std::size_t index);
   void read_list(TaggedRows& rows, const List& list);
 
+  LinkNames& link_names_;
   std::vector<FieldRef> single_line_fields_;
   std::vector<FieldRef> text_fields_;
   FieldRef record_field_{}, own_key_field_{};
@@ -77,13 +79,15 @@ class CoreRows {
   std::array<std::string, KeywordLists::kLists> keyword_lists_;  // the last DE, ID, WC values stored
 };
 
-// cs.dbf, and the bracket lists kept for the address-author links.
+// cs.dbf, and the bracket lists kept for the address-author links, whose
+// names `link_names` keeps with what each may link.
 class AddressRows {
  public:
-  AddressRows();
+  explicit AddressRows(LinkNames& link_names);
+  // After CoreRows has taken the document's author rows.
   void import(const DocumentLines& lines, const std::string& record_number);
-  // Builds the name indexes of af.dbf and au.dbf (closed before) and writes
-  // csau.dbf; leaves every table closed.
+  // Once every document is in, with every table closed: writes csau.dbf;
+  // leaves every table closed.
   void write_links();
 
   struct PendingAddress {
@@ -101,6 +105,7 @@ class AddressRows {
     std::size_t first_link;
   };
 
+  LinkNames& link_names_;
   FieldRef record_{}, number_{}, address_{}, country_{};
   std::vector<PendingAddress> pending_;
   std::vector<Document> documents_;

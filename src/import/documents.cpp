@@ -121,15 +121,18 @@ void store_text_field(const TextFieldTag& tag, FieldRef field, const Text& value
 constexpr std::array<std::string_view, 3> kListTables = {kAuthorTable, kFullNameTable, kEmailTable};
 constexpr std::array<std::uint32_t, 3> kListTags = {tag_key("AU "), tag_key("AF "), tag_key("EM ")};
 constexpr std::array<int, 3> kListAreas = {kAuthorArea, kFullNameListArea, kEmailArea};
-constexpr std::int64_t kItemWidth = 80;
+constexpr std::int64_t kItemWidth = kAuthorNameWidth;
 
 constexpr std::size_t kAbstractField = 6;
 // DE, ID and WC among the text fields.
 constexpr std::array<std::size_t, KeywordLists::kLists> kKeywordFields = {10, 3, 2};
 
+// AUNR is four digits wide: whatever it stores reads back as an integer.
+std::int32_t stored_author_number(FieldRef field) { return static_cast<std::int32_t>(read_number(field).integer); }
+
 }  // namespace
 
-CoreRows::CoreRows() {
+CoreRows::CoreRows(LinkNames& link_names) : link_names_(link_names) {
   static_assert(kTextFieldTags[kAbstractField].tag == "AB ");
   static_assert(kTextFieldTags[kKeywordFields[0]].tag == "DE " && kTextFieldTags[kKeywordFields[1]].tag == "ID " &&
                 kTextFieldTags[kKeywordFields[2]].tag == "WC ");
@@ -166,6 +169,7 @@ const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t seq
   record_.resize(8, ' ');  // as NR stores it
 
   first_author_.clear();
+  link_names_.start_document();
   abstract_.clear();
   for (std::string& list : keyword_lists_) list.clear();
   TaggedRows rows(lines);
@@ -239,6 +243,12 @@ void CoreRows::read_list(TaggedRows& rows, const List& list) {
     write_field(list.item, std::string_view(item));
     write_field(list.record, std::string_view(record_));
     write_field(list.number, integer_number(number));
+    // The links take the names and numbers as stored (a number too wide is stored as asterisks, read as 0).
+    if (list.area == kAuthorArea) {
+      link_names_.add_short_name(read_stored(list.item), stored_author_number(list.number));
+    } else if (list.area == kFullNameListArea) {
+      link_names_.add_full_name(read_stored(list.item), stored_author_number(list.number));
+    }
     // The own reference key takes the first name of the last author list.
     if (list.area == kAuthorArea && number == 1) {
       first_author_ = item;

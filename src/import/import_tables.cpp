@@ -23,7 +23,7 @@ using Layout = std::initializer_list<FieldRow>;
 
 const Layout kDataLayout = {{"data", "c", 210}, {"fieldn", "c", 3}};
 
-const Layout kAuthorLayout = {{"nr", "c", 8}, {"au", "c", 80}, {"aunr", "n", 4}};
+const Layout kAuthorLayout = {{"nr", "c", 8}, {"au", "c", kAuthorNameWidth}, {"aunr", "n", 4}};
 
 const Layout kAddressLayout = {{"nr", "c", 8}, {"csnr", "n", 6}, {"cs", "c", 254}, {"country", "c", 80}};
 

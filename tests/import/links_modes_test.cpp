@@ -1,8 +1,11 @@
-// The address-author links by both ways of finding a full name's links: the
-// index walk over all rows of the name, and the document's own full names.
+// The address-author links from the names the import keeps, against the
+// index walk over the written tables that the rule describes.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "import/address_links.h"
+#include "import/link_names.h"
 #include "import2_tables.h"
 
 namespace wosnet::testing {
@@ -12,6 +15,8 @@ struct Document {
   std::string record;
   std::vector<std::string> full_names, short_names, brackets;
 };
+
+using LinkRows = std::vector<std::vector<std::string>>;
 
 void append_names(std::string_view table, const std::vector<Document>& documents,
                   std::vector<std::string> Document::*names) {
@@ -29,7 +34,7 @@ void append_names(std::string_view table, const std::vector<Document>& documents
   close_all_tables();
 }
 
-std::vector<std::vector<std::string>> links_of(FullNameLinks mode, const std::vector<Document>& documents) {
+LinkRows links_by_index_walk(const std::vector<Document>& documents) {
   ScratchFolder scratch;
   create_import_tables();
   append_names("af.dbf", documents, &Document::full_names);
@@ -37,9 +42,8 @@ std::vector<std::vector<std::string>> links_of(FullNameLinks mode, const std::ve
   select_area(kLinkArea);
   open_table("csau.dbf");
   {
-    AddressLinker linker(mode);
+    AddressLinker linker;
     for (const Document& document : documents) {
-      linker.enter_document(document.record);
       std::int64_t address = 0;
       for (const std::string& bracket : document.brackets) linker.link(bracket, document.record, ++address);
     }
@@ -48,7 +52,38 @@ std::vector<std::vector<std::string>> links_of(FullNameLinks mode, const std::ve
   return read_dbf("csau.dbf").trimmed_rows();
 }
 
-TEST(LinksModes, BothWaysGiveTheSameLinks) {
+// The names go in as the AU field stores them: cut to its width.
+std::string stored(const std::string& name) { return name.substr(0, std::min<std::size_t>(name.size(), 80)); }
+
+LinkRows links_by_kept_names(const std::vector<Document>& documents) {
+  LinkNames names(kAuthorNameWidth);
+  for (const Document& document : documents) {
+    names.start_document();
+    std::int32_t number = 0;
+    for (const std::string& name : document.short_names) names.add_short_name(stored(name), ++number);
+    number = 0;
+    for (const std::string& name : document.full_names) names.add_full_name(stored(name), ++number);
+    for (const std::string& bracket : document.brackets) {
+      for (const std::string& name : bracket_names(bracket)) names.keep_name(name);
+    }
+  }
+  LinkRows rows;
+  std::size_t place = 0;
+  for (const Document& document : documents) {
+    int address = 0;
+    for (const std::string& bracket : document.brackets) {
+      ++address;
+      for (const std::string& name : bracket_names(bracket)) {
+        for (const std::int32_t author : names.links_of(place++, name)) {
+          rows.push_back({document.record, std::to_string(author), std::to_string(address)});
+        }
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<Document> awkward_documents(bool with_a_tab) {
   const std::string long_name(80, 'L');
   std::vector<Document> documents = {
       {"n1",
@@ -62,11 +97,16 @@ TEST(LinksModes, BothWaysGiveTheSameLinks) {
        {},
        {"QUORN, AL", "QUORN, AB", "Quorn, AB", "QUORN, AB", "QUORN, AL"},
        {"[Quorn, Alba B.; Quorn, Alfred; Quorn, AB"}},
-      // Pelmet, C finds a full name with a tab after it, which sorts before
-      // Pelmet, Cyril and ends the walk at once; a full name twice links twice.
-      {"n3", {"Pelmet, Cyril", "Pelmet, Cyril", "Pelmet, C\t"}, {}, {"[Pelmet, C; Pelmet, Cyril"}},
   };
-  for (int i = 4; i <= 9; ++i) documents.push_back({"n" + std::to_string(i), {}, {}, {}});
+  // Pelmet, C finds a full name with a tab after it, which sorts before
+  // Pelmet, Cyril and ends the walk at once; a full name twice links twice.
+  const std::string tab = with_a_tab ? "\t" : "";
+  documents.push_back({"n3", {"Pelmet, Cyril", "Pelmet, Cyril", "Pelmet, C" + tab}, {}, {"[Pelmet, C; Pelmet, Cyril"}});
+  // With the tabs, Oakum, E of n5 sorts before Oakum, E of n4, and OAKUM, ED
+  // of n5 before OAKUM, ED of n4: neither name of n4 links.
+  documents.push_back({"n4", {"Oakum, E"}, {"OAKUM, ED"}, {"[Oakum, E; Oakum, Edna"}});
+  documents.push_back({"n5", {"Oakum, E" + tab + "mil"}, {"OAKUM, ED" + tab}, {}});
+  for (int i = 6; i <= 9; ++i) documents.push_back({"n" + std::to_string(i), {}, {}, {}});
   // The search for an 85-character name is cut to the 80 of the key and
   // finds the stored 80 characters, which are not the name; the empty name
   // finds the first full name, which is not empty.
@@ -74,13 +114,70 @@ TEST(LinksModes, BothWaysGiveTheSameLinks) {
                        {"Xylem, Yves", "Quorn, Alba B.", long_name},
                        {},
                        {"[" + std::string(85, 'L') + "; ; Quorn, Alba B."}});
+  return documents;
+}
 
-  const std::vector<std::vector<std::string>> expected = {
-      {"n1", "1", "1"}, {"n1", "3", "1"}, {"n1", "4", "1"}, {"n1", "2", "2"},  {"n1", "3", "3"}, {"n1", "4", "3"},
-      {"n2", "1", "1"}, {"n2", "5", "1"}, {"n3", "1", "1"}, {"n3", "2", "1"}, {"n10", "2", "1"},
+TEST(LinksModes, KeptNamesGiveTheLinksOfTheIndexWalk) {
+  const LinkRows before_n3 = {{"n1", "1", "1"}, {"n1", "3", "1"}, {"n1", "4", "1"}, {"n1", "2", "2"},
+                              {"n1", "3", "3"}, {"n1", "4", "3"}, {"n2", "1", "1"}, {"n2", "5", "1"}};
+  // Without the tabs, Pelmet, C is a full name of n3 itself, and both names
+  // of n4 link; the kept names then need no search at the end.
+  struct Case {
+    bool with_a_tab;
+    LinkRows from_n3;
   };
-  EXPECT_EQ(links_of(FullNameLinks::walk_name_rows, documents), expected);
-  EXPECT_EQ(links_of(FullNameLinks::document_rows, documents), expected);
+  const Case cases[] = {
+      {true, {{"n3", "1", "1"}, {"n3", "2", "1"}, {"n10", "2", "1"}}},
+      {false,
+       {{"n3", "3", "1"}, {"n3", "1", "1"}, {"n3", "2", "1"}, {"n4", "1", "1"}, {"n4", "1", "1"}, {"n10", "2", "1"}}},
+  };
+  for (const Case& c : cases) {
+    LinkRows expected = before_n3;
+    expected.insert(expected.end(), c.from_n3.begin(), c.from_n3.end());
+    const std::vector<Document> documents = awkward_documents(c.with_a_tab);
+    EXPECT_EQ(links_by_index_walk(documents), expected) << "with tabs: " << c.with_a_tab;
+    EXPECT_EQ(links_by_kept_names(documents), expected) << "with tabs: " << c.with_a_tab;
+  }
+}
+
+// Names drawn from a few surnames, initials, cases, blanks and a tab, many
+// shared between documents, so that prefixes, repeats, mixed-case short
+// names and fall-backs all occur.
+TEST(LinksModes, KeptNamesAgreeWithTheIndexWalkOnDrawnNames) {
+  std::mt19937 random(20270101);
+  const std::vector<std::string> surnames = {"Quorn", "QUORN", "Qu", "Pelmet", "Oa\tkum", ""};
+  const std::vector<std::string> given = {"Alba", "A", "Al", "AB", "A\t", "", " Al", "Alba\t"};
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  auto full_name = [&] {
+    std::string name = pick(surnames);
+    if (random() % 5 != 0) name += ", " + pick(given);
+    if (random() % 9 == 0) name += ' ';
+    return name;
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::vector<Document> documents;
+    for (int d = 1; d <= 30; ++d) {
+      Document document{"n" + std::to_string(d), {}, {}, {}};
+      const int authors = static_cast<int>(random() % 5);
+      for (int a = 0; a < authors; ++a) {
+        const std::string name = full_name();
+        document.full_names.push_back(name);
+        std::string short_name = name.substr(0, std::min<std::size_t>(name.size(), name.find(", ") + 3));
+        if (random() % 3 == 0) short_name = to_upper(short_name);
+        document.short_names.push_back(short_name);
+      }
+      const int brackets = static_cast<int>(random() % 3);
+      for (int b = 0; b < brackets; ++b) {
+        std::string bracket = "[";
+        const int named = 1 + static_cast<int>(random() % 3);
+        for (int n = 0; n < named; ++n) bracket += (n > 0 ? "; " : "") + full_name();
+        document.brackets.push_back(bracket);
+      }
+      documents.push_back(std::move(document));
+    }
+    const LinkRows walked = links_by_index_walk(documents);
+    ASSERT_EQ(links_by_kept_names(documents), walked) << "round " << round;
+  }
 }
 
 }  // namespace
