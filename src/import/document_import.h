@@ -32,9 +32,9 @@ class DocumentImport {
 
   // After the last document: closes the tables, temp.txt and abstract.txt.
   void finish_documents();
-  // Then the address-author links into csau.dbf, which need every name of
-  // af.dbf and au.dbf, and the category table wc.dbf (each step leaves
-  // every table closed).
+  // Then the address-author links into csau.dbf, which need the author
+  // names of every document (kept as the documents came), and the category
+  // table wc.dbf (each step leaves every table closed).
   void write_links();
   void write_category_table();
 
