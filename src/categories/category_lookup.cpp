@@ -3,24 +3,10 @@
 #include <algorithm>
 
 #include "categories/category_names.h"
+#include "table/index.h"
 #include "table/value.h"
 
 namespace wosnet {
-
-namespace {
-
-// Compares the first key.size() bytes of `name` padded with blanks to the
-// key length with `key`, as unsigned bytes.
-int compare_padded_prefix(std::string_view name, std::string_view key) {
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const auto name_byte = static_cast<unsigned char>(i < name.size() ? name[i] : ' ');
-    const auto key_byte = static_cast<unsigned char>(key[i]);
-    if (name_byte != key_byte) return name_byte < key_byte ? -1 : 1;
-  }
-  return 0;
-}
-
-}  // namespace
 
 int category_row_for(std::string_view category_text) {
   std::string_view text = trim_right_view(category_text);

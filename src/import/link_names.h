@@ -10,11 +10,14 @@
 //   the upper-cased short names: the document's own short names equal to the
 //   key are linked, up to the first row (of any document) whose upper-case
 //   form is the key while its stored form is not.
+// Only what the walk could find differently is looked up at the end: the
+// names a document does not hold as a full name, and every name when a key
+// holds a byte below the blank (which sorts a longer key before an equal one
+// padded with blanks).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,54 +48,67 @@ class LinkNames {
   std::span<const std::int32_t> links_of(std::size_t place, std::string_view name);
 
  private:
+  // Names without their trailing blanks, in the order added, in one text.
+  class NameList {
+   public:
+    void add(std::string_view name);
+    void clear();
+    std::size_t size() const { return ends_.size(); }
+    std::string_view operator[](std::size_t i) const;
+
+   private:
+    std::string text_;
+    std::vector<std::size_t> ends_;
+  };
   struct DocumentName {
-    std::size_t text_start, text_length;
+    std::size_t place;  // in document_names_
     std::int32_t author_number;
     std::int64_t row;  // short names: the row of au.dbf
   };
   struct KeptName {
-    std::size_t first;  // in numbers_: the full-name links, then the short-name links
+    std::size_t first;  // in numbers_: the full-name links, then the short-name ones
     std::uint32_t full_count, short_count;
   };
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  using NameSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-  // Upper-case short name -> the first row whose stored form differs from it.
-  using ShortNameGroups = std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>>;
 
-  std::string_view text_of(const DocumentName& name) const;
+  void add_document_name(std::vector<DocumentName>& names, std::string_view name, std::int32_t author_number,
+                         std::int64_t row);
   // The places of a document list, sorted by text and then row.
   void sort_by_text(const std::vector<DocumentName>& names, std::vector<std::uint32_t>& order) const;
-  // Appends to numbers_ the author numbers of the names whose text is `text`
-  // and whose row is below below_row, in row order.
+  // Appends the author numbers (and rows) of the names whose text is `text`, in row order.
   void append_equal(const std::vector<DocumentName>& names, const std::vector<std::uint32_t>& order,
-                    std::string_view text, std::int64_t below_row);
+                    std::string_view text);
+  // Every distinct key in key order, made when first needed.
+  const std::vector<std::string_view>& sorted_full_names();
+  const std::vector<std::string_view>& sorted_short_names();
+  // The first row of au.dbf whose upper-case form is `key` and whose stored
+  // form is not; the largest row number when there is none.
+  std::int64_t first_row_differing_in_case(std::string_view key);
 
-  std::size_t key_length_;  // as the search text is cut
-  NameSet full_names_;
-  ShortNameGroups short_name_groups_;
-  // Whether any key holds a byte below the blank, which can sort a longer
-  // key before an equal one padded with blanks; only then are kept names
-  // looked up again at the end.
+  std::size_t key_length_;
+  NameList full_names_, short_names_;  // every row of af.dbf and au.dbf
   bool full_names_below_blank_ = false;
   bool short_names_below_blank_ = false;
-  std::int64_t short_name_rows_ = 0;
-  // Both sets' keys in key order, made when a name is first looked up again.
-  std::vector<const std::string*> sorted_full_names_, sorted_short_names_;
-  const std::vector<const std::string*>& sorted_full_names();
-  const std::vector<const std::string*>& sorted_short_names();
+  std::vector<std::string_view> sorted_full_names_;
+  std::vector<std::string> short_name_keys_;  // upper-cased, for sorted_short_names_
+  std::vector<std::string_view> sorted_short_names_;
+  // The short-name keys some document has a short name equal to, and the
+  // first row differing in case of each, found once at the end.
+  std::unordered_set<std::string, TextHash, std::equal_to<>> keys_with_short_links_;
+  std::unordered_map<std::string, std::int64_t, TextHash, std::equal_to<>> first_rows_differing_in_case_;
+  bool differing_rows_found_ = false;
 
-  std::string document_text_;
+  NameList document_names_;
   std::vector<DocumentName> document_full_names_, document_short_names_;
-  // Both lists' places sorted by text (then row), made at the document's first kept name.
   std::vector<std::uint32_t> full_name_order_, short_name_order_;
   bool document_sorted_ = false;
-  std::string upper_;
 
   std::vector<KeptName> kept_;
   std::vector<std::int32_t> numbers_;
+  std::vector<std::int64_t> rows_;  // beside numbers_
 };
 
 }  // namespace wosnet

@@ -84,6 +84,15 @@ std::uint64_t leading_bytes_mask(int bytes) {
 
 }  // namespace
 
+int compare_padded_prefix(std::string_view key, std::string_view search) {
+  for (std::size_t i = 0; i < search.size(); ++i) {
+    const auto key_byte = static_cast<unsigned char>(i < key.size() ? key[i] : ' ');
+    const auto search_byte = static_cast<unsigned char>(search[i]);
+    if (key_byte != search_byte) return key_byte < search_byte ? -1 : 1;
+  }
+  return 0;
+}
+
 KeyExpression parse_key_expression(std::string_view expression) {
   std::string_view text = trim_blanks(expression);
   std::size_t open = text.find('(');

@@ -28,6 +28,11 @@ KeyExpression parse_key_expression(std::string_view expression);
 using RowVisitor = std::function<void(std::int64_t, const char*)>;
 using RowSource = std::function<void(const RowVisitor&)>;
 
+// For keys kept in memory in an index's order (unsigned bytes, every key
+// padded with blanks to the key length): compares the padded key's first
+// search.size() bytes with the search text, as a partial-key search does.
+int compare_padded_prefix(std::string_view key, std::string_view search);
+
 class Index {
  public:
   Index() = default;
