@@ -90,9 +90,9 @@ void AddressRows::import(const DocumentLines& lines, const std::string& record_n
     pending_.push_back({number, std::move(settled.cs), std::move(settled.country)});
   };
   auto link = [&](std::string_view bracket_text, std::int64_t number) {
-    links_.push_back({bracket_texts_.size(), bracket_text.size(), number});
-    bracket_texts_ += bracket_text;
-    for (const std::string& name : bracket_names(bracket_text)) link_names_.keep_name(name);
+    const std::vector<std::string> names = bracket_names(bracket_text);
+    for (const std::string& name : names) link_names_.keep_name(name);
+    links_.push_back({number, names.size()});
   };
 
   TaggedRows rows(lines);
@@ -149,9 +149,8 @@ void AddressRows::write_links() {
     const std::size_t end = d + 1 < documents_.size() ? documents_[d + 1].first_link : links_.size();
     for (std::size_t i = document.first_link; i < end; ++i) {
       const Link& link = links_[i];
-      const std::string_view bracket_text = std::string_view(bracket_texts_).substr(link.text_start, link.text_length);
-      for (const std::string& name : bracket_names(bracket_text)) {
-        for (const std::int32_t author_number : link_names_.links_of(kept_name++, name)) {
+      for (std::size_t n = 0; n < link.names; ++n) {
+        for (const std::int32_t author_number : link_names_.links_of(kept_name++)) {
           append_row();
           write_field(record, record_number);
           write_field(author, integer_number(author_number));

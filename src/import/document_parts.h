@@ -79,8 +79,8 @@ class CoreRows {
   std::array<std::string, KeywordLists::kLists> keyword_lists_;  // the last DE, ID, WC values stored
 };
 
-// cs.dbf, and the bracket lists kept for the address-author links, whose
-// names `link_names` keeps with what each may link.
+// cs.dbf, and the bracket lists of the address-author links, whose names
+// `link_names` keeps with what each may link.
 class AddressRows {
  public:
   explicit AddressRows(LinkNames& link_names);
@@ -96,9 +96,10 @@ class AddressRows {
   };
 
  private:
+  // A bracket list: its address and how many names it kept in link_names_.
   struct Link {
-    std::size_t text_start, text_length;
     std::int64_t address_number;
+    std::size_t names;
   };
   struct Document {
     std::string record;
@@ -110,7 +111,6 @@ class AddressRows {
   std::vector<PendingAddress> pending_;
   std::vector<Document> documents_;
   std::vector<Link> links_;
-  std::string bracket_texts_;
 };
 
 // cr.dbf. The rows of a document's references are laid out on a thread of

@@ -118,7 +118,7 @@ void LinkNames::append_equal(const std::vector<DocumentName>& names, const std::
   }
 }
 
-std::size_t LinkNames::keep_name(std::string_view name) {
+void LinkNames::keep_name(std::string_view name) {
   if (!document_sorted_) {
     sort_by_text(document_full_names_, full_name_order_);
     sort_by_text(document_short_names_, short_name_order_);
@@ -136,7 +136,7 @@ std::size_t LinkNames::keep_name(std::string_view name) {
   kept.short_count = static_cast<std::uint32_t>(numbers_.size() - kept.first - kept.full_count);
   if (kept.short_count > 0 && !keys_with_short_links_.contains(key_name)) keys_with_short_links_.emplace(key_name);
   kept_.push_back(kept);
-  return kept_.size() - 1;
+  kept_names_.add(name);
 }
 
 const std::vector<std::string_view>& LinkNames::sorted_full_names() {
@@ -173,8 +173,9 @@ std::int64_t LinkNames::first_row_differing_in_case(std::string_view key) {
   return found == first_rows_differing_in_case_.end() ? kNoRow : found->second;
 }
 
-std::span<const std::int32_t> LinkNames::links_of(std::size_t place, std::string_view name) {
+std::span<const std::int32_t> LinkNames::links_of(std::size_t place) {
   const KeptName& kept = kept_[place];
+  const std::string_view name = kept_names_[place];
   const std::span<const std::int32_t> full_name_links(numbers_.data() + kept.first, kept.full_count);
   if (kept.full_count == 0 && kept.short_count == 0) return {};
   // The document has the name as a full name: the search finds the name

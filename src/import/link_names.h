@@ -39,13 +39,13 @@ class LinkNames {
   void add_full_name(std::string_view stored_name, std::int32_t author_number);
   void add_short_name(std::string_view stored_name, std::int32_t author_number);
 
-  // Keeps what one bracket name of the current document may link, in the
-  // order the names come; returns its place among the kept names.
-  std::size_t keep_name(std::string_view name);
+  // Keeps one bracket name of the current document with what it may link;
+  // the kept names take places 0, 1, 2, ... in the order they come.
+  void keep_name(std::string_view name);
 
   // Once every document is in: the author numbers the kept name at `place`
-  // links, in order. `name` is the same name again.
-  std::span<const std::int32_t> links_of(std::size_t place, std::string_view name);
+  // links, in order.
+  std::span<const std::int32_t> links_of(std::size_t place);
 
  private:
   // Names without their trailing blanks, in the order added, in one text.
@@ -106,6 +106,7 @@ class LinkNames {
   std::vector<std::uint32_t> full_name_order_, short_name_order_;
   bool document_sorted_ = false;
 
+  NameList kept_names_;  // as given, trailing blanks too: they count in the search
   std::vector<KeptName> kept_;
   std::vector<std::int32_t> numbers_;
   std::vector<std::int64_t> rows_;  // beside numbers_

@@ -73,8 +73,8 @@ LinkRows links_by_kept_names(const std::vector<Document>& documents) {
     int address = 0;
     for (const std::string& bracket : document.brackets) {
       ++address;
-      for (const std::string& name : bracket_names(bracket)) {
-        for (const std::int32_t author : names.links_of(place++, name)) {
+      for (std::size_t n = 0; n < bracket_names(bracket).size(); ++n) {
+        for (const std::int32_t author : names.links_of(place++)) {
           rows.push_back({document.record, std::to_string(author), std::to_string(address)});
         }
       }
