@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,6 +12,11 @@ int main(int argc, char** argv) {
   // A write past the file-size limit then fails like one on a full disk and
   // is reported as a write error, instead of the signal ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
+  // All threads allocate from one arena: they allocate seldom (their buffers
+  // are kept and reused), and an arena of its own for each reserves address
+  // space that a run under a limit of it (ulimit -v) cannot spare, by an
+  // amount that depends on the threads' timing.
+  mallopt(M_ARENA_MAX, 1);
   try {
     return wosnet::run_program(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
   } catch (const std::exception& error) {
