@@ -34,6 +34,7 @@ struct Job {
 
 struct Target {
   int queued = 0;
+  bool writing = false;  // a writer thread has one of its jobs
   std::int64_t lost_from = -1;
 };
 
@@ -88,16 +89,20 @@ class Writer {
   }
 
  private:
-  void start_thread() {
-    if (thread_.joinable()) return;
-    thread_ = start_quiet_thread([this] { write_jobs(); });
+  void start_threads() {
+    if (!threads_.empty()) return;
+    const std::size_t count = writer_threads();
+    threads_.reserve(count);
+    for (std::size_t started = 0; started < count; ++started) {
+      threads_.push_back(start_quiet_thread([this] { write_jobs(); }));
+    }
   }
 
   // Counts the memory in and hands out a spare buffer; false when an earlier
   // queued write to fd did not go in.
   bool reserve(FileDescriptor fd, std::size_t held, std::string* spare) {
     std::unique_lock<std::mutex> lock(mutex_);
-    start_thread();
+    start_threads();
     work_done_.wait(lock, [&] { return queued_memory_ < most_queued_memory; });
     Target& target = targets_[fd];
     if (target.lost_from >= 0) return false;
@@ -136,17 +141,27 @@ class Writer {
     work_done_.notify_all();
   }
 
+  // The oldest job of a file no other thread is writing: a file's jobs are
+  // queued in order, so its first one in the queue is the next to go.
+  std::deque<Job>::iterator next_free_job() {
+    return std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& job) { return !targets_[job.fd].writing; });
+  }
+
   void write_jobs() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      work_ready_.wait(lock, [&] { return !jobs_.empty(); });
-      Job job = std::move(jobs_.front());
-      jobs_.pop_front();
+      auto next = jobs_.end();
+      work_ready_.wait(lock, [&] { return (next = next_free_job()) != jobs_.end(); });
+      Job job = std::move(*next);
+      jobs_.erase(next);
+      // Stays in the map while it has a job queued; rehashing keeps references.
+      Target& target = targets_[job.fd];
+      target.writing = true;
       lock.unlock();
       bool complete = job.system->write_at(job.fd, job.bytes.data() + job.from, job.size, job.offset) ==
                       static_cast<std::int64_t>(job.size);
       lock.lock();
-      Target& target = targets_[job.fd];
+      target.writing = false;
       if (!complete) target.lost_from = target.lost_from < 0 ? job.offset : std::min(target.lost_from, job.offset);
       --target.queued;
       queued_memory_ -= job.held;
@@ -155,6 +170,8 @@ class Writer {
         spares_.push_back(std::move(job.bytes));
       }
       work_done_.notify_all();
+      // A job of this file queued meanwhile may go to another thread now.
+      if (threads_.size() > 1) work_ready_.notify_one();
     }
   }
 
@@ -165,7 +182,7 @@ class Writer {
   std::unordered_map<FileDescriptor, Target> targets_;
   std::vector<std::string> spares_;
   std::size_t queued_memory_ = 0;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 // Never destroyed: tables closed by destructors at exit still settle through it.
@@ -175,6 +192,10 @@ Writer& writer() {
 }
 
 }  // namespace
+
+// Writes to different files go on side by side where processors are to
+// spare; one file's writes stay in order, one at a time.
+std::size_t writer_threads() { return usable_processors() > 2 ? 2 : 1; }
 
 bool queue(FileSystem& system, FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) {
   return writer().queue(system, fd, data, size, offset);

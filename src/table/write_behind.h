@@ -1,6 +1,7 @@
-// Large writes handed to one background thread, so that the program goes on
-// computing while the kernel copies the bytes into the page cache. Writes to
-// one file descriptor happen in the order they were queued. Whoever reads,
+// Large writes handed to background threads (two where the machine has
+// processors to spare, else one), so that the program goes on computing
+// while the kernel copies the bytes into the page cache. Writes to one file
+// descriptor happen one at a time, in the order they were queued. Whoever reads,
 // sizes, truncates, maps or closes a file settles its queued writes first.
 #pragma once
 
@@ -22,6 +23,9 @@ inline constexpr std::size_t largest_queued_write = 1 << 24;
 // machine's memory. Whole buffers count, since a small write may come in a
 // large one (a row window that holds a spare memo buffer).
 inline constexpr std::size_t most_queued_memory = std::size_t{64} << 20;
+
+// The background threads that share the queued writes.
+std::size_t writer_threads();
 
 // Whether a write of this size goes to the background writer.
 inline bool queued_size(std::size_t size) { return size >= smallest_queued_write && size <= largest_queued_write; }

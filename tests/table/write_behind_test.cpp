@@ -3,10 +3,13 @@
 // user as a write failure naming the file, leaving a valid table behind.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,84 @@ TEST(WriteBehind, TheQueueHoldsAtMostItsBoundInBuffersHoweverFewBytesTheyWrite) 
   ASSERT_EQ(bytes.size(), writes * write_size);
   for (int i = 0; i < writes; ++i) EXPECT_EQ(bytes[i * write_size], static_cast<char>('a' + i % 26)) << i;
   EXPECT_TRUE(file.close());
+}
+
+// The operating system's files, except that writes to one descriptor wait
+// until released; every write's descriptor and first byte are recorded in
+// the order the writes were made.
+class OneFileHeld : public FileSystem {
+ public:
+  std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return fd != held_ || released_; });
+    made_.emplace_back(fd, data[0]);
+    lock.unlock();
+    return FileSystem::write_at(fd, data, size, offset);
+  }
+  bool writes_in_background() const override { return true; }
+  void hold(FileDescriptor fd) { held_ = fd; }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  // The first bytes of the writes made to fd, in order.
+  std::string made_to(FileDescriptor fd) {
+    std::lock_guard lock(mutex_);
+    std::string bytes;
+    for (const auto& [to, first] : made_) {
+      if (to == fd) bytes += first;
+    }
+    return bytes;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  FileDescriptor held_ = -1;
+  bool released_ = false;
+  std::vector<std::pair<FileDescriptor, char>> made_;
+};
+
+TEST(WriteBehind, EachFilesWritesLandInTheirOrderWhileAHeldFileHoldsUpNoOther) {
+  ScratchFolder scratch;
+  File held_file = File::create("held.bin", true);
+  File free_file = File::create("free.bin", true);
+  ASSERT_TRUE(held_file.is_open() && free_file.is_open());
+  OneFileHeld system;
+  system.hold(held_file.descriptor());
+  // Every write covers the same bytes of its file, so only the last one
+  // queued may be left; the two files' writes alternate in the queue.
+  constexpr std::size_t write_size = write_behind::smallest_queued_write;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (char letter : letters) {
+    for (File* file : {&held_file, &free_file}) {
+      std::string buffer(write_size, letter);
+      ASSERT_TRUE(write_behind::queue_taking(system, file->descriptor(), buffer, 0, write_size, 0));
+    }
+  }
+  if (write_behind::writer_threads() > 1) {
+    // The held file's first write keeps one thread; the other file's writes
+    // all go in on another meanwhile. (The deadline only ends the wait when
+    // they never would.)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (system.made_to(free_file.descriptor()) != letters && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(system.made_to(free_file.descriptor()), letters);
+    EXPECT_EQ(system.made_to(held_file.descriptor()), "");
+  }
+  system.release();
+  EXPECT_EQ(write_behind::settle(held_file.descriptor()), -1);
+  EXPECT_EQ(write_behind::settle(free_file.descriptor()), -1);
+  EXPECT_EQ(system.made_to(held_file.descriptor()), letters);
+  EXPECT_EQ(system.made_to(free_file.descriptor()), letters);
+  EXPECT_TRUE(held_file.close());
+  EXPECT_TRUE(free_file.close());
+  EXPECT_EQ(read_bytes("held.bin"), std::string(write_size, 'z'));
+  EXPECT_EQ(read_bytes("free.bin"), std::string(write_size, 'z'));
 }
 
 }  // namespace
