@@ -29,12 +29,21 @@ std::string_view RewrittenText::peek() {
     take_next_piece();
     started_ = true;
     position_ = 0;
-    report_piece_failure(piece_);
+    if (piece_.write_failed || piece_.read_error != 0) {
+      // Such a piece is the last one.
+      failed_piece_ = true;
+      visible_ = 0;
+      return {};
+    }
     visible_ = piece_.size;
     // The end mark of a text file: the load's file reader leaves it out too.
     if (piece_.last && visible_ > 0 && piece_.buffer[visible_ - 1] == dbf::end_byte) --visible_;
   }
   return {piece_.buffer.data() + position_, visible_ - position_};
+}
+
+void RewrittenText::report_failure() const {
+  if (failed_piece_) report_piece_failure(piece_);
 }
 
 void RewrittenText::take_next_piece() {

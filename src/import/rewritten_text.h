@@ -30,13 +30,17 @@ class RewrittenText : public TextSource {
   RewrittenText(const RewrittenText&) = delete;
   RewrittenText& operator=(const RewrittenText&) = delete;
 
-  // When the load reaches a piece that did not all go into data2.txt, it
-  // raises "Write error"; one that ends at a failed read of data.txt,
-  // "Read error" (its bytes are in data2.txt, not loaded). A 0x1A that is
-  // the text's very last byte is written but not read.
+  // A piece that did not all go into data2.txt, or one that ends at a failed
+  // read of data.txt, is not given (its bytes are in data2.txt, not read):
+  // the text ends there and failed() tells why. Nothing is reported from
+  // here, so the text may be read on another thread. A 0x1A that is the
+  // text's very last byte is written but not read.
   std::string_view peek() override;
   void consume(std::size_t count) override { position_ += count; }
-  bool failed() const override { return false; }
+  bool failed() const override { return failed_piece_; }
+  // On the thread that reports failures, after the text ended failed():
+  // raises "Write error" naming data2.txt or "Read error" naming data.txt.
+  void report_failure() const;
 
   // For the progress: data.txt's size, and how much of it the pieces read so far came from.
   std::int64_t input_size() const { return rewriter_.input_size(); }
@@ -60,6 +64,7 @@ class RewrittenText : public TextSource {
   std::size_t visible_ = 0;
   std::size_t position_ = 0;
   bool started_ = false;
+  bool failed_piece_ = false;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -14,6 +14,7 @@
 #include "import/import_steps.h"
 #include "import/rewrite.h"
 #include "import/rewritten_text.h"
+#include "support/dbf_reader.h"
 #include "support/failing_reads.h"
 #include "support/full_disk.h"
 #include "support/scratch.h"
@@ -73,6 +74,10 @@ Loaded rewrite_then_load(const std::string& input) {
   return {testing::read_bytes("data2.txt"), testing::read_bytes("data.dbf")};
 }
 
+// data.dbf's rows: the deletion mark, DATA (210) and FIELDN (3).
+constexpr std::size_t kLoadedRowLength = 1 + 210 + 3;
+constexpr std::size_t kLoadedTagOffset = 1 + 210;
+
 TEST(RewrittenText, TheImportLoadsWhatTheRewriteThenTheLoadGive) {
   const std::vector<std::pair<const char*, std::string>> inputs = {
       {"worked example", "PT J\nAU Quorn, AB\n   Pelmet, C\nTI Tracer flow\nER\n\nEF\n"},
@@ -107,7 +112,14 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
       {"read of data.txt", "data.txt", true, FailureKind::read, EIO},
       {"write of data2.txt", "data2.txt", false, FailureKind::write, 0},
   };
-  const std::string input = many_documents(12000);
+  const std::string input = many_documents(40000);
+  const std::string full_rows = [&] {
+    testing::ScratchFolder scratch;
+    testing::write_bytes("data.txt", input);
+    create_import_tables();
+    load_and_import_documents();
+    return testing::stored_row_bytes("data.dbf");
+  }();
   for (const Case& test : cases) {
     for (bool read_ahead : {true, false}) {
       const std::string label = std::string(test.name) + (read_ahead ? ", read ahead" : ", in turn");
@@ -124,9 +136,9 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
         std::optional<testing::FailingReads> failing_reads;
         std::optional<testing::FullDisk> full_disk;
         if (test.reads_fail) {
-          failing_reads.emplace(test.failing_file, 1'500'000, read_ahead);
+          failing_reads.emplace(test.failing_file, 6'000'000, read_ahead);
         } else {
-          full_disk.emplace(test.failing_file, 1'500'000, testing::FullDisk::Room::file_size,
+          full_disk.emplace(test.failing_file, 6'000'000, testing::FullDisk::Room::file_size,
                             testing::FullDisk::Names::exactly, read_ahead);
         }
         EXPECT_THROW(load_and_import_documents(), RunStopped) << label;
@@ -143,6 +155,16 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
       const std::string rewritten = testing::read_bytes("data2.txt");
       EXPECT_GT(rewritten.size(), 0u) << label;
       EXPECT_EQ(rewritten, rewrite_text(input).substr(0, rewritten.size())) << label;
+      // data.dbf keeps the rows loaded before the failure, and core.dbf a row
+      // for every document they complete (each but the last they open).
+      const std::string rows = testing::stored_row_bytes("data.dbf");
+      EXPECT_EQ(rows, full_rows.substr(0, rows.size())) << label;
+      std::uint32_t documents_opened = 0;
+      for (std::size_t at = 0; at + kLoadedRowLength <= rows.size(); at += kLoadedRowLength) {
+        if (rows.compare(at + kLoadedTagOffset, 3, "PT ") == 0) ++documents_opened;
+      }
+      EXPECT_GT(documents_opened, 1u) << label;
+      EXPECT_EQ(testing::header_row_count("core.dbf"), documents_opened - 1) << label;
     }
   }
 }

@@ -72,6 +72,15 @@ inline std::vector<DbfField> table_fields(const std::filesystem::path& file) { r
 // The row count in a table file's header.
 inline std::uint32_t header_row_count(const std::filesystem::path& file) { return u32_at(read_bytes(file), 4); }
 
+// Every row's bytes as stored, one after another (deletion marks included),
+// without the header and the end mark.
+inline std::string stored_row_bytes(const std::filesystem::path& file) {
+  const std::string bytes = read_bytes(file);
+  std::string rows = bytes.substr(u16_at(bytes, 8));
+  if (!rows.empty() && rows.back() == '\x1A') rows.pop_back();
+  return rows;
+}
+
 // A whole table file: its fields, and every whole row that follows the header.
 inline DbfTable read_dbf(const std::filesystem::path& file) {
   const std::string bytes = read_bytes(file);

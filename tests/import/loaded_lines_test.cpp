@@ -1,0 +1,176 @@
+// The lines the import takes from the rewrite: the rows data.dbf holds after
+// the rewrite and the load on their own, and the documents made of those
+// rows, in order, whether the batches come from a thread of their own or are
+// made when asked for; a failure in the middle comes after every row and
+// every document before it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "import/import_steps.h"
+#include "import/loaded_lines.h"
+#include "import/rewrite.h"
+#include "import/rewritten_text.h"
+#include "import/tagged_rows.h"
+#include "support/dbf_reader.h"
+#include "support/failing_reads.h"
+#include "support/failure_recorder.h"
+#include "support/scratch.h"
+#include "table/failure.h"
+#include "table/table.h"
+
+namespace wosnet {
+namespace {
+
+// A document as the import's walks see it: its rows, what follows it and
+// where it starts.
+std::string document_text(const DocumentLines& lines) {
+  std::string text = std::to_string(lines.first_row) + (lines.followed_by_document ? " PT\n" : " end\n");
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    text += std::string(lines.tag(row)) + "|" + std::string(lines.data(row)) + "\n";
+  }
+  return text;
+}
+
+struct TakenLines {
+  std::string rows;                    // data.dbf's rows, as stored
+  std::vector<std::string> documents;  // in order, the final one included
+  int batches = 0;
+};
+
+// The rewrite, the load of data2.txt on its own, then the documents
+// gathered from data.dbf's rows as the import of a loaded table reads them.
+TakenLines rewrite_load_and_gather(const std::string& input) {
+  testing::ScratchFolder scratch;
+  testing::write_bytes("data.txt", input);
+  rewrite_input();
+  create_import_tables();
+  load_tagged_lines();
+  TakenLines taken;
+  taken.rows = testing::stored_row_bytes("data.dbf");
+  select_area(1);
+  open_table("data.dbf");
+  DocumentGatherer gatherer;
+  for (go_top(); !at_end(); skip_rows(1)) {
+    if (gatherer.add_row(read_text("fieldn"), read_text("data"))) taken.documents.push_back(document_text(gatherer.lines()));
+  }
+  if (gatherer.finish()) taken.documents.push_back(document_text(gatherer.lines()));
+  close_all_tables();
+  return taken;
+}
+
+// Every batch of the lines, each document exchanged for a cleared buffer as
+// the import does. `failure` receives what report_failure raised.
+TakenLines take_batches(bool own_thread, std::optional<Failure>* failure = nullptr) {
+  TakenLines taken;
+  create_import_tables();
+  testing::FailureRecorder recorder(FailureChoice::stop);
+  RewrittenText text;
+  select_area(1);
+  open_table("data.dbf");
+  LoadedLines loaded(text, LoadedRowLayout::of_current_table(), own_thread);
+  for (bool last = false; !last;) {
+    LoadedBatch& batch = loaded.next();
+    ++taken.batches;
+    taken.rows += batch.rows;
+    const std::size_t documents = batch.completed + (batch.final_document ? 1 : 0);
+    for (std::size_t document = 0; document < documents; ++document) {
+      taken.documents.push_back(document_text(batch.documents[document]));
+      DocumentLines cleared;
+      std::swap(cleared, batch.documents[document]);
+    }
+    last = batch.last;
+  }
+  try {
+    loaded.report_failure();
+  } catch (const RunStopped&) {
+    if (failure != nullptr && !recorder.failures.empty()) *failure = recorder.failures.front();
+  }
+  close_all_tables();
+  return taken;
+}
+
+// Documents enough for several batches (a batch is about a megabyte of rows).
+std::string documents_over_batches(int count) {
+  std::string input;
+  for (int document = 1; document <= count; ++document) {
+    input += "PT J\nAU Quorn, A\n   Pelmet, C\nTI Document " + std::to_string(document) +
+             " on the flushing of a model estuary\nAB " + std::string(300, 'a') + "\nER\n\n";
+  }
+  return input;
+}
+
+TEST(LoadedLines, TheBatchesHoldTheLoadsRowsAndTheDocumentsGatheredFromThem) {
+  const std::vector<std::pair<const char*, std::string>> inputs = {
+      {"worked example", "PT J\nAU Quorn, AB\n   Pelmet, C\nTI Tracer flow\nER\n\nEF\n"},
+      {"empty", ""},
+      {"lines before the first document", "FN Clarivate\nVR 1.0\nPT J\nTI x\nER\n"},
+      {"byte-order marks and a joint", "\xEF\xBB\xBFPT J\nTI x\nER\nEF\xEF\xBB\xBFPT B\nTI y\nER\nEF"},
+      {"a document without rows, a last PT alone", "PT J\nPT J\nTI x\nER\nPT J"},
+      {"CR LF and a line past the width", "PT J\r\nAB " + std::string(250, 'a') + "\r\nER\r\n"},
+      {"short lines", "PT\nT\n\nPT J\nER"},
+      {"several batches", documents_over_batches(6000)},
+  };
+  for (const auto& [name, input] : inputs) {
+    const TakenLines expected = rewrite_load_and_gather(input);
+    for (bool own_thread : {true, false}) {
+      testing::ScratchFolder scratch;
+      testing::write_bytes("data.txt", input);
+      const TakenLines taken = take_batches(own_thread);
+      const std::string label = std::string(name) + (own_thread ? ", own thread" : ", when asked");
+      EXPECT_EQ(taken.rows, expected.rows) << label;
+      EXPECT_EQ(taken.documents, expected.documents) << label;
+      EXPECT_EQ(testing::read_bytes("data2.txt"), rewrite_text(input)) << label;
+    }
+  }
+  // The large input did come in several batches.
+  testing::ScratchFolder scratch;
+  testing::write_bytes("data.txt", documents_over_batches(6000));
+  EXPECT_GT(take_batches(true).batches, 3);
+}
+
+TEST(LoadedLines, AFailedReadEndsTheBatchesAfterEveryRowAndDocumentBeforeIt) {
+  const std::string input = documents_over_batches(40000);
+  const TakenLines whole = rewrite_load_and_gather(input);
+  for (bool own_thread : {true, false}) {
+    const std::string label = own_thread ? "own thread" : "when asked";
+    testing::ScratchFolder scratch;
+    testing::write_bytes("data.txt", input);
+    std::optional<Failure> failure;
+    TakenLines taken;
+    {
+      // Several batches in, so that the failure comes in the middle.
+      testing::FailingReads failing_reads("data.txt", 6'000'000, /*read_ahead=*/true);
+      taken = take_batches(own_thread, &failure);
+    }
+    ASSERT_TRUE(failure.has_value()) << label;
+    EXPECT_EQ(failure->kind, FailureKind::read) << label;
+    EXPECT_EQ(failure->subject, "data.txt") << label;
+    EXPECT_EQ(failure->detail, std::generic_category().message(EIO)) << label;
+
+    // Whole rows, the start of the load's; every document they complete.
+    ASSERT_GT(taken.rows.size(), 0u) << label;
+    ASSERT_LT(taken.rows.size(), whole.rows.size()) << label;
+    EXPECT_EQ(taken.rows, whole.rows.substr(0, taken.rows.size())) << label;
+    constexpr std::size_t kRowLength = 1 + 210 + 3;
+    ASSERT_EQ(taken.rows.size() % kRowLength, 0u) << label;
+    std::size_t document_rows = 0;
+    for (std::size_t at = 0; at < taken.rows.size(); at += kRowLength) {
+      if (taken.rows.compare(at + 1 + 210, 3, "PT ") == 0) ++document_rows;
+    }
+    ASSERT_GT(document_rows, 1u) << label;
+    const std::vector<std::string> completed(whole.documents.begin(),
+                                             whole.documents.begin() + static_cast<std::ptrdiff_t>(document_rows - 1));
+    EXPECT_EQ(taken.documents, completed) << label;
+  }
+}
+
+}  // namespace
+}  // namespace wosnet
