@@ -51,6 +51,8 @@ void LoadedRowLayout::add(std::string& rows, const LoadedLine& line) const {
 LoadedLines::LoadedLines(RewrittenText& text, const LoadedRowLayout& layout, bool own_thread)
     : text_(text), lines_(text, kLoadedLineWidth), layout_(layout), current_(std::make_unique<LoadedBatch>()) {
   if (!own_thread) return;
+  ready_.reserve(kBatchesAhead + 1);
+  spare_.reserve(kBatchesAhead + 1);
   for (std::size_t batch = 0; batch < kBatchesAhead; ++batch) spare_.push_back(std::make_unique<LoadedBatch>());
   thread_ = start_quiet_thread([this] { make_batches(); });
 }
@@ -76,7 +78,7 @@ LoadedBatch& LoadedLines::next() {
     changed_.notify_all();
     changed_.wait(lock, [&] { return !ready_.empty(); });
     current_ = std::move(ready_.front());
-    ready_.pop_front();
+    ready_.erase(ready_.begin());
   }
   return *current_;
 }

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -102,7 +101,9 @@ class LoadedLines {
   std::unique_ptr<LoadedBatch> current_;  // the batch the import holds
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::unique_ptr<LoadedBatch>> ready_;
+  // Oldest first. Both hold room for every batch from the start, so that
+  // handing one over never needs memory.
+  std::vector<std::unique_ptr<LoadedBatch>> ready_;
   std::vector<std::unique_ptr<LoadedBatch>> spare_;
   bool stopping_ = false;
   std::thread thread_;
