@@ -38,10 +38,7 @@ LoadedRowLayout open_emptied_loaded_table() {
   return LoadedRowLayout::of_current_table();
 }
 
-// With two processors the background writer, the rewrite and the
-// references keep both busy already: a thread for the lines would only add
-// hand-overs (measured slower).
-bool lines_on_own_thread() { return file_system().reads_in_background() && usable_processors() > 2; }
+bool lines_on_own_thread() { return file_system().reads_in_background() && processors_to_spare(); }
 
 }  // namespace
 

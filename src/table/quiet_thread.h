@@ -30,14 +30,13 @@ std::thread start_quiet_thread(Work&& work) {
   return thread;
 }
 
-// The processors this program may run on (at least 1). A thread that only
-// shares work out pays off when there are more than the threads already busy.
-inline int usable_processors() {
+// Whether this program may run on more than two processors. With two, the
+// background writer, the input's read-ahead and the references keep both busy
+// already, and a further thread only adds hand-overs (measured slower).
+inline bool processors_to_spare() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? count : 1;
+  return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 2;
 }
 
 }  // namespace wosnet

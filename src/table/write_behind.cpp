@@ -195,7 +195,7 @@ Writer& writer() {
 
 // Writes to different files go on side by side where processors are to
 // spare; one file's writes stay in order, one at a time.
-std::size_t writer_threads() { return usable_processors() > 2 ? 2 : 1; }
+std::size_t writer_threads() { return processors_to_spare() ? 2 : 1; }
 
 bool queue(FileSystem& system, FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) {
   return writer().queue(system, fd, data, size, offset);
