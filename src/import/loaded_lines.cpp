@@ -51,19 +51,13 @@ void LoadedRowLayout::add(std::string& rows, const LoadedLine& line) const {
 LoadedLines::LoadedLines(RewrittenText& text, const LoadedRowLayout& layout, bool own_thread)
     : text_(text), lines_(text, kLoadedLineWidth), layout_(layout), current_(std::make_unique<LoadedBatch>()) {
   if (!own_thread) return;
-  ready_.reserve(kBatchesAhead + 1);
-  spare_.reserve(kBatchesAhead + 1);
-  for (std::size_t batch = 0; batch < kBatchesAhead; ++batch) spare_.push_back(std::make_unique<LoadedBatch>());
+  for (std::size_t batch = 0; batch < kBatchesAhead; ++batch) spare_.push(std::make_unique<LoadedBatch>());
   thread_ = start_quiet_thread([this] { make_batches(); });
 }
 
 LoadedLines::~LoadedLines() {
   if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
+  spare_.stop();
   thread_.join();
 }
 
@@ -72,14 +66,8 @@ LoadedBatch& LoadedLines::next() {
     fill(*current_);
     return *current_;
   }
-  {
-    std::unique_lock lock(mutex_);
-    if (current_) spare_.push_back(std::move(current_));
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !ready_.empty(); });
-    current_ = std::move(ready_.front());
-    ready_.erase(ready_.begin());
-  }
+  spare_.push(std::move(current_));
+  current_ = ready_.take();
   return *current_;
 }
 
@@ -131,21 +119,11 @@ void LoadedLines::take_document(LoadedBatch& batch) {
 
 void LoadedLines::make_batches() {
   for (bool last = false; !last;) {
-    std::unique_ptr<LoadedBatch> batch;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !spare_.empty(); });
-      if (stopping_) return;
-      batch = std::move(spare_.back());
-      spare_.pop_back();
-    }
+    std::unique_ptr<LoadedBatch> batch = spare_.take();
+    if (!batch) return;  // the import stopped
     fill(*batch);
     last = batch->last;
-    {
-      std::lock_guard lock(mutex_);
-      ready_.push_back(std::move(batch));
-    }
-    changed_.notify_all();
+    ready_.push(std::move(batch));
   }
 }
 

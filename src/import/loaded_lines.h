@@ -5,17 +5,16 @@
 // asked for.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "import/batch_queue.h"
 #include "import/tagged_rows.h"
 #include "table/row_layout.h"
 #include "table/sdf_lines.h"
@@ -99,13 +98,9 @@ class LoadedLines {
   std::exception_ptr failure_;  // set before the last batch is handed over
 
   std::unique_ptr<LoadedBatch> current_;  // the batch the import holds
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  // Oldest first. Both hold room for every batch from the start, so that
-  // handing one over never needs memory.
-  std::vector<std::unique_ptr<LoadedBatch>> ready_;
-  std::vector<std::unique_ptr<LoadedBatch>> spare_;
-  bool stopping_ = false;
+  // Each with room for every batch, so that a hand-over never needs memory.
+  BatchQueue<LoadedBatch> ready_{kBatchesAhead + 1};
+  BatchQueue<LoadedBatch> spare_{kBatchesAhead + 1};
   std::thread thread_;
 };
 

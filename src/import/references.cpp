@@ -1,14 +1,12 @@
 // The cited references of a document into cr.dbf.
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "import/batch_queue.h"
 #include "import/document_parts.h"
 #include "import/import_files.h"
 #include "import/references_text.h"
@@ -115,11 +113,7 @@ class ReferenceRows::Maker {
     thread_ = start_quiet_thread([this] { run(); });
   }
   ~Maker() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    work_ready_.notify_one();
+    to_lay_out_.stop();
     thread_.join();
   }
   Maker(const Maker&) = delete;
@@ -146,21 +140,9 @@ class ReferenceRows::Maker {
 
  private:
   void run() {
-    for (;;) {
-      std::unique_ptr<ReferenceBatch> batch;
-      {
-        std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [&] { return stopping_ || !to_lay_out_.empty(); });
-        if (stopping_) return;
-        batch = std::move(to_lay_out_.front());
-        to_lay_out_.pop_front();
-      }
+    while (std::unique_ptr<ReferenceBatch> batch = to_lay_out_.take()) {
       batch->lay_out(fields_);
-      {
-        std::lock_guard lock(mutex_);
-        laid_out_.push_back(std::move(batch));
-      }
-      batch_laid_out_.notify_one();
+      laid_out_.push(std::move(batch));
     }
   }
 
@@ -173,31 +155,16 @@ class ReferenceRows::Maker {
   }
 
   void hand_over_filled_batch() {
-    {
-      std::lock_guard lock(mutex_);
-      to_lay_out_.push_back(std::move(filling_));
-    }
-    work_ready_.notify_one();
+    to_lay_out_.push(std::move(filling_));
     ++in_flight_;
     // Rows that are ready go in at once; the import never gets more than
     // kBatchesInFlight batches ahead of the thread.
-    while (in_flight_ >= kBatchesInFlight || batch_ready()) append_next_batch();
-  }
-
-  bool batch_ready() {
-    std::lock_guard lock(mutex_);
-    return !laid_out_.empty();
+    while (in_flight_ >= kBatchesInFlight || !laid_out_.empty()) append_next_batch();
   }
 
   // Waits for the oldest batch in flight and appends its rows to cr.dbf.
   void append_next_batch() {
-    std::unique_ptr<ReferenceBatch> batch;
-    {
-      std::unique_lock lock(mutex_);
-      batch_laid_out_.wait(lock, [&] { return !laid_out_.empty(); });
-      batch = std::move(laid_out_.front());
-      laid_out_.pop_front();
-    }
+    std::unique_ptr<ReferenceBatch> batch = laid_out_.take();
     --in_flight_;
     if (batch->failure) std::rethrow_exception(batch->failure);
     select_area(kReferenceArea);
@@ -211,12 +178,8 @@ class ReferenceRows::Maker {
   std::vector<std::unique_ptr<ReferenceBatch>> spares_;
   std::size_t in_flight_ = 0;  // handed over and not yet appended
 
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable batch_laid_out_;
-  std::deque<std::unique_ptr<ReferenceBatch>> to_lay_out_;
-  std::deque<std::unique_ptr<ReferenceBatch>> laid_out_;
-  bool stopping_ = false;
+  BatchQueue<ReferenceBatch> to_lay_out_{kBatchesInFlight};
+  BatchQueue<ReferenceBatch> laid_out_{kBatchesInFlight};
   std::thread thread_;
 };
 
