@@ -22,11 +22,13 @@ namespace wosnet {
 
 namespace {
 
-// Enough documents that handing a batch over costs little beside its rows,
-// few enough that the lines and rows are still in the processor's cache when
-// the thread and then the writer take them.
-constexpr std::size_t kDocumentsPerBatch = 8;
-constexpr std::size_t kBatchesInFlight = 16;
+// Enough documents that handing a batch over costs little beside its rows:
+// each hand-over wakes the thread, and then the writer, and on a virtual
+// machine a wake-up costs tens of microseconds (eight documents a batch
+// spent a tenth of the import's thread there). About a megabyte of rows a
+// batch, a few batches in flight.
+constexpr std::size_t kDocumentsPerBatch = 64;
+constexpr std::size_t kBatchesInFlight = 8;
 
 // The text of one reference from the current row: all its cut pieces and a
 // DOI number on the next line are joined. Leaves the current row on the last
