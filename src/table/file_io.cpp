@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include "table/write_behind.h"
 
@@ -83,12 +85,21 @@ FileDescriptor FileSystem::open_or_create(const std::string& name) {
   return fd;
 }
 
+// The kernel may let go of a killed program's files a little after the
+// program is gone (a table it had mapped stayed locked for tens of
+// milliseconds after a kill, with transparent huge pages on): a run started
+// right after such a kill waits that long before it reports the file in use.
+constexpr auto lingering_lock_wait = std::chrono::seconds(1);
+constexpr auto lock_retry_pause = std::chrono::milliseconds(5);
+
 bool FileSystem::lock_exclusive(FileDescriptor fd) {
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  const auto give_up = std::chrono::steady_clock::now() + lingering_lock_wait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(lock_retry_pause);
+  }
 }
 
 std::int64_t FileSystem::read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) {

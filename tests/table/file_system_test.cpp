@@ -2,13 +2,16 @@
 // link at the name is replaced, a folder, FIFO or device refused without
 // waiting), and the file system held in memory behaves as the disk does.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,32 @@ class InMemory : public ::testing::Test {
   MemoryFileSystem memory_;
   FileSystem* previous_;
 };
+
+// A killed run's lock may stay a few milliseconds after the run is gone: a
+// lock that is let go within the wait is taken, one held on is reported.
+TEST(FileLocks, ALockLetGoWithinTheWaitIsTakenOneHeldOnIsNot) {
+  ScratchFolder scratch;
+  write_bytes("held.dbf", "rows");
+  FileSystem& disk = file_system();
+  const int holder = ::open("held.dbf", O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  std::thread let_go([holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(holder);
+  });
+  const FileDescriptor waiting = disk.open_existing("held.dbf", true);
+  EXPECT_TRUE(disk.lock_exclusive(waiting));
+  let_go.join();
+
+  const FileDescriptor second = disk.open_existing("held.dbf", true);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(disk.lock_exclusive(second));
+  EXPECT_EQ(errno, EWOULDBLOCK);  // read as "in use by another program"
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  disk.close(second);
+  disk.close(waiting);
+}
 
 TEST_F(InMemory, TablesIndexesAndPlainFilesLiveInMemoryOnly) {
   make_table("t", {{"nr", "C", 8, 0}, {"note", "M", 10, 0}});
