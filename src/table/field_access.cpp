@@ -168,6 +168,19 @@ void write_field(FieldRef field, std::string_view text) {
   put_text_in_row(table.change_row(), layout, text);
 }
 
+std::optional<std::uint32_t> store_memo_blocks(MemoBlocks& blocks) { return current_table().store_memo_blocks(blocks); }
+
+void write_memo_block(FieldRef field, std::optional<std::uint32_t> block) {
+  Table& table = current_table();
+  const dbf::FieldLayout& layout = field_at(table, field);
+  if (table.at_end()) return;
+  if (layout.type != 'M') {
+    report_and_go_on(FailureKind::data_type, layout.name);
+    return;
+  }
+  table.write_memo_block(layout, block);
+}
+
 void write_field(FieldRef field, const Number& number) {
   Table& table = current_table();
   const dbf::FieldLayout& layout = field_at(table, field);

@@ -11,10 +11,47 @@ namespace wosnet {
 namespace {
 
 constexpr std::size_t pending_limit = 1 << 20;
+// Laid-out texts this large go to the file as they are; smaller ones join
+// the pending stores, as texts stored one by one would.
+constexpr std::size_t blocks_written_alone = pending_limit / 4;
 constexpr std::size_t first_pending_capacity = 1 << 16;
 constexpr std::size_t read_chunk = 4096;
 
+// Puts a text and its two end bytes at `at` of `buffer`, where the next free
+// block begins: a gap before it is filled with zeros, and the text may cover
+// the end bytes of the text before, when those ran into its block.
+void put_text_at(std::string& buffer, std::size_t at, std::string_view text) {
+  if (at >= buffer.size()) {
+    // The usual case: the text follows the last one; only the rest of its block is filled.
+    buffer.append(at - buffer.size(), '\0');
+    buffer.append(text);
+    buffer.append(2, dbt::text_end);
+    return;
+  }
+  const std::size_t needed = at + text.size() + 2;
+  if (buffer.size() < needed) buffer.resize(needed, '\0');
+  std::memcpy(buffer.data() + at, text.data(), text.size());
+  buffer[at + text.size()] = dbt::text_end;
+  buffer[at + text.size() + 1] = dbt::text_end;
+}
+
+std::uint32_t blocks_of(std::string_view text) {
+  return static_cast<std::uint32_t>(dbt::blocks_for(static_cast<std::int64_t>(text.size())));
+}
+
 }  // namespace
+
+std::uint32_t MemoBlocks::add_text(std::string_view text) {
+  const std::uint32_t block = blocks_;
+  put_text_at(bytes_, static_cast<std::size_t>(block) * dbt::block_size, text);
+  blocks_ += blocks_of(text);
+  return block;
+}
+
+void MemoBlocks::clear() {
+  bytes_.clear();
+  blocks_ = 0;
+}
 
 std::string MemoFile::name_for(std::string_view table_file_name) {
   std::size_t slash = table_file_name.find_last_of('/');
@@ -90,16 +127,13 @@ std::string MemoFile::read_text(std::uint32_t block) {
   return text;
 }
 
-std::uint32_t MemoFile::store_text(std::string_view text) {
-  std::uint32_t block = next_free_;
-  std::int64_t offset = static_cast<std::int64_t>(block) * dbt::block_size;
+void MemoFile::make_pending_reach(std::int64_t offset, std::size_t size) {
   std::int64_t pending_end = pending_start_ + static_cast<std::int64_t>(pending_.size());
   if (!pending_.empty() && (offset < pending_start_ || offset > pending_end + static_cast<std::int64_t>(pending_limit))) {
     if (!write_pending()) fail_write(file_.name());
   }
   if (pending_.empty()) pending_start_ = offset;
-  std::size_t at = static_cast<std::size_t>(offset - pending_start_);
-  std::size_t needed = at + text.size() + 2;
+  std::size_t needed = static_cast<std::size_t>(offset - pending_start_) + size;
   // A small first buffer, then one growth to the flush size, not a copy at
   // every doubling (the buffer handed back by the writer may be a small one).
   if (pending_.capacity() < needed) {
@@ -107,22 +141,41 @@ std::uint32_t MemoFile::store_text(std::string_view text) {
                                                                           : pending_limit + pending_limit / 4;
     pending_.reserve(std::max(needed, next));
   }
-  if (at >= pending_.size()) {
-    // The usual case: the text follows the last one; only the rest of its block is filled.
-    pending_.append(at - pending_.size(), '\0');
-    pending_.append(text);
-    pending_.append(2, dbt::text_end);
-  } else {
-    if (pending_.size() < needed) pending_.resize(needed, '\0');
-    std::memcpy(pending_.data() + at, text.data(), text.size());
-    pending_[at + text.size()] = dbt::text_end;
-    pending_[at + text.size() + 1] = dbt::text_end;
-  }
-  next_free_ = block + static_cast<std::uint32_t>(dbt::blocks_for(static_cast<std::int64_t>(text.size())));
+}
+
+std::uint32_t MemoFile::store_text(std::string_view text) {
+  std::uint32_t block = next_free_;
+  std::int64_t offset = static_cast<std::int64_t>(block) * dbt::block_size;
+  make_pending_reach(offset, text.size() + 2);
+  put_text_at(pending_, static_cast<std::size_t>(offset - pending_start_), text);
+  next_free_ = block + blocks_of(text);
   header_changed_ = true;
   // The header waits for the close: writing it here would wait for the texts.
   if (pending_.size() >= pending_limit && !write_pending()) fail_write(file_.name());
   return block;
+}
+
+std::uint32_t MemoFile::store_blocks(MemoBlocks& blocks) {
+  const std::uint32_t first = next_free_;
+  if (blocks.empty()) return first;
+  const std::int64_t offset = static_cast<std::int64_t>(first) * dbt::block_size;
+  const std::size_t size = blocks.bytes_.size();
+  if (size < blocks_written_alone) {
+    make_pending_reach(offset, size);
+    const std::size_t at = static_cast<std::size_t>(offset - pending_start_);
+    // The first text may cover the end bytes of the text before it.
+    if (pending_.size() < at + size) pending_.resize(at + size, '\0');
+    std::memcpy(pending_.data() + at, blocks.bytes_.data(), size);
+  } else {
+    if (!write_pending()) fail_write(file_.name());
+    if (!file_.write_taking(blocks.bytes_, 0, size, offset)) fail_write(file_.name());
+    written_size_ = std::max(written_size_, offset + static_cast<std::int64_t>(size));
+  }
+  next_free_ = first + blocks.blocks_;
+  header_changed_ = true;
+  blocks.clear();
+  if (pending_.size() >= pending_limit && !write_pending()) fail_write(file_.name());
+  return first;
 }
 
 bool MemoFile::write_pending() {

@@ -13,6 +13,23 @@
 
 namespace wosnet {
 
+// Texts laid out as a memo file stores them, in a buffer of their own whose
+// first byte begins a block: made away from any file (on any thread), then
+// stored together by MemoFile::store_blocks.
+class MemoBlocks {
+ public:
+  // Lays out a non-empty text at the next free block and returns that block,
+  // counted from the buffer's first.
+  std::uint32_t add_text(std::string_view text);
+  bool empty() const { return blocks_ == 0; }
+  void clear();
+
+ private:
+  friend class MemoFile;
+  std::string bytes_;
+  std::uint32_t blocks_ = 0;  // the next free block
+};
+
 class MemoFile {
  public:
   MemoFile() = default;
@@ -35,6 +52,10 @@ class MemoFile {
   std::string read_text(std::uint32_t block);
   // Stores a non-empty text at the next free block and returns that block.
   std::uint32_t store_text(std::string_view text);
+  // Stores laid-out texts from the next free block on and returns that block
+  // (where their block 0 went); `blocks` is left empty. A large buffer is
+  // written as it is, without a copy. Raises "Write error".
+  std::uint32_t store_blocks(MemoBlocks& blocks);
   // Writes collected stores and the header; raises "Write error".
   void flush();
   // Flushes and closes; raises "Write error".
@@ -46,6 +67,9 @@ class MemoFile {
 
  private:
   MemoFile(File file, std::uint32_t next_free, std::int64_t size);
+  // Makes the pending bytes start at or before `offset` and reach it: the
+  // stores collected so far are written first when they cannot.
+  void make_pending_reach(std::int64_t offset, std::size_t size);
   bool write_pending();
   bool write_header();
   // Reads file bytes as they will be after the pending stores are written.

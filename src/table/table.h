@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +21,8 @@
 #include "table/value.h"
 
 namespace wosnet {
+
+class MemoBlocks;
 
 // A field's value: a text (C and M fields) or a number (N fields).
 using Value = std::variant<Text, Number>;
@@ -108,6 +111,13 @@ void write_field(std::string_view name, const std::string& text);
 void write_field(FieldRef field, const std::string& text);
 void write_field(std::string_view name, const char* text);
 void write_field(FieldRef field, const char* text);
+
+// Memo texts laid out beforehand (MemoBlocks, table/memo.h) stored in the
+// current table's memo file at once: returns the block their block 0 went
+// to, nullopt when the table has no memo file. `blocks` is left empty.
+std::optional<std::uint32_t> store_memo_blocks(MemoBlocks& blocks);
+// Points a memo field of the current row at a text stored so; nullopt blanks it.
+void write_memo_block(FieldRef field, std::optional<std::uint32_t> block);
 
 // --- Structure tables, creation, copies ----------------------------------
 

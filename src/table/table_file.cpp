@@ -284,6 +284,24 @@ void Table::write_memo(const dbf::FieldLayout& field, std::string_view text) {
   put_block_number(bytes + field.offset, memo_.store_text(text));
 }
 
+std::optional<std::uint32_t> Table::store_memo_blocks(MemoBlocks& blocks) {
+  if (!memo_.is_open()) {
+    blocks.clear();
+    return std::nullopt;
+  }
+  return memo_.store_blocks(blocks);
+}
+
+void Table::write_memo_block(const dbf::FieldLayout& field, std::optional<std::uint32_t> block) {
+  char* bytes = change_row();
+  if (bytes == nullptr) return;
+  if (!block || !memo_.is_open()) {
+    std::memset(bytes + field.offset, ' ', static_cast<std::size_t>(field.width));
+    return;
+  }
+  put_block_number(bytes + field.offset, *block);
+}
+
 // --- Whole table -------------------------------------------------------------
 
 void Table::visit_rows(const RowVisitor& visit) {

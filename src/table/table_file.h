@@ -85,6 +85,11 @@ class Table {
   // --- Memo fields of the current row ---
   std::string read_memo(const dbf::FieldLayout& field);
   void write_memo(const dbf::FieldLayout& field, std::string_view text);
+  // Stores texts laid out beforehand (MemoFile::store_blocks); nullopt, and
+  // `blocks` left empty, without a memo file.
+  std::optional<std::uint32_t> store_memo_blocks(MemoBlocks& blocks);
+  // Points a memo field of the current row at a stored text; nullopt blanks it.
+  void write_memo_block(const dbf::FieldLayout& field, std::optional<std::uint32_t> block);
   // The text a memo field holds in a row's bytes (raises "Corruption detected").
   std::string memo_text_of(const char* row_bytes, const dbf::FieldLayout& field);
 

@@ -1,8 +1,11 @@
 // Memo files: block arithmetic, reading back, and the rebuild by pack.
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "table/memo.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -110,6 +113,65 @@ TEST_F(CoreTable, EmptyTextLeavesTheFileUnchanged) {
   EXPECT_EQ(read_text("ab"), "");
   close_table();
   EXPECT_EQ(read_bytes("core.dbt"), before);
+}
+
+// A text and its two end bytes where block `block` begins, zeros before it.
+void put_stored_text(std::string& file, std::size_t block, const std::string& text) {
+  const std::string stored = text + "\x1A\x1A";
+  if (file.size() < 512 * block + stored.size()) file.resize(512 * block + stored.size(), '\0');
+  file.replace(512 * block, stored.size(), stored);
+}
+
+// Texts laid out away from the table land as texts stored one by one would:
+// a small buffer among the pending stores, a large one written as it is,
+// the blocks of both counted on from the next free one.
+TEST_F(CoreTable, TextsLaidOutApartLandAsTextsStoredOneByOne) {
+  const std::string a(100, 'a'), b(511, 'b'), c(10, 'c'), d(5, 'd'), e(1, 'e');
+  const std::string x(500, 'x');
+  append_row();
+  write_field("ab", a);  // block 1
+
+  MemoBlocks few;
+  EXPECT_EQ(few.add_text(b), 0u);
+  EXPECT_EQ(few.add_text(c), 1u);  // over b's second end byte
+  EXPECT_EQ(store_memo_blocks(few), std::optional<std::uint32_t>(2));
+  EXPECT_TRUE(few.empty());
+  append_row();
+  write_memo_block(field_ref("ab"), 2 + 1);
+  EXPECT_EQ(read_text("ab"), c);
+
+  append_row();
+  write_field("ab", d);  // block 4
+
+  MemoBlocks many;  // 300 KB: more than the pending stores take
+  for (std::uint32_t i = 0; i < 600; ++i) EXPECT_EQ(many.add_text(x), i);
+  EXPECT_EQ(store_memo_blocks(many), std::optional<std::uint32_t>(5));
+  append_row();
+  write_memo_block(field_ref("ab"), 5 + 599);
+  append_row();
+  write_field("ab", e);  // block 605
+  append_row();
+  write_memo_block(field_ref("ab"), std::nullopt);
+  close_table();
+
+  std::string expected = memo_header(606);
+  put_stored_text(expected, 1, a);
+  put_stored_text(expected, 2, b);
+  put_stored_text(expected, 3, c);
+  put_stored_text(expected, 4, d);
+  for (std::size_t block = 5; block <= 604; ++block) put_stored_text(expected, block, x);
+  put_stored_text(expected, 605, e);
+  EXPECT_EQ(read_bytes("core.dbt"), expected);
+  const std::string dbf = read_bytes("core.dbf");
+  EXPECT_EQ(memo_field(dbf, 1), "         1");
+  EXPECT_EQ(memo_field(dbf, 2), "         3");
+  EXPECT_EQ(memo_field(dbf, 3), "         4");
+  EXPECT_EQ(memo_field(dbf, 4), "       604");
+  EXPECT_EQ(memo_field(dbf, 5), "       605");
+  EXPECT_EQ(memo_field(dbf, 6), "          ");
+  open_table("core");
+  go_to_row(4);
+  EXPECT_EQ(read_text("ab"), x);
 }
 
 TEST_F(CoreTable, ManyStoresBeyondTheWriteBuffer) {
