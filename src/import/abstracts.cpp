@@ -33,10 +33,15 @@ File replaced_file(const std::string& name) {
 
 }  // namespace
 
-std::string abstract_line(std::string_view record_number, std::string_view abstract) {
-  std::string line(record_number);
+void put_abstract_line(std::string& line, std::string_view record_number, std::string_view abstract) {
+  line.assign(record_number);
   line += "| ";
   line += trim_right_view(abstract);
+}
+
+std::string abstract_line(std::string_view record_number, std::string_view abstract) {
+  std::string line;
+  put_abstract_line(line, record_number, abstract);
   return line;
 }
 
@@ -97,7 +102,10 @@ AbstractLines::~AbstractLines() {
 
 void AbstractLines::write(std::string_view record_number, std::string_view abstract) {
   if (!sorts_after_blank(trim_right_view(abstract))) return;
-  const std::string line = abstract_line(record_number, abstract);
+  // One buffer for every line: an abstract's line is too long for the
+  // allocator's per-thread cache, and the import's threads share its arena.
+  std::string& line = line_;
+  put_abstract_line(line, record_number, abstract);
   // Line output reaches temp.txt only while the print switch is on; off
   // between the lines, no other output of the import can reach it.
   set_print_switch(true);

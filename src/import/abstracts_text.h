@@ -13,6 +13,8 @@ namespace wosnet {
 // The line of one document with an abstract: the stored record number (8
 // characters, blank-padded), "| " and the abstract without trailing blanks.
 std::string abstract_line(std::string_view record_number, std::string_view abstract);
+// The same line into `line`, whose buffer is kept.
+void put_abstract_line(std::string& line, std::string_view record_number, std::string_view abstract);
 
 // abstract.txt is temp.txt as a copy in 512-byte blocks leaves it: without
 // its first two bytes (the line break line output writes before the first
@@ -64,6 +66,7 @@ class AbstractLines {
 
  private:
   AbstractCopy copy_;
+  std::string line_;
   bool finished_ = false;
 };
 

@@ -24,7 +24,19 @@ DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) {}
 DocumentImport::~DocumentImport() = default;
 
 void DocumentImport::import_document(DocumentLines& lines) {
-  const std::string& record = parts_->core.import(lines, ++sequence_);
+  import_other_parts(lines, parts_->core.import(lines, ++sequence_));
+}
+
+void DocumentImport::import_document(DocumentLines& lines, const AbstractVersions& abstract,
+                                     std::optional<std::uint32_t> first_block) {
+  import_other_parts(lines, parts_->core.import(lines, ++sequence_, abstract, first_block));
+}
+
+std::optional<std::uint32_t> DocumentImport::store_abstract_versions(MemoBlocks& blocks) {
+  return parts_->core.store_abstract_versions(blocks);
+}
+
+void DocumentImport::import_other_parts(DocumentLines& lines, const std::string& record) {
   parts_->addresses.import(lines, record);
   parts_->keywords.add_document(record, parts_->core.keyword_lists());
   parts_->abstracts.write(record, parts_->core.abstract());

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "import/abstract_versions.h"
 #include "import/tagged_rows.h"
 
 namespace wosnet {
@@ -29,6 +31,12 @@ class DocumentImport {
   // The references are laid out on another thread, which takes the lines:
   // `lines` is left cleared, holding an earlier document's buffer.
   void import_document(DocumentLines& lines);
+  // As above, for a document whose AB texts were laid out beforehand and
+  // stored from `first_block` on (store_abstract_versions).
+  void import_document(DocumentLines& lines, const AbstractVersions& abstract, std::optional<std::uint32_t> first_block);
+  // Stores the AB texts of documents to come in core.dbt at once; returns
+  // where their first block went. `blocks` is left empty.
+  std::optional<std::uint32_t> store_abstract_versions(MemoBlocks& blocks);
 
   // After the last document: closes the tables, temp.txt and abstract.txt.
   void finish_documents();
@@ -40,6 +48,9 @@ class DocumentImport {
 
  private:
   struct Parts;
+  // After the core.dbf row that gave `record`.
+  void import_other_parts(DocumentLines& lines, const std::string& record);
+
   std::unique_ptr<Parts> parts_;
   std::int64_t sequence_ = 0;
 };

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "import/abstract_versions.h"
+#include "import/field_join.h"
 #include "import/import_files.h"
 #include "import/link_names.h"
 #include "import/tagged_rows.h"
@@ -47,11 +50,17 @@ class KeywordLists {
 class CoreRows {
  public:
   explicit CoreRows(LinkNames& link_names);
+  // The AB texts of the documents to come, laid out beforehand: stored in
+  // core.dbt at once. Returns the block they start at, for import.
+  std::optional<std::uint32_t> store_abstract_versions(MemoBlocks& blocks);
   // Appends the document's core.dbf row: the single-line tags, the record
-  // number, the text fields joined over their continuation lines (a memo
-  // stores the joined value after every line), the list rows, and the own
-  // reference key from the first author and the stored PY, J9, VL and BP.
-  // Returns the record number as stored.
+  // number, the text fields joined over their continuation lines (the memo
+  // AB keeps the joined value after every line: `abstract`, stored from
+  // `first_block` on), the list rows, and the own reference key from the
+  // first author and the stored PY, J9, VL and BP. Returns the record number as stored.
+  const std::string& import(const DocumentLines& lines, std::int64_t sequence, const AbstractVersions& abstract,
+                            std::optional<std::uint32_t> first_block);
+  // As above, laying out and storing the document's AB texts first.
   const std::string& import(const DocumentLines& lines, std::int64_t sequence);
   // After import: the AB text as the memo gives it back (empty without one),
   // and the stored DE, ID and WC fields.
@@ -69,6 +78,11 @@ class CoreRows {
   void read_list(TaggedRows& rows, const List& list);
 
   LinkNames& link_names_;
+  // For a document whose AB texts were not laid out before.
+  AbstractLayout abstract_layout_;
+  MemoBlocks own_blocks_;
+  AbstractVersions own_abstract_;
+  FieldJoin join_;  // kept, with its buffer, from one field to the next
   std::vector<FieldRef> single_line_fields_;
   std::vector<FieldRef> text_fields_;
   FieldRef record_field_{}, own_key_field_{};

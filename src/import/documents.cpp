@@ -91,7 +91,7 @@ struct TextFieldTag {
   std::string_view tag;
   std::string_view field;
   JoinTrim trim;
-  std::size_t width;  // 0: the whole value (the memo AB)
+  std::size_t width;  // 0: the memo AB, laid out apart
 };
 
 constexpr std::array kTextFieldTags = std::to_array<TextFieldTag>({
@@ -109,14 +109,6 @@ constexpr std::size_t kNoTextField = kTextFieldTags.size();
 constexpr auto kTextFieldKeys = tag_keys_of(kTextFieldTags);
 
 std::size_t text_field_index(std::string_view tag) { return position_of_tag(kTextFieldKeys, tag); }
-
-void store_text_field(const TextFieldTag& tag, FieldRef field, const Text& value) {
-  if (tag.width == 0) {
-    write_field(field, std::string_view(value));
-  } else {
-    write_field(field, std::string_view(value).substr(0, tag.width));
-  }
-}
 
 constexpr std::array<std::string_view, 3> kListTables = {kAuthorTable, kFullNameTable, kEmailTable};
 constexpr std::array<std::uint32_t, 3> kListTags = {tag_key("AU "), tag_key("AF "), tag_key("EM ")};
@@ -151,7 +143,19 @@ CoreRows::CoreRows(LinkNames& link_names) : link_names_(link_names) {
   }
 }
 
+std::optional<std::uint32_t> CoreRows::store_abstract_versions(MemoBlocks& blocks) {
+  select_area(kCoreArea);
+  return store_memo_blocks(blocks);
+}
+
 const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t sequence) {
+  abstract_layout_.lay_out(lines, own_blocks_, own_abstract_);
+  const std::optional<std::uint32_t> first_block = store_abstract_versions(own_blocks_);
+  return import(lines, sequence, own_abstract_, first_block);
+}
+
+const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t sequence,
+                                    const AbstractVersions& abstract, std::optional<std::uint32_t> first_block) {
   record_ = record_number(sequence);
   TagValues values;
   read_document_values(lines, values);
@@ -170,12 +174,17 @@ const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t seq
 
   first_author_.clear();
   link_names_.start_document();
-  abstract_.clear();
   for (std::string& list : keyword_lists_) list.clear();
   TaggedRows rows(lines);
   read_text_fields_and_lists(rows);
 
   select_area(kCoreArea);
+  if (abstract.present) {
+    const bool stored = first_block && abstract.last_block;
+    write_memo_block(text_fields_[kAbstractField],
+                     stored ? std::optional<std::uint32_t>(*first_block + *abstract.last_block) : std::nullopt);
+  }
+  abstract_ = abstract.value;
   write_field(own_key_field_,
               std::string_view(own_reference_key(first_author_, stored_value(values, "PY "), stored_value(values, "J9 "),
                                                  stored_value(values, "VL "), stored_value(values, "BP "))));
@@ -197,25 +206,27 @@ void CoreRows::read_text_fields_and_lists(TaggedRows& rows) {
   }
 }
 
-// Reads the field whose tagged line is the current row, with its
-// continuation lines, storing the joined value after every line (so a memo
-// keeps every intermediate version in its file) until the value reaches
-// kJoinedTextLimit. Returns on the first row that is not a continuation line.
+// Reads the text field whose tagged line is the current row, with its
+// continuation lines, until the value reaches kJoinedTextLimit, and stores
+// the joined value (a character field keeps only the last). The memo AB was
+// laid out before (AbstractLayout): its rows are passed over.
+// Returns on the first row that is not a continuation line.
 void CoreRows::read_text_field(TaggedRows& rows, std::size_t index) {
+  if (index == kAbstractField) {
+    rows.next();
+    while (rows.is_continuation() && !rows.at_end()) rows.next();
+    return;
+  }
   const TextFieldTag& tag = kTextFieldTags[index];
-  const FieldRef field = text_fields_[index];
-  select_area(kCoreArea);
-  FieldJoin join = start_field_join(rows.data());
-  store_text_field(tag, field, join.value);
+  FieldJoin& join = join_;
+  restart_field_join(join, rows.data());
   rows.next();
   while (rows.is_continuation() && !rows.at_end()) {
-    if (join.value.size() < kJoinedTextLimit) {
-      join_continuation(join, rows.data(), tag.trim);
-      store_text_field(tag, field, join.value);
-    }
+    if (join.value.size() < kJoinedTextLimit) join_continuation(join, rows.data(), tag.trim);
     rows.next();
   }
-  if (index == kAbstractField) abstract_ = join.value;
+  select_area(kCoreArea);
+  write_field(text_fields_[index], std::string_view(join.value).substr(0, tag.width));
   for (std::size_t list = 0; list < kKeywordFields.size(); ++list) {
     if (index == kKeywordFields[list]) keyword_lists_[list].assign(join.value, 0, std::min(join.value.size(), tag.width));
   }

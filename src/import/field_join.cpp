@@ -44,10 +44,17 @@ void remove_markers_and_blank(Text& text, std::size_t from, std::optional<std::s
 }  // namespace
 
 FieldJoin start_field_join(std::string_view data) {
-  FieldJoin join{Text(data), std::nullopt};
+  FieldJoin join;
+  restart_field_join(join, data);
+  return join;
+}
+
+void restart_field_join(FieldJoin& join, std::string_view data) {
+  join.value.assign(data);
+  join.cut_length.reset();
+  join.clean_before = 0;
   const std::size_t marker = cut_marker_position(data);
   if (marker != std::string_view::npos) join.cut_length = marker;
-  return join;
 }
 
 // The value is joined in place: a long abstract's many cut lines would

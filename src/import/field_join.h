@@ -39,6 +39,9 @@ struct FieldJoin {
 
 // The value after the tagged line: its data as it stands.
 FieldJoin start_field_join(std::string_view data);
+// The same into `join`, keeping its buffer: a long field's value is too long
+// for the allocator's per-thread cache, and the import's threads share its arena.
+void restart_field_join(FieldJoin& join, std::string_view data);
 // The value after one more continuation line.
 void join_continuation(FieldJoin& join, std::string_view data, JoinTrim trim);
 

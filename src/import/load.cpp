@@ -8,6 +8,8 @@
 // them (see loaded_lines.h); the load on its own reads data2.txt through a
 // large buffer.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -73,8 +75,9 @@ void load_and_import_documents() {
     batch = &loaded.next();
     select_area(kDataArea);
     append_stored_rows(batch->rows);
+    const std::optional<std::uint32_t> first_block = import.store_abstract_versions(batch->abstract_blocks);
     for (std::size_t document = 0; document < batch->completed; ++document) {
-      import.import_document(batch->documents[document]);
+      import.import_document(batch->documents[document], batch->abstracts[document], first_block);
     }
     progress_step(batch->input_behind);
   } while (!batch->last);

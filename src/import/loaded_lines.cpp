@@ -48,22 +48,33 @@ void LoadedRowLayout::add(std::string& rows, const LoadedLine& line) const {
   layout_.put_text(row, data_, line.data);
 }
 
-LoadedLines::LoadedLines(RewrittenText& text, const LoadedRowLayout& layout, bool own_thread)
+LoadedLines::LoadedLines(RewrittenText& text, const LoadedRowLayout& layout, bool own_threads)
     : text_(text), lines_(text, kLoadedLineWidth), layout_(layout), current_(std::make_unique<LoadedBatch>()) {
-  if (!own_thread) return;
+  if (!own_threads) return;
   for (std::size_t batch = 0; batch < kBatchesAhead; ++batch) spare_.push(std::make_unique<LoadedBatch>());
-  thread_ = start_quiet_thread([this] { make_batches(); });
+  rows_thread_ = start_quiet_thread([this] { make_rows(); });
+  try {
+    documents_thread_ = start_quiet_thread([this] { make_documents(); });
+  } catch (...) {
+    // No destructor runs for this object: the first thread stops here.
+    stop_threads();
+    throw;
+  }
 }
 
-LoadedLines::~LoadedLines() {
-  if (!thread_.joinable()) return;
+LoadedLines::~LoadedLines() { stop_threads(); }
+
+void LoadedLines::stop_threads() {
   spare_.stop();
-  thread_.join();
+  rows_made_.stop();
+  if (rows_thread_.joinable()) rows_thread_.join();
+  if (documents_thread_.joinable()) documents_thread_.join();
 }
 
 LoadedBatch& LoadedLines::next() {
-  if (!thread_.joinable()) {
-    fill(*current_);
+  if (!rows_thread_.joinable()) {
+    fill_rows(*current_);
+    gather_documents(*current_);
     return *current_;
   }
   spare_.push(std::move(current_));
@@ -72,56 +83,88 @@ LoadedBatch& LoadedLines::next() {
 }
 
 void LoadedLines::report_failure() const {
-  if (failure_) std::rethrow_exception(failure_);
+  if (rows_failure_) std::rethrow_exception(rows_failure_);
+  if (documents_failure_) std::rethrow_exception(documents_failure_);
   text_.report_failure();
 }
 
-void LoadedLines::fill(LoadedBatch& batch) {
+void LoadedLines::fill_rows(LoadedBatch& batch) {
   batch.rows.clear();
-  batch.completed = 0;
-  batch.final_document = false;
   batch.last = false;
+  batch.text_ended = false;
   try {
     while (batch.rows.size() < kBatchBytes) {
       if (!lines_.next(line_)) {
         batch.last = true;
-        // A document open at a failure is left out, as the import stops there.
-        if (!lines_.failed() && documents_.finish()) {
-          take_document(batch);
-          --batch.completed;
-          batch.final_document = true;
-        }
+        batch.text_ended = !lines_.failed();
         break;
       }
-      add_line(batch);
+      layout_.add(batch.rows, split_loaded_line(line_));
     }
   } catch (...) {
     // Reported after the rows before it have gone in.
-    failure_ = std::current_exception();
+    rows_failure_ = std::current_exception();
     batch.last = true;
   }
   batch.input_behind = text_.input_behind();
 }
 
-void LoadedLines::add_line(LoadedBatch& batch) {
-  const LoadedLine line = split_loaded_line(line_);
-  layout_.add(batch.rows, line);
-  if (documents_.add_row(line.tag, line.data)) take_document(batch);
+// The documents the batch's rows complete, gathered from the rows as stored
+// (as the import of data.dbf on its own would read them).
+void LoadedLines::gather_documents(LoadedBatch& batch) {
+  batch.completed = 0;
+  batch.final_document = false;
+  batch.abstract_blocks.clear();
+  try {
+    const std::size_t row_length = layout_.row_length();
+    for (std::size_t at = 0; at + row_length <= batch.rows.size(); at += row_length) {
+      const LoadedLine row = layout_.stored(batch.rows.data() + at);
+      if (documents_.add_row(row.tag, row.data)) take_document(batch);
+    }
+    // A document open at a failure is left out, as the import stops there.
+    if (batch.text_ended && documents_.finish()) take_final_document(batch);
+  } catch (...) {
+    // The documents completed before it go in, then it is reported.
+    documents_failure_ = std::current_exception();
+    batch.final_document = false;
+    batch.last = true;
+  }
 }
 
 // The gatherer's completed document goes to the batch, which gives it a
-// cleared buffer in exchange.
+// cleared buffer in exchange, and its AB texts are laid out.
 void LoadedLines::take_document(LoadedBatch& batch) {
-  if (batch.completed == batch.documents.size()) batch.documents.emplace_back();
-  std::swap(documents_.lines(), batch.documents[batch.completed]);
+  move_gathered_document(batch);
+  if (batch.completed == batch.abstracts.size()) batch.abstracts.emplace_back();
+  abstract_layout_.lay_out(batch.documents[batch.completed], batch.abstract_blocks, batch.abstracts[batch.completed]);
   ++batch.completed;
 }
 
-void LoadedLines::make_batches() {
+void LoadedLines::take_final_document(LoadedBatch& batch) {
+  move_gathered_document(batch);
+  batch.final_document = true;
+}
+
+void LoadedLines::move_gathered_document(LoadedBatch& batch) {
+  if (batch.completed == batch.documents.size()) batch.documents.emplace_back();
+  std::swap(documents_.lines(), batch.documents[batch.completed]);
+}
+
+void LoadedLines::make_rows() {
   for (bool last = false; !last;) {
     std::unique_ptr<LoadedBatch> batch = spare_.take();
     if (!batch) return;  // the import stopped
-    fill(*batch);
+    fill_rows(*batch);
+    last = batch->last;
+    rows_made_.push(std::move(batch));
+  }
+}
+
+void LoadedLines::make_documents() {
+  for (bool last = false; !last;) {
+    std::unique_ptr<LoadedBatch> batch = rows_made_.take();
+    if (!batch) return;  // the import stopped
+    gather_documents(*batch);
     last = batch->last;
     ready_.push(std::move(batch));
   }

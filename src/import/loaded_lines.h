@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "import/abstract_versions.h"
 #include "import/batch_queue.h"
 #include "import/tagged_rows.h"
 #include "table/row_layout.h"
@@ -45,6 +46,9 @@ class LoadedRowLayout {
   static LoadedRowLayout of_current_table();
   // Adds the line's row at the end of `rows`.
   void add(std::string& rows, const LoadedLine& line) const;
+  std::size_t row_length() const { return layout_.row_length(); }
+  // The tag and the data of a row as stored.
+  LoadedLine stored(const char* row) const { return {layout_.stored(row, tag_), layout_.stored(row, data_)}; }
 
  private:
   RowLayout layout_;
@@ -56,18 +60,26 @@ struct LoadedBatch {
   // The first `completed` hold the documents these rows completed, in order.
   std::vector<DocumentLines> documents;
   std::size_t completed = 0;
-  // After the last row of the text: the document it ends, at documents[completed].
+  // The AB texts of the completed documents, laid out one document after
+  // another; abstracts[i] places those of documents[i].
+  MemoBlocks abstract_blocks;
+  std::vector<AbstractVersions> abstracts;
+  // After the last row of the text: the document it ends, at
+  // documents[completed], its AB texts not laid out (it goes in after the
+  // end of the text is settled).
   bool final_document = false;
   bool last = false;              // no batch follows
+  bool text_ended = false;        // last, and the text was read to its end
   std::int64_t input_behind = 0;  // bytes of data.txt the rows came from, for the progress
 };
 
 class LoadedLines {
  public:
-  // Reads `text` from its start; it must outlive this. With `own_thread`
+  // Reads `text` from its start; it must outlive this. With `own_threads`
   // (only where the file system reads in the background) the batches are
-  // made ahead on a thread of their own.
-  LoadedLines(RewrittenText& text, const LoadedRowLayout& layout, bool own_thread);
+  // made ahead: their rows on one thread, their documents from those rows
+  // on another.
+  LoadedLines(RewrittenText& text, const LoadedRowLayout& layout, bool own_threads);
   ~LoadedLines();
   LoadedLines(const LoadedLines&) = delete;
   LoadedLines& operator=(const LoadedLines&) = delete;
@@ -83,25 +95,34 @@ class LoadedLines {
 
  private:
   static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
-  static constexpr std::size_t kBatchesAhead = 3;
+  static constexpr std::size_t kBatchesAhead = 8;
 
-  void fill(LoadedBatch& batch);
-  void add_line(LoadedBatch& batch);
+  void fill_rows(LoadedBatch& batch);
+  void gather_documents(LoadedBatch& batch);
   void take_document(LoadedBatch& batch);
-  void make_batches();
+  void take_final_document(LoadedBatch& batch);
+  void move_gathered_document(LoadedBatch& batch);
+  void make_rows();
+  void make_documents();
+  void stop_threads();
 
   RewrittenText& text_;
   SdfLineReader lines_;
   LoadedRowLayout layout_;
   DocumentGatherer documents_;
+  AbstractLayout abstract_layout_;
   std::string line_;
-  std::exception_ptr failure_;  // set before the last batch is handed over
+  // Each set before the last batch is handed over by the thread that sets it.
+  std::exception_ptr rows_failure_;
+  std::exception_ptr documents_failure_;
 
   std::unique_ptr<LoadedBatch> current_;  // the batch the import holds
   // Each with room for every batch, so that a hand-over never needs memory.
-  BatchQueue<LoadedBatch> ready_{kBatchesAhead + 1};
   BatchQueue<LoadedBatch> spare_{kBatchesAhead + 1};
-  std::thread thread_;
+  BatchQueue<LoadedBatch> rows_made_{kBatchesAhead + 1};
+  BatchQueue<LoadedBatch> ready_{kBatchesAhead + 1};
+  std::thread rows_thread_;
+  std::thread documents_thread_;
 };
 
 }  // namespace wosnet

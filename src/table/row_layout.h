@@ -29,6 +29,11 @@ class RowLayout {
   // does not fit (the field then holds asterisks, and write_field would have
   // reported "Data width error").
   bool put_number(char* row, FieldRef field, const Number& number) const;
+  // The stored bytes of a field in `row`, as read_stored gives them.
+  std::string_view stored(const char* row, FieldRef ref) const {
+    const dbf::FieldLayout& layout = field(ref);
+    return {row + layout.offset, static_cast<std::size_t>(layout.width)};
+  }
 
  private:
   const dbf::FieldLayout& field(FieldRef ref) const { return fields_.at(static_cast<std::size_t>(ref.position - 1)); }
