@@ -79,12 +79,17 @@ LoadedBatch& LoadedLines::next() {
   }
   spare_.push(std::move(current_));
   current_ = ready_.take();
+  // The documents stopped before the rows: the rows' thread stops too, so
+  // that nothing reads the text any more once the import reports.
+  if (current_->last && documents_failure_) stop_threads();
   return *current_;
 }
 
 void LoadedLines::report_failure() const {
-  if (rows_failure_) std::rethrow_exception(rows_failure_);
+  // A failure of the documents ended the batches first; the rows' thread may
+  // have failed after it, in batches the import never took.
   if (documents_failure_) std::rethrow_exception(documents_failure_);
+  if (rows_failure_) std::rethrow_exception(rows_failure_);
   text_.report_failure();
 }
 

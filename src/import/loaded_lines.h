@@ -95,7 +95,7 @@ class LoadedLines {
 
  private:
   static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
-  static constexpr std::size_t kBatchesAhead = 8;
+  static constexpr std::size_t kBatchesAhead = 3;
 
   void fill_rows(LoadedBatch& batch);
   void gather_documents(LoadedBatch& batch);

@@ -28,7 +28,7 @@ namespace {
 // spent a tenth of the import's thread there). About a megabyte of rows a
 // batch, a few batches in flight.
 constexpr std::size_t kDocumentsPerBatch = 64;
-constexpr std::size_t kBatchesInFlight = 8;
+constexpr std::size_t kBatchesInFlight = 4;
 
 // The text of one reference from the current row: all its cut pieces and a
 // DOI number on the next line are joined. Leaves the current row on the last
