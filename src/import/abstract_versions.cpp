@@ -4,8 +4,6 @@ namespace wosnet {
 
 namespace {
 
-constexpr std::string_view kAbstractTag = "AB ";
-
 void add_version(const Text& value, MemoBlocks& blocks, AbstractVersions& versions) {
   // The memo stores no empty text: the field is blanked instead.
   if (std::string_view(value).empty()) {

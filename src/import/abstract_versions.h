@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "import/field_join.h"
 #include "import/tagged_rows.h"
 #include "table/memo.h"
 
 namespace wosnet {
+
+inline constexpr std::string_view kAbstractTag = "AB ";
 
 struct AbstractVersions {
   bool present = false;  // the document has an AB line

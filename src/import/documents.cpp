@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "import/abstract_versions.h"
 #include "import/document_parts.h"
 #include "import/field_join.h"
 #include "import/import_files.h"
@@ -125,7 +126,7 @@ std::int32_t stored_author_number(FieldRef field) { return static_cast<std::int3
 }  // namespace
 
 CoreRows::CoreRows(LinkNames& link_names) : link_names_(link_names) {
-  static_assert(kTextFieldTags[kAbstractField].tag == "AB ");
+  static_assert(kTextFieldTags[kAbstractField].tag == kAbstractTag);
   static_assert(kTextFieldTags[kKeywordFields[0]].tag == "DE " && kTextFieldTags[kKeywordFields[1]].tag == "ID " &&
                 kTextFieldTags[kKeywordFields[2]].tag == "WC ");
   select_area(kCoreArea);

@@ -40,7 +40,7 @@ LoadedRowLayout open_emptied_loaded_table() {
   return LoadedRowLayout::of_current_table();
 }
 
-bool lines_on_own_thread() { return file_system().reads_in_background() && processors_to_spare(); }
+bool lines_on_own_threads() { return file_system().reads_in_background() && processors_to_spare(); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void load_and_import_documents() {
   set_exclusive(true);
   RewrittenText text;
   DocumentImport import;
-  LoadedLines loaded(text, open_emptied_loaded_table(), lines_on_own_thread());
+  LoadedLines loaded(text, open_emptied_loaded_table(), lines_on_own_threads());
   progress_total(text.input_size());
   LoadedBatch* batch = nullptr;
   do {

@@ -52,9 +52,10 @@ LoadedLines::LoadedLines(RewrittenText& text, const LoadedRowLayout& layout, boo
     : text_(text), lines_(text, kLoadedLineWidth), layout_(layout), current_(std::make_unique<LoadedBatch>()) {
   if (!own_threads) return;
   for (std::size_t batch = 0; batch < kBatchesAhead; ++batch) spare_.push(std::make_unique<LoadedBatch>());
-  rows_thread_ = start_quiet_thread([this] { make_rows(); });
+  rows_thread_ = start_quiet_thread([this] { pass_on_batches(spare_, &LoadedLines::fill_rows, rows_made_); });
   try {
-    documents_thread_ = start_quiet_thread([this] { make_documents(); });
+    documents_thread_ =
+        start_quiet_thread([this] { pass_on_batches(rows_made_, &LoadedLines::gather_documents, ready_); });
   } catch (...) {
     // No destructor runs for this object: the first thread stops here.
     stop_threads();
@@ -155,23 +156,16 @@ void LoadedLines::move_gathered_document(LoadedBatch& batch) {
   std::swap(documents_.lines(), batch.documents[batch.completed]);
 }
 
-void LoadedLines::make_rows() {
+// One thread's part of the batches: each taken from `from`, made by `make`
+// and handed on to `to`, up to the last batch or a stop of `from`.
+void LoadedLines::pass_on_batches(BatchQueue<LoadedBatch>& from, void (LoadedLines::*make)(LoadedBatch&),
+                                  BatchQueue<LoadedBatch>& to) {
   for (bool last = false; !last;) {
-    std::unique_ptr<LoadedBatch> batch = spare_.take();
+    std::unique_ptr<LoadedBatch> batch = from.take();
     if (!batch) return;  // the import stopped
-    fill_rows(*batch);
+    (this->*make)(*batch);
     last = batch->last;
-    rows_made_.push(std::move(batch));
-  }
-}
-
-void LoadedLines::make_documents() {
-  for (bool last = false; !last;) {
-    std::unique_ptr<LoadedBatch> batch = rows_made_.take();
-    if (!batch) return;  // the import stopped
-    gather_documents(*batch);
-    last = batch->last;
-    ready_.push(std::move(batch));
+    to.push(std::move(batch));
   }
 }
 

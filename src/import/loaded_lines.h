@@ -102,8 +102,8 @@ class LoadedLines {
   void take_document(LoadedBatch& batch);
   void take_final_document(LoadedBatch& batch);
   void move_gathered_document(LoadedBatch& batch);
-  void make_rows();
-  void make_documents();
+  void pass_on_batches(BatchQueue<LoadedBatch>& from, void (LoadedLines::*make)(LoadedBatch&),
+                       BatchQueue<LoadedBatch>& to);
   void stop_threads();
 
   RewrittenText& text_;
