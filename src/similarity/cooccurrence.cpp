@@ -1,7 +1,9 @@
 #include "similarity/cooccurrence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/progress.h"
@@ -50,29 +52,50 @@ std::int64_t whole_count(const Number& value) {
   return value.is_float ? std::llround(value.floating) : value.integer;
 }
 
-// Blanks, possibly ending in one 0: how nearly every cell of the matrix reads.
-bool is_zero_or_blank(std::string_view stored) {
-  if (stored.empty()) return true;
-  const std::size_t last = stored.size() - 1;
-  if (stored[last] != ' ' && stored[last] != '0') return false;
-  return stored.find_first_not_of(' ') >= last;
+// Whether the bytes are all blanks and zeros, as nearly every cell of the
+// matrix is: they read as the count 0 however they stand. ' ' and '0' differ
+// only in bit 0x10, which the mask clears; eight bytes are looked at a time.
+bool only_blanks_and_zeros(std::string_view bytes) {
+  constexpr std::uint64_t kMask = 0xEFEFEFEFEFEFEFEFULL;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  std::uint64_t differ = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    differ |= (word & kMask) ^ kBlanks;
+  }
+  for (; at < bytes.size(); ++at) differ |= (static_cast<unsigned char>(bytes[at]) & 0xEFU) ^ 0x20U;
+  return differ == 0;
 }
 
-// A count cell as read_number gives it, with the zero cells recognised
-// without parsing them: they are most of the matrix.
-std::int64_t read_count(FieldRef field) {
-  const std::string_view stored = read_stored(field);
-  if (is_zero_or_blank(stored)) return 0;
-  return whole_count(text_to_number(stored));
+// The bytes of a span of the row, or fewer where the row ends first.
+std::string_view span_of(std::string_view row, std::size_t offset, std::size_t width) {
+  if (offset >= row.size()) return {};
+  return row.substr(offset, width);
 }
 
 }  // namespace
 
-void add_current_row(OccurrenceTotals& totals, std::vector<Occurrence>& cells) {
+OccurrenceRowLayout::OccurrenceRowLayout() : cells(field_spans()) {
+  if (cells.empty()) return;
+  first = cells.front().offset;
+  end = cells.back().offset + cells.back().width;
+}
+
+void add_current_row(const OccurrenceRowLayout& layout, OccurrenceTotals& totals, std::vector<Occurrence>& cells) {
   cells.clear();
-  for (int j = 1; j <= totals.columns; ++j) {
-    const std::int64_t count = read_count(FieldRef{j});
-    if (count != 0) cells.push_back({j - 1, count});
+  const std::string_view row = stored_row_view();
+  // Most rows hold no count at all; only the cells of the others are read.
+  if (layout.end <= layout.first || only_blanks_and_zeros(span_of(row, layout.first, layout.end - layout.first))) {
+    return;
+  }
+  const auto columns = std::min(static_cast<std::size_t>(totals.columns), layout.cells.size());
+  for (std::size_t j = 0; j < columns; ++j) {
+    const std::string_view stored = span_of(row, layout.cells[j].offset, layout.cells[j].width);
+    if (only_blanks_and_zeros(stored)) continue;
+    const std::int64_t count = whole_count(text_to_number(stored));
+    if (count != 0) cells.push_back({static_cast<int>(j), count});
   }
   add_document(totals, cells);
 }

@@ -6,10 +6,12 @@
 // the number of documents.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "table/table.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -36,10 +38,18 @@ std::int64_t cooccurrence(const OccurrenceTotals& totals, int i, int j);
 
 // --- On the tables -----------------------------------------------------------
 
-// Adds the current row of the current table (a row of the occurrence matrix,
-// every field a count, as many fields as the totals have columns) as one
-// document; `cells` is scratch space kept between rows.
-void add_current_row(OccurrenceTotals& totals, std::vector<Occurrence>& cells);
+// Where the counts lie in the rows of the current table (the occurrence
+// matrix, every field a count): resolved once for all of its rows.
+struct OccurrenceRowLayout {
+  OccurrenceRowLayout();
+  std::vector<FieldSpan> cells;
+  std::size_t first = 0;  // the bytes of all the cells: [first, end)
+  std::size_t end = 0;
+};
+
+// Adds the current row of the current table (as many fields as the totals
+// have columns) as one document; `cells` is scratch space kept between rows.
+void add_current_row(const OccurrenceRowLayout& layout, OccurrenceTotals& totals, std::vector<Occurrence>& cells);
 
 // Fills the current table (coocc.dbf, one blank row per column): row i,
 // field j gets co(i, j) for every i != j in row and field order; the

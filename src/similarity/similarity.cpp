@@ -66,10 +66,11 @@ CopiedMatrix copy_occurrence_matrix() {
   CopiedMatrix matrix;
   matrix.totals = make_occurrence_totals(field_count());
   std::vector<Occurrence> cells;
+  const OccurrenceRowLayout layout;
   progress_total(row_count());
   copy_rows("matrix2.dbf", [&] {
     progress_step(++matrix.rows);
-    add_current_row(matrix.totals, cells);
+    add_current_row(layout, matrix.totals, cells);
   });
   open_table("matrix2.dbf");
   append_row();

@@ -226,11 +226,21 @@ File File::open(const std::string& name, bool writable, bool exclusive) {
   return File(fd, name);
 }
 
+namespace {
+
+// Empties the file unless it is empty already: ext4 writes a file out when
+// it is closed after being truncated to nothing (so that replacing a file's
+// contents survives a crash), which for a new table of gigabytes would start
+// all of its writeback on the thread that closes it.
+bool empty_file(FileSystem& system, FileDescriptor fd) { return system.size(fd) == 0 || system.truncate(fd, 0); }
+
+}  // namespace
+
 File File::create(const std::string& name, bool exclusive) {
   FileSystem& system = file_system();
   FileDescriptor fd = system.open_or_create(name);
   if (fd < 0) return File(-1, name);
-  if ((exclusive && !system.lock_exclusive(fd)) || !system.truncate(fd, 0)) {
+  if ((exclusive && !system.lock_exclusive(fd)) || !empty_file(system, fd)) {
     system.close(fd);
     return File(-1, name);
   }

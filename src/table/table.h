@@ -10,6 +10,7 @@
 // (file_io.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -72,6 +73,8 @@ bool is_deleted();  // the current row's deletion mark
 // few fields: one prepared row copied, then those fields written.
 std::string stored_row();
 void put_stored_row(std::string_view bytes);
+// stored_row without a copy: valid until the row pointer moves or the row changes.
+std::string_view stored_row_view();
 // Appends rows laid out as the current table stores them (whole rows, their
 // deletion marks first; see row_layout.h), written from `rows` itself without
 // a copy: `rows` is left a buffer of unspecified size and contents, to be
@@ -80,6 +83,13 @@ void append_stored_rows(std::string& rows);
 
 int field_count();
 Text field_name(int position);
+// Where a field's bytes lie in a stored row (the deletion mark is byte 0).
+struct FieldSpan {
+  std::size_t offset = 0;
+  std::size_t width = 0;
+};
+// The current table's fields' spans, in field order.
+std::vector<FieldSpan> field_spans();
 
 // Resolves a field name (leading white space skipped, case folded, trailing
 // blanks removed). A missing field raises "Variable does not exist".

@@ -153,6 +153,11 @@ std::string stored_row() {
   return std::string(table.row(), static_cast<std::size_t>(table.row_length()));
 }
 
+std::string_view stored_row_view() {
+  const Table& table = current_table();
+  return {table.row(), static_cast<std::size_t>(table.row_length())};
+}
+
 void put_stored_row(std::string_view bytes) {
   Table& table = current_table();
   char* row = table.change_row();

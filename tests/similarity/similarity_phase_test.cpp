@@ -270,6 +270,26 @@ TEST_F(SimilarityPhase, SumOfSquaresTooWideForItsFieldIsReportedAndReadsAsZero) 
   EXPECT_EQ(stored_cells("cosine.dbf").at(1).at(0), "  0.000000");
 }
 
+// Cells as another program may have stored them: whatever holds only blanks
+// and zeros counts 0; any other text counts with the number it reads as.
+TEST_F(SimilarityPhase, CellsOfBlanksAndZerosCountNothingOtherCellsTheirNumber) {
+  write_similarity_inputs(3, {});
+  select_area(1);
+  open_table("matrix.dbf");
+  for (const std::string row : {" 000000     0  0 0 ", "  0.00  1.6      0", " 0 0 0      3 +2   ", "   12       1     1"}) {
+    append_row();
+    put_stored_row(row);
+  }
+  close_table();
+  run("N");
+  // counts: (0, 0, 0), (0, 2, 0), (0, 3, 2), (12, 1, 1)
+  const auto coocc = stored_cells("coocc.dbf");
+  EXPECT_EQ(coocc[0][1], "    12");  // 12 * 1
+  EXPECT_EQ(coocc[0][2], "    12");  // 12 * 1
+  EXPECT_EQ(coocc[1][2], "     7");  // 3 * 2 + 1 * 1
+  EXPECT_EQ(stored_cells("matrix2.dbf").back(), (std::vector<std::string>{"   144", "    14", "     5"}));
+}
+
 TEST_F(SimilarityPhase, VertexOfAVariableNameThatIsNoFieldTakesTheColumnAtItsPosition) {
   write_similarity_inputs(2, {{1, 1}, {0, 2}}, {"Gent, Belgium", "Lille, France"});
   select_area(1);

@@ -82,6 +82,40 @@ TEST(CreatedFiles, TablesAreNotOpenedForWritingThroughALink) {
   EXPECT_TRUE(File::open("link.dbf", false, false).is_open());
 }
 
+// The disk's file calls, counting the truncations.
+class CountedTruncations : public FileSystem {
+ public:
+  bool truncate(FileDescriptor fd, std::int64_t size) override {
+    ++truncations;
+    return FileSystem::truncate(fd, size);
+  }
+  int truncations = 0;
+};
+
+// ext4 writes a file emptied by truncation out when it is closed: a created
+// file is truncated only when it holds bytes, and is empty in every case.
+TEST(CreatedFiles, OnlyAFileWithBytesIsTruncatedEveryOneIsLeftEmpty) {
+  struct Case {
+    const char* name;
+    const char* before;  // nullptr: no file of that name
+    int truncations;
+  };
+  const Case cases[] = {{"new.dbf", nullptr, 0}, {"empty.dbf", "", 0}, {"old.dbf", "rows of a run before", 1}};
+  ScratchFolder scratch;
+  CountedTruncations counted;
+  FileSystem* previous = install_file_system(&counted);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.before != nullptr) write_bytes(c.name, c.before);
+    counted.truncations = 0;
+    File file = File::create(c.name, true);
+    ASSERT_TRUE(file.is_open());
+    EXPECT_EQ(file.size(), 0);
+    EXPECT_EQ(counted.truncations, c.truncations);
+  }
+  install_file_system(previous);
+}
+
 // The memory file system in use for the whole table layer.
 class InMemory : public ::testing::Test {
  protected:
