@@ -3,10 +3,13 @@
 // and cities.txt.
 #include "cities/city_vocabulary.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "cities/city_network.h"
+#include "cities/label_groups.h"
 #include "console/console.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
@@ -27,36 +30,24 @@ Text variable_name(std::int64_t n) { return "v" + std::to_string(n); }
 
 namespace {
 
-// Sizes of the runs of equal labels, walking the current table in the order
-// of its label index.
-std::vector<std::int64_t> label_group_sizes(FieldRef country) {
-  std::vector<std::int64_t> sizes;
-  Text label;
-  for (go_top(); !at_end(); skip_rows(1)) {
-    const std::string_view current = read_stored(country);
-    if (sizes.empty() || !exact_equals(current, label)) {
-      sizes.push_back(0);
-      label = current;
-    }
-    ++sizes.back();
-  }
-  return sizes;
-}
-
 // Marks every row of the groups that fall below a threshold.
 void mark_rare_labels(const Number& vthresh, const Number& voccur) {
   const FieldRef country = field_ref("country");
   const double vperc = threshold_count(row_count(), vthresh);
   // Every group counts at least 1, so thresholds of 1 or less remove nothing.
   if (vperc <= 1 && voccur.as_double() <= 1) return;
-  const std::vector<std::int64_t> sizes = label_group_sizes(country);
-  go_top();
-  for (std::int64_t size : sizes) {
-    const bool kept = label_group_kept(size, vperc, voccur);
-    for (std::int64_t i = 0; i < size; ++i) {
-      if (!kept) mark_deleted();
-      skip_rows(1);
-    }
+  const LabelGroups groups = label_groups_in_order(country);
+  std::vector<std::int64_t> rare_rows;
+  for (std::size_t group = 0; group < groups.count(); ++group) {
+    if (label_group_kept(static_cast<std::int64_t>(groups.size_of(group)), vperc, voccur)) continue;
+    const auto first = groups.rows.begin() + static_cast<std::ptrdiff_t>(groups.starts[group]);
+    rare_rows.insert(rare_rows.end(), first, first + static_cast<std::ptrdiff_t>(groups.size_of(group)));
+  }
+  // In physical order the marks reach the file a window of rows at a time.
+  std::sort(rare_rows.begin(), rare_rows.end());
+  for (const std::int64_t row : rare_rows) {
+    go_to_row(row);
+    mark_deleted();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "cities/city_network.h"
 #include "cities/city_vocabulary.h"
+#include "cities/label_groups.h"
 #include "cities/spss_labels.h"
 #include "console/console.h"
 #include "console/progress.h"
@@ -58,17 +59,17 @@ struct AddressCells {
 AddressCells collect_address_cells() {
   const FieldRef country = field_ref("country");
   const FieldRef record_number = field_ref("nr");
+  std::vector<std::int64_t> documents;  // per row, from row 1
+  const LabelGroups groups =
+      label_groups_in_order(country, [&] { documents.push_back(document_sequence_number(read_stored(record_number))); });
   AddressCells result;
-  Text label;
-  for (go_top(); !at_end(); skip_rows(1)) {
-    const std::string_view current = read_stored(country);
-    if (result.label_groups == 0 || !exact_equals(current, label)) {
-      ++result.label_groups;
-      label = current;
+  result.label_groups = static_cast<std::int64_t>(groups.count());
+  for (std::size_t group = 0; group < groups.count(); ++group) {
+    for (std::size_t at = groups.starts[group]; at < groups.starts[group + 1]; ++at) {
+      const std::int64_t document = documents[static_cast<std::size_t>(groups.rows[at] - 1)];
+      result.highest_document = std::max(result.highest_document, document);
+      if (document > 0) result.cells.push_back({document, static_cast<std::int64_t>(group) + 1});
     }
-    const std::int64_t document = document_sequence_number(read_stored(record_number));
-    result.highest_document = std::max(result.highest_document, document);
-    if (document > 0) result.cells.push_back({document, result.label_groups});
   }
   std::sort(result.cells.begin(), result.cells.end(), [](const AddressCell& a, const AddressCell& b) {
     return a.document < b.document;

@@ -159,6 +159,9 @@ void empty_table();
 void create_index(std::string_view file_name, std::string_view key_expression);
 void set_unique(bool on);  // applies to indexes created from now on
 void clear_indexes();      // back to physical order; the pointer stays
+// The current table's row numbers in the order go_top and skip_rows walk
+// them (its controlling index's, else physical), without reading the rows.
+std::vector<std::int64_t> rows_in_order();
 // Opens an index file built over the table's current rows; it controls the
 // order (and the pointer goes to its first entry) only when none does yet.
 void open_index(std::string_view file_name);

@@ -218,6 +218,20 @@ void Table::skip_steps(std::int64_t count) {
   }
 }
 
+std::vector<std::int64_t> Table::rows_in_order() {
+  write_back();
+  std::vector<std::int64_t> rows;
+  if (has_controlling_index()) {
+    const Index& index = controlling();
+    rows.reserve(static_cast<std::size_t>(index.size()));
+    for (std::int64_t position = 0; position < index.size(); ++position) rows.push_back(index.row_at(position));
+  } else {
+    rows.reserve(static_cast<std::size_t>(row_count()));
+    for (std::int64_t n = 1; n <= row_count(); ++n) rows.push_back(n);
+  }
+  return rows;
+}
+
 void Table::append_row() {
   write_back();
   appended_ = window_.append_row();

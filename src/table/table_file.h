@@ -103,6 +103,9 @@ class Table {
 
   // --- Indexes ---
   bool has_controlling_index() const { return controlling_ >= 0; }
+  // The row numbers in the order skipping walks them: the controlling
+  // index's order, or physical order without one (the pending change written back first).
+  std::vector<std::int64_t> rows_in_order();
   void create_index(const std::string& file_name, const std::string& expression, const KeyExpression& key,
                     int field_position, bool unique);
   void open_index(const std::string& file_name);

@@ -191,6 +191,8 @@ void create_index(std::string_view file_name, std::string_view key_expression) {
 
 void clear_indexes() { current_table().clear_indexes(); }
 
+std::vector<std::int64_t> rows_in_order() { return current_table().rows_in_order(); }
+
 void open_index(std::string_view file_name) { current_table().open_index(with_default_extension(file_name, ".ntx")); }
 
 bool seek_key(std::string_view search_text) {

@@ -1,0 +1,33 @@
+#include "cities/label_groups.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace wosnet {
+
+LabelGroups label_groups_in_order(FieldRef label, const RowAction& each_row) {
+  // Equal labels share a number, so that the walk in index order compares numbers.
+  std::vector<std::uint32_t> label_numbers;
+  std::unordered_map<std::string, std::uint32_t> numbers;
+  const std::int64_t count = row_count();
+  label_numbers.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t row = 1; row <= count; ++row) {
+    go_to_row(row);
+    const auto next = static_cast<std::uint32_t>(numbers.size());
+    label_numbers.push_back(numbers.try_emplace(std::string(read_stored(label)), next).first->second);
+    if (each_row) each_row();
+  }
+
+  LabelGroups groups;
+  groups.rows = rows_in_order();
+  for (std::size_t at = 0; at < groups.rows.size(); ++at) {
+    const std::uint32_t number = label_numbers[static_cast<std::size_t>(groups.rows[at] - 1)];
+    if (at == 0 || number != label_numbers[static_cast<std::size_t>(groups.rows[at - 1] - 1)]) {
+      groups.starts.push_back(at);
+    }
+  }
+  groups.starts.push_back(groups.rows.size());
+  return groups;
+}
+
+}  // namespace wosnet
