@@ -1,9 +1,11 @@
 #include "similarity/cooccurrence.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "console/console.h"
 #include "console/progress.h"
@@ -52,50 +54,62 @@ std::int64_t whole_count(const Number& value) {
   return value.is_float ? std::llround(value.floating) : value.integer;
 }
 
-// Whether the bytes are all blanks and zeros, as nearly every cell of the
-// matrix is: they read as the count 0 however they stand. ' ' and '0' differ
-// only in bit 0x10, which the mask clears; eight bytes are looked at a time.
-bool only_blanks_and_zeros(std::string_view bytes) {
+// Where in row[from, to) the first byte is that is neither a blank nor a
+// zero, or `to`. Cells of blanks and zeros, nearly all of the matrix, read as
+// the count 0 however they stand. ' ' and '0' differ only in bit 0x10,
+// which the mask clears; eight bytes are looked at a time.
+std::size_t first_count_byte(std::string_view row, std::size_t from, std::size_t to) {
   constexpr std::uint64_t kMask = 0xEFEFEFEFEFEFEFEFULL;
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  std::uint64_t differ = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 8);
-    differ |= (word & kMask) ^ kBlanks;
+  std::size_t at = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= to; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, row.data() + at, 8);
+      const std::uint64_t differ = (word & kMask) ^ kBlanks;
+      if (differ != 0) return at + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+    }
   }
-  for (; at < bytes.size(); ++at) differ |= (static_cast<unsigned char>(bytes[at]) & 0xEFU) ^ 0x20U;
-  return differ == 0;
+  for (; at < to; ++at) {
+    if ((static_cast<unsigned char>(row[at]) & 0xEFU) != 0x20U) return at;
+  }
+  return to;
 }
 
-// The bytes of a span of the row, or fewer where the row ends first.
-std::string_view span_of(std::string_view row, std::size_t offset, std::size_t width) {
-  if (offset >= row.size()) return {};
-  return row.substr(offset, width);
-}
+constexpr std::uint32_t kNoCell = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
 
 OccurrenceRowLayout::OccurrenceRowLayout() : cells(field_spans()) {
   if (cells.empty()) return;
   first = cells.front().offset;
-  end = cells.back().offset + cells.back().width;
+  end = first;
+  for (const FieldSpan& cell : cells) end = std::max(end, cell.offset + cell.width);
+  cell_at.assign(end - first, kNoCell);
+  for (std::size_t j = 0; j < cells.size(); ++j) {
+    for (std::size_t at = cells[j].offset; at < cells[j].offset + cells[j].width; ++at) {
+      if (at >= first) cell_at[at - first] = static_cast<std::uint32_t>(j);
+    }
+  }
 }
 
 void add_current_row(const OccurrenceRowLayout& layout, OccurrenceTotals& totals, std::vector<Occurrence>& cells) {
   cells.clear();
   const std::string_view row = stored_row_view();
-  // Most rows hold no count at all; only the cells of the others are read.
-  if (layout.end <= layout.first || only_blanks_and_zeros(span_of(row, layout.first, layout.end - layout.first))) {
-    return;
-  }
-  const auto columns = std::min(static_cast<std::size_t>(totals.columns), layout.cells.size());
-  for (std::size_t j = 0; j < columns; ++j) {
-    const std::string_view stored = span_of(row, layout.cells[j].offset, layout.cells[j].width);
-    if (only_blanks_and_zeros(stored)) continue;
-    const std::int64_t count = whole_count(text_to_number(stored));
-    if (count != 0) cells.push_back({static_cast<int>(j), count});
+  const std::size_t end = std::min(layout.end, row.size());
+  const auto columns = static_cast<std::size_t>(totals.columns);
+  // Only the cells that hold a byte other than a blank or a zero are read.
+  for (std::size_t at = first_count_byte(row, std::min(layout.first, end), end); at < end;
+       at = first_count_byte(row, at, end)) {
+    const std::uint32_t cell = layout.cell_at[at - layout.first];
+    if (cell == kNoCell) {
+      ++at;
+      continue;
+    }
+    const FieldSpan& span = layout.cells[cell];
+    const std::int64_t count = whole_count(text_to_number(row.substr(span.offset, std::min(span.width, end - span.offset))));
+    if (count != 0 && cell < columns) cells.push_back({static_cast<int>(cell), count});
+    at = span.offset + span.width;
   }
   add_document(totals, cells);
 }

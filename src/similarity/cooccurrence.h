@@ -45,6 +45,7 @@ struct OccurrenceRowLayout {
   std::vector<FieldSpan> cells;
   std::size_t first = 0;  // the bytes of all the cells: [first, end)
   std::size_t end = 0;
+  std::vector<std::uint32_t> cell_at;  // the cell of each of those bytes
 };
 
 // Adds the current row of the current table (as many fields as the totals
