@@ -230,8 +230,9 @@ namespace {
 
 // Empties the file unless it is empty already: ext4 writes a file out when
 // it is closed after being truncated to nothing (so that replacing a file's
-// contents survives a crash), which for a new table of gigabytes would start
-// all of its writeback on the thread that closes it.
+// contents survives a crash). For a table created, filled and closed in one
+// go, that started all of its writeback on the closing thread, which then
+// waited whenever the disk was busy.
 bool empty_file(FileSystem& system, FileDescriptor fd) { return system.size(fd) == 0 || system.truncate(fd, 0); }
 
 }  // namespace
