@@ -103,7 +103,10 @@ TEST(CreatedFiles, OnlyAFileWithBytesIsTruncatedEveryOneIsLeftEmpty) {
   const Case cases[] = {{"new.dbf", nullptr, 0}, {"empty.dbf", "", 0}, {"old.dbf", "rows of a run before", 1}};
   ScratchFolder scratch;
   CountedTruncations counted;
-  FileSystem* previous = install_file_system(&counted);
+  struct Installed {
+    FileSystem* previous;
+    ~Installed() { install_file_system(previous); }
+  } installed{install_file_system(&counted)};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.before != nullptr) write_bytes(c.name, c.before);
@@ -113,7 +116,6 @@ TEST(CreatedFiles, OnlyAFileWithBytesIsTruncatedEveryOneIsLeftEmpty) {
     EXPECT_EQ(file.size(), 0);
     EXPECT_EQ(counted.truncations, c.truncations);
   }
-  install_file_system(previous);
 }
 
 // The memory file system in use for the whole table layer.
