@@ -1,6 +1,8 @@
 #include "cities/label_groups.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace wosnet {
@@ -8,13 +10,15 @@ namespace wosnet {
 LabelGroups label_groups_in_order(FieldRef label, const RowAction& each_row) {
   // Equal labels share a number, so that the walk in index order compares numbers.
   std::vector<std::uint32_t> label_numbers;
-  std::unordered_map<std::string, std::uint32_t> numbers;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> numbers;
   const std::int64_t count = row_count();
   label_numbers.reserve(static_cast<std::size_t>(count));
   for (std::int64_t row = 1; row <= count; ++row) {
     go_to_row(row);
-    const auto next = static_cast<std::uint32_t>(numbers.size());
-    label_numbers.push_back(numbers.try_emplace(std::string(read_stored(label)), next).first->second);
+    const std::string_view text = read_stored(label);
+    auto known = numbers.find(text);
+    if (known == numbers.end()) known = numbers.emplace(std::string(text), static_cast<std::uint32_t>(numbers.size())).first;
+    label_numbers.push_back(known->second);
     if (each_row) each_row();
   }
 

@@ -25,6 +25,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "table/value.h"
+
 namespace wosnet {
 
 class LinkNames {
@@ -69,11 +71,6 @@ class LinkNames {
     std::size_t first;  // in numbers_: the full-name links, then the short-name ones
     std::uint32_t full_count, short_count;
   };
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-
   void add_document_name(std::vector<DocumentName>& names, std::string_view name, std::int32_t author_number,
                          std::int64_t row);
   // The places of a document list, sorted by text and then row.

@@ -80,15 +80,17 @@ constexpr std::uint32_t kNoCell = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
 
-OccurrenceRowLayout::OccurrenceRowLayout() : cells(field_spans()) {
-  if (cells.empty()) return;
-  first = cells.front().offset;
+OccurrenceRowLayout::OccurrenceRowLayout() : fields(RowLayout::of_current_table()) {
+  const int count = fields.field_count();
+  if (count == 0) return;
+  first = fields.offset(FieldRef{1});
   end = first;
-  for (const FieldSpan& cell : cells) end = std::max(end, cell.offset + cell.width);
+  for (int j = 1; j <= count; ++j) end = std::max(end, fields.offset(FieldRef{j}) + fields.width(FieldRef{j}));
   cell_at.assign(end - first, kNoCell);
-  for (std::size_t j = 0; j < cells.size(); ++j) {
-    for (std::size_t at = cells[j].offset; at < cells[j].offset + cells[j].width; ++at) {
-      if (at >= first) cell_at[at - first] = static_cast<std::uint32_t>(j);
+  for (int j = 1; j <= count; ++j) {
+    const std::size_t from = fields.offset(FieldRef{j});
+    for (std::size_t at = std::max(from, first); at < from + fields.width(FieldRef{j}); ++at) {
+      cell_at[at - first] = static_cast<std::uint32_t>(j - 1);
     }
   }
 }
@@ -106,10 +108,11 @@ void add_current_row(const OccurrenceRowLayout& layout, OccurrenceTotals& totals
       ++at;
       continue;
     }
-    const FieldSpan& span = layout.cells[cell];
-    const std::int64_t count = whole_count(text_to_number(row.substr(span.offset, std::min(span.width, end - span.offset))));
+    const FieldRef field{static_cast<int>(cell) + 1};
+    const std::size_t from = layout.fields.offset(field);
+    const std::int64_t count = whole_count(text_to_number(row.substr(from, std::min(layout.fields.width(field), end - from))));
     if (count != 0 && cell < columns) cells.push_back({static_cast<int>(cell), count});
-    at = span.offset + span.width;
+    at = from + layout.fields.width(field);
   }
   add_document(totals, cells);
 }

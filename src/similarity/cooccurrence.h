@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "table/table.h"
+#include "table/row_layout.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -42,10 +42,10 @@ std::int64_t cooccurrence(const OccurrenceTotals& totals, int i, int j);
 // matrix, every field a count): resolved once for all of its rows.
 struct OccurrenceRowLayout {
   OccurrenceRowLayout();
-  std::vector<FieldSpan> cells;
+  RowLayout fields;
   std::size_t first = 0;  // the bytes of all the cells: [first, end)
   std::size_t end = 0;
-  std::vector<std::uint32_t> cell_at;  // the cell of each of those bytes
+  std::vector<std::uint32_t> cell_at;  // the cell (from 0) of each of those bytes
 };
 
 // Adds the current row of the current table (as many fields as the totals

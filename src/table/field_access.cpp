@@ -94,15 +94,6 @@ int field_count() {
   return static_cast<int>(current_table().fields().size());
 }
 
-std::vector<FieldSpan> field_spans() {
-  std::vector<FieldSpan> spans;
-  if (!area_in_use()) return spans;
-  for (const dbf::FieldLayout& field : current_table().fields()) {
-    spans.push_back({static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.width)});
-  }
-  return spans;
-}
-
 Text field_name(int position) {
   Table& table = current_table();
   if (position < 1 || position > static_cast<int>(table.fields().size())) return {};

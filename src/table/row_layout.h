@@ -20,6 +20,10 @@ class RowLayout {
   static RowLayout of_current_table();
 
   std::size_t row_length() const { return row_length_; }
+  int field_count() const { return static_cast<int>(fields_.size()); }
+  // Where a field's bytes begin in a row (the deletion mark is byte 0), and how many they are.
+  std::size_t offset(FieldRef ref) const { return static_cast<std::size_t>(field(ref).offset); }
+  std::size_t width(FieldRef ref) const { return static_cast<std::size_t>(field(ref).width); }
   // Adds a row of blanks (deletion mark included) at the end of `rows` and
   // returns it for filling; valid until `rows` grows again.
   char* add_blank_row(std::string& rows) const;
@@ -30,10 +34,7 @@ class RowLayout {
   // reported "Data width error").
   bool put_number(char* row, FieldRef field, const Number& number) const;
   // The stored bytes of a field in `row`, as read_stored gives them.
-  std::string_view stored(const char* row, FieldRef ref) const {
-    const dbf::FieldLayout& layout = field(ref);
-    return {row + layout.offset, static_cast<std::size_t>(layout.width)};
-  }
+  std::string_view stored(const char* row, FieldRef ref) const { return {row + offset(ref), width(ref)}; }
 
  private:
   const dbf::FieldLayout& field(FieldRef ref) const { return fields_.at(static_cast<std::size_t>(ref.position - 1)); }

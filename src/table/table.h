@@ -10,7 +10,6 @@
 // (file_io.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -83,13 +82,6 @@ void append_stored_rows(std::string& rows);
 
 int field_count();
 Text field_name(int position);
-// Where a field's bytes lie in a stored row (the deletion mark is byte 0).
-struct FieldSpan {
-  std::size_t offset = 0;
-  std::size_t width = 0;
-};
-// The current table's fields' spans, in field order.
-std::vector<FieldSpan> field_spans();
 
 // Resolves a field name (leading white space skipped, case folded, trailing
 // blanks removed). A missing field raises "Variable does not exist".

@@ -5,7 +5,9 @@
 // number of decimals, which decide how number_to_text writes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +76,12 @@ inline std::string_view first_bytes(std::string_view text, std::size_t count) {
 inline bool sorts_after_blank(std::string_view text) {
   return !text.empty() && static_cast<unsigned char>(text.front()) > 0x20;
 }
+// A hash of texts for maps keyed by Text that are searched with views,
+// without making a Text for each search (with std::equal_to<>).
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
 // text_to_number(text) is above 0, read without making the number.
 bool reads_as_positive_number(std::string_view text);
 

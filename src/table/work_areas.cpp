@@ -148,10 +148,7 @@ bool is_deleted() {
   return !table.at_end() && table.row()[0] == dbf::deleted_mark;
 }
 
-std::string stored_row() {
-  const Table& table = current_table();
-  return std::string(table.row(), static_cast<std::size_t>(table.row_length()));
-}
+std::string stored_row() { return std::string(stored_row_view()); }
 
 std::string_view stored_row_view() {
   const Table& table = current_table();
