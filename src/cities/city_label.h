@@ -14,6 +14,8 @@ constexpr int kCityLabelWidth = 80;
 // "UK" for a country that, upper-cased, begins with ENGLAND, SCOTLAND, WALES
 // or NORTH IRELAND; otherwise the country unchanged.
 Text fold_uk_country(std::string_view country);
+// The same as a view: "UK" or `country` itself.
+std::string_view folded_uk_country(std::string_view country);
 
 // The lower-case city label of one address: the city name cut out of the
 // address by the country-specific and general rules, ", ", the country

@@ -133,7 +133,9 @@ void copy_structure(std::string_view name) {
   copy->close();
 }
 
-void copy_rows(std::string_view name, const RowAction& after_each_row) {
+void copy_rows(std::string_view name, const RowAction& after_each_row) { copy_rows_changing(name, {}, after_each_row); }
+
+void copy_rows_changing(std::string_view name, const RowChange& change, const RowAction& after_each_row) {
   Table& source = current_table();
   std::unique_ptr<Table> copy = create_copy_of_layout(source, name);
   const std::size_t row_length = static_cast<std::size_t>(source.row_length());
@@ -149,6 +151,7 @@ void copy_rows(std::string_view name, const RowAction& after_each_row) {
       std::memset(row + field->offset, ' ', static_cast<std::size_t>(field->width));
       copy->write_memo(*field, source.read_memo(*field));
     }
+    if (change) change(row);
     if (after_each_row) after_each_row();
   }
   copy->close();

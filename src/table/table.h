@@ -134,6 +134,11 @@ using RowCondition = std::function<bool()>;
 // layout. With an action, calls it after each row's copy with that row of
 // the current table as the current row: one read of the rows for both.
 void copy_rows(std::string_view name, const RowAction& after_each_row = RowAction());
+// As copy_rows, with each copied row's bytes (laid out as RowLayout says)
+// handed to `change` before they are stored: a copy with some fields
+// rewritten in one pass.
+using RowChange = std::function<void(char* row)>;
+void copy_rows_changing(std::string_view name, const RowChange& change, const RowAction& after_each_row = RowAction());
 void for_each_row(const RowAction& action);
 void for_each_row(const RowAction& action, const RowCondition& condition);
 void locate_row(const RowCondition& condition);

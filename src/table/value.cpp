@@ -325,10 +325,8 @@ std::int64_t find_first(std::string_view needle, std::string_view text) {
 std::int64_t find_last(std::string_view needle, std::string_view text) {
   if (needle.empty() || needle.size() > text.size()) return 0;
   if (needle.size() == 1) {
-    for (std::size_t i = text.size(); i > 0; --i) {
-      if (text[i - 1] == needle[0]) return static_cast<std::int64_t>(i);
-    }
-    return 0;
+    const void* at = ::memrchr(text.data(), needle[0], text.size());
+    return at == nullptr ? 0 : static_cast<const char*>(at) - text.data() + 1;
   }
   const auto at = text.rfind(needle);
   return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
