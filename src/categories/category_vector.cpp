@@ -97,35 +97,48 @@ void write_vector_file() {
   open_echo_file("");
 }
 
-// The author text of a document's first row in au.dbf (area 2, indexed on
-// NR), or the empty text when it has none.
-Text first_author(std::string_view record_number, FieldRef author_nr, FieldRef author) {
+// The AU text of a document's first row in au.dbf (area 2, indexed on NR),
+// or the empty text when it has none; valid until area 2 moves.
+std::string_view first_author(std::string_view record_number, FieldRef author_nr, FieldRef author) {
   select_area(2);
   seek_key(record_number);
-  Text name;
-  if (exact_equals(read_text(author_nr), record_number)) name = read_text(author);
+  const std::string_view name = exact_equals(read_stored(author_nr), record_number) ? read_stored(author) : "";
   select_area(1);
   return name;
 }
 
-// One line of batch.txt: source|year|volume|page|first author|record number|
-Text document_key_line(FieldRef so, FieldRef j9, FieldRef py, FieldRef vl, FieldRef bp,
+void append_lower(std::string& line, std::string_view text) {
+  for (const char c : text) line += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The author without its commas, in lower case, without trailing blanks.
+void append_author(std::string& line, std::string_view author) {
+  const std::size_t start = line.size();
+  for (const char c : author) {
+    if (c != ',') line += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  while (line.size() > start && line.back() == ' ') line.pop_back();
+}
+
+// One line of batch.txt into `line`: source|year|volume|page|first author|record number|
+// The fields are core.dbf's C fields, read as stored.
+void document_key_line(std::string& line, FieldRef so, FieldRef j9, FieldRef py, FieldRef vl, FieldRef bp,
                        std::string_view record_number, std::string_view author) {
-  Text source = trim_right(read_text(so));
-  if (contains("&", source)) source = trim_right(read_text(j9));
-  Text line = trim_right(to_lower(source));
+  std::string_view source = trim_right_view(read_stored(so));
+  if (contains("&", source)) source = trim_right_view(read_stored(j9));
+  line.clear();
+  append_lower(line, source);
   line += '|';
-  line += trim_right_view(read_text(py));
+  line += trim_right_view(read_stored(py));
   line += '|';
-  line += trim_right_view(read_text(vl));
+  line += trim_right_view(read_stored(vl));
   line += '|';
-  line += trim_right_view(read_text(bp));
+  line += trim_right_view(read_stored(bp));
   line += '|';
-  line += trim_right_view(to_lower(replace_all(author, ",", "")));
+  append_author(line, author);
   line += '|';
   line += trim_right_view(record_number);
   line += '|';
-  return line;
 }
 
 // batch.txt: one line per row of core.dbf with its first author from au.dbf.
@@ -147,10 +160,11 @@ void write_document_key_list() {
   const FieldRef py = field_ref("PY");
   const FieldRef vl = field_ref("VL");
   const FieldRef bp = field_ref("BP");
+  std::string line;
   for (go_top(); !at_end(); skip_rows(1)) {
-    const Text record_number = read_text(nr);
-    const Text author_text = first_author(record_number, author_nr, author);
-    line_output(document_key_line(so, j9, py, vl, bp, record_number, author_text));
+    const std::string_view record_number = read_stored(nr);
+    document_key_line(line, so, j9, py, vl, bp, record_number, first_author(record_number, author_nr, author));
+    line_output(line);
   }
 
   set_echo_switch(false);

@@ -14,6 +14,7 @@
 #include <exception>
 #include <thread>
 
+#include "table/quiet_thread.h"
 #include "table/write_behind.h"
 
 namespace wosnet {
@@ -146,10 +147,38 @@ bool FileSystem::truncate(FileDescriptor fd, std::int64_t size) {
 
 bool FileSystem::close(FileDescriptor fd) { return ::close(fd) == 0; }
 
+namespace {
+
+// From this size on, freeing a removed file's page cache takes milliseconds.
+constexpr off_t kLargeFile = off_t{64} << 20;
+
+// The last reference to a file frees its pages: closed on a thread of its
+// own, so that the thread that removed the file goes on at once.
+void close_in_background(int fd) {
+  try {
+    start_quiet_thread([fd] { ::close(fd); }).detach();
+  } catch (...) {
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 bool FileSystem::remove(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  return ::unlink(name.c_str()) == 0;
+  const int held = S_ISREG(info.st_mode) && info.st_size >= kLargeFile
+                       ? ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                       : -1;
+  const bool removed = ::unlink(name.c_str()) == 0;
+  if (held >= 0) {
+    if (removed) {
+      close_in_background(held);
+    } else {
+      ::close(held);
+    }
+  }
+  return removed;
 }
 
 bool FileSystem::rename(const std::string& from, const std::string& to) {

@@ -38,6 +38,8 @@ class FileSystem {
   virtual std::int64_t size(FileDescriptor fd);  // -1 on failure
   virtual bool truncate(FileDescriptor fd, std::int64_t size);
   virtual bool close(FileDescriptor fd);
+  // Removes an entry that is not a directory. A large file's pages are freed
+  // on a thread of its own, after the name is gone.
   virtual bool remove(const std::string& name);
   virtual bool rename(const std::string& from, const std::string& to);
   // True for an existing entry of that name that is not a directory.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -116,6 +117,39 @@ TEST(CreatedFiles, OnlyAFileWithBytesIsTruncatedEveryOneIsLeftEmpty) {
     EXPECT_EQ(file.size(), 0);
     EXPECT_EQ(counted.truncations, c.truncations);
   }
+}
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// A large file is removed at once and its last reference closed later, on a
+// thread of its own: whatever the size, the name goes, a link's target stays,
+// and no descriptor is left open.
+TEST(RemovedFiles, EveryNameGoesAndNoDescriptorStaysOpen) {
+  ScratchFolder scratch;
+  write_bytes("small.txt", "a few bytes");
+  {
+    std::FILE* large = std::fopen("large.txt", "wb");
+    ASSERT_NE(large, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(large), off_t{200} << 20), 0);  // sparse: no disk space taken
+    std::fclose(large);
+  }
+  write_bytes("target.txt", "kept");
+  fs::create_symlink("target.txt", "link.txt");
+  const std::size_t before = open_descriptors();
+  FileSystem system;
+  for (const char* name : {"small.txt", "large.txt", "link.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(system.remove(name));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(name)));
+  }
+  EXPECT_FALSE(system.remove("large.txt"));
+  EXPECT_EQ(read_bytes("target.txt"), "kept");
+  for (int wait = 0; wait < 200 && open_descriptors() > before; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 // The memory file system in use for the whole table layer.
