@@ -13,7 +13,9 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "table/failure.h"
+#include "table/layer_failures.h"
 #include "table/plain_file.h"
+#include "table/row_layout.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -92,14 +94,19 @@ void create_matrix_table(const std::vector<VocabularyEntry>& vocabulary) {
 }
 
 // Appends the rows 1 to `rows` in one sequential pass: zeros everywhere but
-// in the cells of the addresses.
+// in the cells of the addresses. Most cells are zero: each row starts as a
+// copy of a row of zeros, the row's counts go in, and the rows reach the
+// table a batch at a time.
 void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells, std::int64_t columns) {
-  std::vector<FieldRef> fields;
-  for (std::int64_t j = 1; j <= columns; ++j) fields.push_back(FieldRef{static_cast<int>(j)});
+  constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  const RowLayout layout = RowLayout::of_current_table();
   std::vector<std::int64_t> counts(static_cast<std::size_t>(columns) + 1, 0);
-  const Number zero = integer_number(0);
   std::vector<std::int64_t> touched;
-  std::string zero_row;
+  std::string batch;
+  char* const zero_row = layout.add_blank_row(batch);
+  for (int j = 1; j <= columns; ++j) layout.put_number(zero_row, FieldRef{j}, integer_number(0));
+  const std::string zeros = batch;
+  batch.clear();
   auto next = cells.begin();
   progress_total(rows);
   for (std::int64_t document = 1; document <= rows; ++document) {
@@ -108,20 +115,28 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
     for (; next != cells.end() && next->document == document; ++next) {
       if (counts[static_cast<std::size_t>(next->column)]++ == 0) touched.push_back(next->column);
     }
-    append_row();
-    // Most cells are zero: the first row's zeros are written field by field
-    // and copied into every row after it; then the row's counts go in.
-    if (zero_row.empty()) {
-      for (const FieldRef field : fields) write_field(field, zero);
-      zero_row = stored_row();
-    } else {
-      put_stored_row(zero_row);
-    }
-    for (std::int64_t j : touched) {
-      write_field(fields[static_cast<std::size_t>(j - 1)], integer_number(counts[static_cast<std::size_t>(j)]));
+    batch += zeros;
+    char* const row = batch.data() + (batch.size() - zeros.size());
+    int too_wide = 0;  // the first column whose count does not fit
+    for (const std::int64_t j : touched) {
+      const FieldRef field{static_cast<int>(j)};
+      if (!layout.put_number(row, field, integer_number(counts[static_cast<std::size_t>(j)])) && too_wide == 0) {
+        too_wide = field.position;
+      }
       counts[static_cast<std::size_t>(j)] = 0;
     }
+    if (too_wide != 0) {
+      // Reported as the field's write reports it, with the row in the table.
+      append_stored_rows(batch);
+      batch.clear();
+      report_and_go_on(FailureKind::data_width, field_name(too_wide));
+    }
+    if (batch.size() >= kBatchBytes) {
+      append_stored_rows(batch);
+      batch.clear();
+    }
   }
+  append_stored_rows(batch);
 }
 
 // cs2.dbf holds every address, those removed by the thresholds included.
