@@ -2,6 +2,7 @@
 // and the whole-table operations (per-row evaluation, locate, pack).
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "table/field_values.h"
 #include "table/file_names.h"
@@ -133,6 +134,43 @@ void copy_structure(std::string_view name) {
   copy->close();
 }
 
+namespace {
+
+// Rows without memo fields are copied into a batch and handed to the copy a
+// megabyte at a time, without a pass through its row window. Rows copied
+// before a failure reach the copy all the same.
+void copy_plain_rows(Table& source, Table& copy, const RowChange& change, const RowAction& after_each_row) {
+  constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  const auto row_length = static_cast<std::size_t>(source.row_length());
+  std::string batch;
+  // The batch is empty while it is handed over: a failed hand-over is not tried again.
+  auto hand_over = [&] {
+    std::string taken;
+    taken.swap(batch);
+    copy.append_rows_taking(taken);
+    batch.swap(taken);
+    batch.clear();
+  };
+  try {
+    for (source.go_top(); !source.at_end(); source.skip(1)) {
+      batch.append(source.row(), row_length);
+      if (change) change(batch.data() + (batch.size() - row_length));
+      if (after_each_row) after_each_row();
+      if (batch.size() >= kBatchBytes) hand_over();
+    }
+    hand_over();
+  } catch (...) {
+    try {
+      if (!batch.empty()) hand_over();
+    } catch (...) {  // the failure already under way is the one reported
+    }
+    throw;
+  }
+  copy.close();
+}
+
+}  // namespace
+
 void copy_rows(std::string_view name, const RowAction& after_each_row) { copy_rows_changing(name, {}, after_each_row); }
 
 void copy_rows_changing(std::string_view name, const RowChange& change, const RowAction& after_each_row) {
@@ -142,6 +180,10 @@ void copy_rows_changing(std::string_view name, const RowChange& change, const Ro
   std::vector<const dbf::FieldLayout*> memo_fields;
   for (const dbf::FieldLayout& field : source.fields()) {
     if (field.type == 'M') memo_fields.push_back(&field);
+  }
+  if (memo_fields.empty()) {
+    copy_plain_rows(source, *copy, change, after_each_row);
+    return;
   }
   for (source.go_top(); !source.at_end(); source.skip(1)) {
     copy->append_row();

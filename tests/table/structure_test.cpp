@@ -201,6 +201,32 @@ TEST_F(MarkedRows, CopyRowsWithAnActionVisitsEachSourceRowAfterItsCopy) {
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(row_bytes("copy.dbf", row), expected[row - 1]) << row;
 }
 
+// The change rewrites the copy's row only; the source keeps its bytes.
+TEST_F(MarkedRows, CopyRowsChangingRewritesEachCopiedRowOnly) {
+  const std::string source_before = read_bytes("t.dbf");
+  copy_rows_changing("copy", [](char* row) { row[1] = static_cast<char>(row[1] - 'a' + 'A'); });
+  close_table();
+  const char* expected[] = {" B     1", "*A     2", " B     3", "*A     4", " C     5"};
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(row_bytes("copy.dbf", row), expected[row - 1]) << row;
+  EXPECT_EQ(read_bytes("t.dbf"), source_before);
+}
+
+// A copy stopped by its action keeps every row copied until then.
+TEST_F(MarkedRows, ACopyStoppedByItsActionKeepsTheRowsCopiedSoFar) {
+  struct Stop {};
+  int visited = 0;
+  EXPECT_THROW(copy_rows("copy",
+                         [&] {
+                           if (++visited == 3) throw Stop{};
+                         }),
+               Stop);
+  close_all_tables();
+  const std::string copy = read_bytes("copy.dbf");
+  EXPECT_EQ(u32_at(copy, 4), 3u);
+  const char* expected[] = {" b     1", "*a     2", " b     3"};
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(row_bytes("copy.dbf", row), expected[row - 1]) << row;
+}
+
 TEST_F(MarkedRows, PackRemovesMarkedRows) {
   pack_table();
   EXPECT_EQ(row_count(), 3);
