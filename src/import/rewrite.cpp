@@ -51,13 +51,28 @@ class ReadChunk {
   std::unique_ptr<char[]> bytes_ = std::make_unique_for_overwrite<char[]>(kFirstReadChunk);
 };
 
+// How far ahead of its reading the input is asked for. A run writes many
+// times the input's size: on a machine whose memory the run's files fill,
+// the input's pages not yet read are pushed out and would be read back from
+// the disk one read at a time, while the import waits.
+constexpr std::int64_t kInputAhead = std::int64_t{64} << 20;
+// Linux reads a hinted range only up to the device's read-ahead size per
+// hint (a few megabytes): the range goes in pieces of this size.
+constexpr std::int64_t kInputAskedPiece = std::int64_t{2} << 20;
+
 // data.txt, read in order through the file layer.
 struct Input {
   File file;
   std::int64_t offset = 0;
+  std::int64_t asked_to = 0;  // the input is asked for up to here
 
   // Reads up to `count` bytes; fewer only at the end of the input.
   std::size_t read(char* buffer, std::size_t count, int& error) {
+    asked_to = std::max(asked_to, offset);
+    while (asked_to < offset + kInputAhead) {
+      file.will_read(asked_to, kInputAskedPiece);
+      asked_to += kInputAskedPiece;
+    }
     errno = 0;
     const std::int64_t got = file.read_at(buffer, count, offset);
     if (got < 0) {

@@ -196,6 +196,10 @@ const char* FileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
   return data == MAP_FAILED ? nullptr : static_cast<const char*>(data);
 }
 
+void FileSystem::will_read(FileDescriptor fd, std::int64_t offset, std::int64_t size) {
+  ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_WILLNEED);
+}
+
 void FileSystem::unmap(const char* data, std::int64_t size) {
   if (data != nullptr) ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
 }
@@ -290,6 +294,10 @@ std::int64_t File::read_at(char* data, std::size_t size, std::int64_t offset) co
   if (fd_ < 0) return -1;
   settle_writes_over(offset, static_cast<std::int64_t>(size));
   return file_system().read_at(fd_, data, size, offset);
+}
+
+void File::will_read(std::int64_t offset, std::int64_t size) const {
+  if (fd_ >= 0 && size > 0) file_system().will_read(fd_, offset, size);
 }
 
 // A write the background writer cannot take (no memory left for its copy,

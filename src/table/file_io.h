@@ -48,6 +48,9 @@ class FileSystem {
   // (callers then read with read_at). Writes through write_at show in the map.
   virtual const char* map_for_reading(FileDescriptor fd, std::int64_t size);
   virtual void unmap(const char* data, std::int64_t size);
+  // A hint that the bytes [offset, offset + size) will be read soon: those
+  // no longer in memory are read in meanwhile. Nothing is reported.
+  virtual void will_read(FileDescriptor fd, std::int64_t offset, std::int64_t size);
   // Whether large writes may go to the background writer (write_behind.h),
   // which calls write_at from its own thread. The operating system's file
   // system allows it; replacements only when they say so.
@@ -86,6 +89,8 @@ class File {
 
   // Reads up to size bytes; the count read, -1 on failure.
   std::int64_t read_at(char* data, std::size_t size, std::int64_t offset) const;
+  // See FileSystem::will_read.
+  void will_read(std::int64_t offset, std::int64_t size) const;
   // Large writes may be queued for the background writer: true then means
   // queued, and a write that later fails shows in lost_write_offset() and
   // in the result of close(). False when the bytes cannot go in.

@@ -43,6 +43,7 @@ class MemoryFileSystem : public FileSystem {
   bool exists(const std::string& name) override;
   const char* map_for_reading(FileDescriptor fd, std::int64_t size) override;
   void unmap(const char* data, std::int64_t size) override;
+  void will_read(FileDescriptor, std::int64_t, std::int64_t) override {}
 
  private:
   struct Map {

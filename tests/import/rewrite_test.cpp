@@ -1,6 +1,8 @@
 // The block rewrite of data.txt into data2.txt, on texts and on files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 #include "support/scratch.h"
 #include "support/failure_recorder.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -193,6 +196,67 @@ TEST(RewriteInput, OneHugeLineWithoutLineEnd) {
   for (int i = 0; i < 50'000; ++i) expected += cut_block;
   expected += std::string(50, 'z') + std::string(50, ' ') + "|||\r\n";
   EXPECT_EQ(out, expected);
+}
+
+// The disk's files, recording the hints and the reads of data.txt.
+class RecordedInputReads : public FileSystem {
+ public:
+  struct Range {
+    std::int64_t from, to;
+  };
+  FileDescriptor open_existing(const std::string& name, bool writable) override {
+    const FileDescriptor fd = FileSystem::open_existing(name, writable);
+    if (name == "data.txt") input_ = fd;
+    return fd;
+  }
+  std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) override {
+    const std::int64_t got = FileSystem::read_at(fd, data, size, offset);
+    if (fd == input_ && got > 0) reads.push_back({offset, offset + got, hinted_to()});
+    return got;
+  }
+  void will_read(FileDescriptor fd, std::int64_t offset, std::int64_t size) override {
+    if (fd == input_) hints.push_back({offset, offset + size});
+    FileSystem::will_read(fd, offset, size);
+  }
+  // How far the hints so far reach without a gap from the start.
+  std::int64_t hinted_to() const {
+    std::int64_t to = 0;
+    for (const Range& hint : hints) {
+      if (hint.from <= to) to = std::max(to, hint.to);
+    }
+    return to;
+  }
+  struct Read {
+    std::int64_t from, to, hinted_before;
+  };
+  std::vector<Range> hints;
+  std::vector<Read> reads;
+
+ private:
+  FileDescriptor input_ = -1;
+};
+
+// A run's files may push the input out of memory before the import reads it:
+// every read of data.txt lies within what was asked for before it, a good
+// stretch ahead, and no byte is asked for twice.
+TEST(RewriteInput, TheInputIsAskedForAheadOfEveryRead) {
+  testing::ScratchFolder scratch;
+  std::string input;
+  while (input.size() < (std::size_t{80} << 20)) input += std::string(99, 'r') + "\n";
+  testing::write_bytes("data.txt", input);
+  RecordedInputReads recorded;
+  FileSystem* const previous = install_file_system(&recorded);
+  rewrite_input();
+  install_file_system(previous);
+  ASSERT_FALSE(recorded.reads.empty());
+  for (const auto& read : recorded.reads) {
+    EXPECT_GE(read.hinted_before, std::min<std::int64_t>(read.to + (std::int64_t{32} << 20), input.size()))
+        << "read at " << read.from;
+  }
+  for (std::size_t i = 1; i < recorded.hints.size(); ++i) {
+    EXPECT_GE(recorded.hints[i].from, recorded.hints[i - 1].to) << "hint " << i;
+  }
+  EXPECT_EQ(testing::read_bytes("data2.txt"), rewrite_text(input));
 }
 
 TEST(RewriteInput, ReplacesAnOlderRewrite) {
