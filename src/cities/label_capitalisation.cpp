@@ -1,6 +1,8 @@
 // Label capitalisation and the pass that applies it to cs1.dbf.
 #include "cities/label_capitalisation.h"
 
+#include <string>
+
 #include "cities/city_network.h"
 #include "table/table.h"
 
@@ -11,10 +13,18 @@ namespace {
 char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// What replace_all gives for a `to` as long as `from`, without a copy: the
+// matches after a replaced one lie in bytes it left alone.
+void replace_in_place(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + from.size())) {
+    text.replace(at, to.size(), to);
+  }
+}
+
 }  // namespace
 
-Text capitalise_label(std::string_view label) {
-  Text w = trim_right(label);
+void capitalise_label_into(std::string_view label, std::string& w) {
+  w.assign(trim_right_view(label));
   // The first character and every character right after a blank become
   // capitals, all others small letters. The at sign served as the marker for
   // a blank already handled, so any at sign of the label ends up a blank too,
@@ -26,16 +36,22 @@ Text capitalise_label(std::string_view label) {
   for (char& c : w) {
     if (c == '@') c = ' ';
   }
-  if (contains(" Usa", w)) w = replace_all(w, " Usa", " USA");
-  if (contains(" Uk", w) && !contains("Ukra", w)) w = replace_all(w, " Uk", " UK");
-  return w;
+  replace_in_place(w, " Usa", " USA");
+  if (contains(" Uk", w) && !contains("Ukra", w)) replace_in_place(w, " Uk", " UK");
+}
+
+Text capitalise_label(std::string_view label) {
+  Text display;
+  capitalise_label_into(label, display);
+  return display;
 }
 
 void capitalise_city_labels() {
   select_area(1);
   const FieldRef country = field_ref("country");
+  std::string display;
   for (go_top(); !at_end(); skip_rows(1)) {
-    const Text display = capitalise_label(read_text(country));
+    capitalise_label_into(read_stored(country), display);
     write_field(country, std::string_view(display));
   }
 }
