@@ -98,15 +98,14 @@ void create_matrix_table(const std::vector<VocabularyEntry>& vocabulary) {
 // copy of a row of zeros, the row's counts go in, and the rows reach the
 // table a batch at a time.
 void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells, std::int64_t columns) {
-  constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
   const RowLayout layout = RowLayout::of_current_table();
   std::vector<std::int64_t> counts(static_cast<std::size_t>(columns) + 1, 0);
   std::vector<std::int64_t> touched;
-  std::string batch;
-  char* const zero_row = layout.add_blank_row(batch);
+  std::vector<int> too_wide;  // the row's columns whose count does not fit
+  std::string zeros;
+  char* const zero_row = layout.add_blank_row(zeros);
   for (int j = 1; j <= columns; ++j) layout.put_number(zero_row, FieldRef{j}, integer_number(0));
-  const std::string zeros = batch;
-  batch.clear();
+  RowBatch batch([](std::string& laid_out) { append_stored_rows(laid_out); });
   auto next = cells.begin();
   progress_total(rows);
   for (std::int64_t document = 1; document <= rows; ++document) {
@@ -115,28 +114,25 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
     for (; next != cells.end() && next->document == document; ++next) {
       if (counts[static_cast<std::size_t>(next->column)]++ == 0) touched.push_back(next->column);
     }
-    batch += zeros;
-    char* const row = batch.data() + (batch.size() - zeros.size());
-    int too_wide = 0;  // the first column whose count does not fit
+    std::string& laid_out = batch.rows();
+    laid_out += zeros;
+    char* const row = laid_out.data() + (laid_out.size() - zeros.size());
+    too_wide.clear();
     for (const std::int64_t j : touched) {
       const FieldRef field{static_cast<int>(j)};
-      if (!layout.put_number(row, field, integer_number(counts[static_cast<std::size_t>(j)])) && too_wide == 0) {
-        too_wide = field.position;
+      if (!layout.put_number(row, field, integer_number(counts[static_cast<std::size_t>(j)]))) {
+        too_wide.push_back(field.position);
       }
       counts[static_cast<std::size_t>(j)] = 0;
     }
-    if (too_wide != 0) {
+    if (!too_wide.empty()) {
       // Reported as the field's write reports it, with the row in the table.
-      append_stored_rows(batch);
-      batch.clear();
-      report_and_go_on(FailureKind::data_width, field_name(too_wide));
+      batch.hand_over();
+      for (const int position : too_wide) report_and_go_on(FailureKind::data_width, field_name(position));
     }
-    if (batch.size() >= kBatchBytes) {
-      append_stored_rows(batch);
-      batch.clear();
-    }
+    batch.hand_over_when_full();
   }
-  append_stored_rows(batch);
+  batch.finish();
 }
 
 // cs2.dbf holds every address, those removed by the thresholds included.

@@ -26,4 +26,21 @@ bool RowLayout::put_number(char* row, FieldRef ref, const Number& number) const 
   return put_number_in_row(row, field(ref), number);
 }
 
+// The batch is empty while the sink has it: a failed hand-over is not tried again.
+void RowBatch::hand_over() {
+  if (rows_.empty()) return;
+  std::string taken;
+  taken.swap(rows_);
+  sink_(taken);
+  rows_.swap(taken);
+  rows_.clear();
+}
+
+RowBatch::~RowBatch() {
+  try {
+    hand_over();
+  } catch (...) {  // a failure is under way already; it is the one reported
+  }
+}
+
 }  // namespace wosnet

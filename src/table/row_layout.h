@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/dbf_format.h"
@@ -41,6 +43,33 @@ class RowLayout {
 
   std::vector<dbf::FieldLayout> fields_;
   std::size_t row_length_ = 0;
+};
+
+// Laid-out rows gathered and handed to a table a megabyte at a time, through
+// a sink that takes them as append_stored_rows does (leaving a spare buffer
+// of any contents). finish() hands over the last ones; when a failure ends
+// the filling first, the destructor hands over what is left, quietly, so the
+// rows laid out before it still reach the table.
+class RowBatch {
+ public:
+  using Sink = std::function<void(std::string& rows)>;
+  explicit RowBatch(Sink sink) : sink_(std::move(sink)) {}
+  ~RowBatch();
+  RowBatch(const RowBatch&) = delete;
+  RowBatch& operator=(const RowBatch&) = delete;
+
+  // The rows so far, to append whole rows to.
+  std::string& rows() { return rows_; }
+  void hand_over_when_full() {
+    if (rows_.size() >= kBatchBytes) hand_over();
+  }
+  void hand_over();
+  void finish() { hand_over(); }
+
+ private:
+  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  Sink sink_;
+  std::string rows_;
 };
 
 }  // namespace wosnet

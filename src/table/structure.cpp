@@ -7,6 +7,7 @@
 #include "table/field_values.h"
 #include "table/file_names.h"
 #include "table/layer_failures.h"
+#include "table/row_layout.h"
 #include "table/table.h"
 #include "table/work_areas.h"
 
@@ -140,32 +141,16 @@ namespace {
 // megabyte at a time, without a pass through its row window. Rows copied
 // before a failure reach the copy all the same.
 void copy_plain_rows(Table& source, Table& copy, const RowChange& change, const RowAction& after_each_row) {
-  constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
   const auto row_length = static_cast<std::size_t>(source.row_length());
-  std::string batch;
-  // The batch is empty while it is handed over: a failed hand-over is not tried again.
-  auto hand_over = [&] {
-    std::string taken;
-    taken.swap(batch);
-    copy.append_rows_taking(taken);
-    batch.swap(taken);
-    batch.clear();
-  };
-  try {
-    for (source.go_top(); !source.at_end(); source.skip(1)) {
-      batch.append(source.row(), row_length);
-      if (change) change(batch.data() + (batch.size() - row_length));
-      if (after_each_row) after_each_row();
-      if (batch.size() >= kBatchBytes) hand_over();
-    }
-    hand_over();
-  } catch (...) {
-    try {
-      if (!batch.empty()) hand_over();
-    } catch (...) {  // the failure already under way is the one reported
-    }
-    throw;
+  RowBatch batch([&copy](std::string& rows) { copy.append_rows_taking(rows); });
+  for (source.go_top(); !source.at_end(); source.skip(1)) {
+    std::string& rows = batch.rows();
+    rows.append(source.row(), row_length);
+    if (change) change(rows.data() + (rows.size() - row_length));
+    if (after_each_row) after_each_row();
+    batch.hand_over_when_full();
   }
+  batch.finish();
   copy.close();
 }
 
