@@ -149,8 +149,9 @@ bool FileSystem::close(FileDescriptor fd) { return ::close(fd) == 0; }
 
 namespace {
 
-// From this size on, freeing a removed file's page cache takes milliseconds.
-constexpr off_t kLargeFile = off_t{64} << 20;
+// From this size on, freeing a removed file's page cache and blocks can take
+// milliseconds (ext4 reads block bitmaps back while the disk is busy).
+constexpr off_t kLargeFile = off_t{4} << 20;
 
 // The last reference to a file frees its pages: closed on a thread of its
 // own, so that the thread that removed the file goes on at once.

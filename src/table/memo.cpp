@@ -191,6 +191,7 @@ bool MemoFile::write_pending() {
 // the file, so that a file cut short by a full disk never claims them.
 bool MemoFile::write_header() {
   if (!header_changed_) return true;
+  file_.will_read(0, 4);  // as for a table's header (Table::close)
   if (!file_.settle_writes()) return false;
   std::string header = dbt::encode_header(next_free_);
   if (!file_.write_at(header.data(), 4, 0)) return false;

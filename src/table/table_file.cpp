@@ -510,6 +510,10 @@ void Table::clear_indexes() {
 
 void Table::close() {
   if (!file_.is_open()) return;
+  // The header is written last; its block may have left the memory since the
+  // rows after it went out, and ext4 reads a block back before a part of it
+  // is written. Asked for now, it comes in while the queued rows settle.
+  file_.will_read(0, header_length_);
   write_back();
   // Waits for the rows to be in the file: the header must not count lost ones.
   if (!window_.flush_quietly()) fail_write(file_name());
