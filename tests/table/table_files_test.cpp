@@ -1,6 +1,10 @@
 // Table files as written byte for byte, the row pointer, field access and the
 // failures of table files.
+#include <algorithm>
 #include <ctime>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -769,6 +773,70 @@ TEST(RowAccess, JumpsSeeRowsWrittenAfterTheMapWasMade) {
     EXPECT_EQ(trim_right(read_text("nr")), row == 10 ? "ten" : std::to_string(row));
   }
   EXPECT_GT(counted.maps, 0);
+}
+
+}  // namespace
+}  // namespace wosnet::testing
+
+namespace wosnet::testing {
+namespace {
+
+// Records, per file, the hints to read and the writes that start in the
+// first 4 KiB, in the order they come.
+class HeaderWrites : public FileSystem {
+ public:
+  HeaderWrites() { previous_ = install_file_system(this); }
+  ~HeaderWrites() override { install_file_system(previous_); }
+  FileDescriptor open_existing(const std::string& name, bool writable) override {
+    const FileDescriptor fd = FileSystem::open_existing(name, writable);
+    names_[fd] = name;
+    return fd;
+  }
+  FileDescriptor open_or_create(const std::string& name) override {
+    const FileDescriptor fd = FileSystem::open_or_create(name);
+    names_[fd] = name;
+    return fd;
+  }
+  std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
+    if (offset < 4096) events.push_back(names_[fd] + " write " + std::to_string(offset));
+    return FileSystem::write_at(fd, data, size, offset);
+  }
+  void will_read(FileDescriptor fd, std::int64_t offset, std::int64_t size) override {
+    if (offset == 0) events.push_back(names_[fd] + " asked " + std::to_string(size));
+    FileSystem::will_read(fd, offset, size);
+  }
+  bool writes_in_background() const override { return false; }
+
+  std::vector<std::string> events;
+
+ private:
+  FileSystem* previous_ = nullptr;
+  std::map<FileDescriptor, std::string> names_;
+};
+
+// ext4 reads a block back before a part of it is written: at the close the
+// header blocks of the table and of its memo file are asked for before the
+// rows and texts settle and the headers go in.
+TEST(Closing, TheHeaderBlocksAreAskedForBeforeTheHeadersAreWritten) {
+  ScratchFolder scratch;
+  make_table("t", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
+  close_table();
+  HeaderWrites recorded;
+  open_table("t");
+  for (int i = 0; i < 3; ++i) {
+    append_row();
+    write_field("nr", "n" + std::to_string(i));
+    write_field("ab", std::string(600, 'a'));
+  }
+  close_table();
+  const auto at = [&](const std::string& event) {
+    return std::find(recorded.events.begin(), recorded.events.end(), event) - recorded.events.begin();
+  };
+  const auto end = static_cast<std::ptrdiff_t>(recorded.events.size());
+  ASSERT_LT(at("t.dbf write 0"), end);
+  EXPECT_LT(at("t.dbf asked 98"), at("t.dbf write 0"));
+  ASSERT_LT(at("t.dbt write 0"), end);
+  EXPECT_LT(at("t.dbt asked 4"), at("t.dbt write 0"));
 }
 
 }  // namespace
