@@ -1,5 +1,6 @@
 #include "categories/category_vector.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -107,15 +108,13 @@ std::string_view first_author(std::string_view record_number, FieldRef author_nr
   return name;
 }
 
-void append_lower(std::string& line, std::string_view text) {
-  for (const char c : text) line += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The author without its commas, in lower case, without trailing blanks.
 void append_author(std::string& line, std::string_view author) {
   const std::size_t start = line.size();
-  for (const char c : author) {
-    if (c != ',') line += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (std::size_t from = 0; from <= author.size();) {
+    const std::size_t comma = std::min(author.find(',', from), author.size());
+    append_lower(line, author.substr(from, comma - from));
+    from = comma + 1;
   }
   while (line.size() > start && line.back() == ' ') line.pop_back();
 }

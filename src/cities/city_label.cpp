@@ -129,10 +129,6 @@ std::string_view drop_short_part(std::string_view city) {
   return city;
 }
 
-void append_lower(std::string& to, std::string_view text) {
-  for (const char c : text) to += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 std::string_view folded_uk_country(std::string_view country) {

@@ -367,6 +367,10 @@ Text to_upper(std::string_view text) {
   return out;
 }
 
+void append_lower(std::string& to, std::string_view text) {
+  for (const char c : text) to += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 Text to_lower(std::string_view text) {
   Text out(text);
   for (char& c : out) {

@@ -87,6 +87,8 @@ bool reads_as_positive_number(std::string_view text);
 
 Text to_upper(std::string_view text);    // ASCII letters only
 Text to_lower(std::string_view text);
+// to_lower(text) appended to `to`, without a text of its own.
+void append_lower(std::string& to, std::string_view text);
 Text replace_all(std::string_view text, std::string_view search, std::string_view replacement);
 Text blanks(std::int64_t count);
 inline std::int64_t text_length(std::string_view text) { return static_cast<std::int64_t>(text.size()); }
