@@ -10,6 +10,7 @@
 
 #include "import/import_steps.h"
 #include "import/rewrite.h"
+#include "support/installed_file_system.h"
 #include "support/scratch.h"
 #include "support/failure_recorder.h"
 #include "table/failure.h"
@@ -199,7 +200,7 @@ TEST(RewriteInput, OneHugeLineWithoutLineEnd) {
 }
 
 // The disk's files, recording the hints and the reads of data.txt.
-class RecordedInputReads : public FileSystem {
+class RecordedInputReads : public testing::InstalledFileSystem {
  public:
   struct Range {
     std::int64_t from, to;
@@ -245,9 +246,7 @@ TEST(RewriteInput, TheInputIsAskedForAheadOfEveryRead) {
   while (input.size() < (std::size_t{80} << 20)) input += std::string(99, 'r') + "\n";
   testing::write_bytes("data.txt", input);
   RecordedInputReads recorded;
-  FileSystem* const previous = install_file_system(&recorded);
   rewrite_input();
-  install_file_system(previous);
   ASSERT_FALSE(recorded.reads.empty());
   for (const auto& read : recorded.reads) {
     EXPECT_GE(read.hinted_before, std::min<std::int64_t>(read.to + (std::int64_t{32} << 20), input.size()))

@@ -14,6 +14,7 @@
 #include "import/import_steps.h"
 #include "import/rewrite.h"
 #include "import/rewritten_text.h"
+#include "support/installed_file_system.h"
 #include "support/dbf_reader.h"
 #include "support/failing_reads.h"
 #include "support/full_disk.h"
@@ -28,14 +29,7 @@ namespace {
 // The disk's files, installed for its lifetime; each piece is then made when
 // the load asks for it, since a file system that is not the operating
 // system's own allows no read-ahead thread.
-class InTurn : public FileSystem {
- public:
-  InTurn() : previous_(install_file_system(this)) {}
-  ~InTurn() override { install_file_system(previous_); }
-
- private:
-  FileSystem* previous_;
-};
+class InTurn : public testing::InstalledFileSystem {};
 
 // Documents enough for several pieces (a piece is about a megabyte).
 std::string many_documents(int count) {

@@ -8,22 +8,18 @@
 #include <string>
 #include <utility>
 
+#include "support/installed_file_system.h"
 #include "table/file_io.h"
 
 namespace wosnet::testing {
 
-class FailingReads : public FileSystem {
+class FailingReads : public InstalledFileSystem {
  public:
   // Installed for its lifetime (the file system before it is back afterwards).
   // With `read_ahead`, the import reads its input on a thread of its own, as
   // with the operating system's files.
   FailingReads(std::string name, std::int64_t readable, bool read_ahead = false)
-      : name_(std::move(name)), readable_(readable), read_ahead_(read_ahead) {
-    previous_ = install_file_system(this);
-  }
-  ~FailingReads() override { install_file_system(previous_); }
-  FailingReads(const FailingReads&) = delete;
-  FailingReads& operator=(const FailingReads&) = delete;
+      : name_(std::move(name)), readable_(readable), read_ahead_(read_ahead) {}
 
   FileDescriptor open_existing(const std::string& name, bool writable) override {
     const FileDescriptor fd = FileSystem::open_existing(name, writable);
@@ -44,7 +40,6 @@ class FailingReads : public FileSystem {
   std::int64_t readable_;
   bool read_ahead_;
   FileDescriptor failing_ = -1;
-  FileSystem* previous_ = nullptr;
 };
 
 }  // namespace wosnet::testing

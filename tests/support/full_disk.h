@@ -10,11 +10,12 @@
 #include <mutex>
 #include <string>
 
+#include "support/installed_file_system.h"
 #include "table/file_io.h"
 
 namespace wosnet::testing {
 
-class FullDisk : public FileSystem {
+class FullDisk : public InstalledFileSystem {
  public:
   // Which files are on the full disk.
   enum class Names {
@@ -35,12 +36,7 @@ class FullDisk : public FileSystem {
   // system's files.
   FullDisk(std::string name, std::int64_t bytes, Room room = Room::every_write, Names names = Names::ending_with,
            bool in_background = false)
-      : name_(std::move(name)), names_(names), room_(room), bytes_(bytes), in_background_(in_background) {
-    previous_ = install_file_system(this);
-  }
-  ~FullDisk() override { install_file_system(previous_); }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
+      : name_(std::move(name)), names_(names), room_(room), bytes_(bytes), in_background_(in_background) {}
 
   // A new budget for the files that share one.
   void set_budget(std::int64_t bytes) {
@@ -116,7 +112,6 @@ class FullDisk : public FileSystem {
   bool in_background_;
   std::mutex mutex_;
   std::map<FileDescriptor, std::int64_t> full_;  // the open files on the full disk, with their sizes
-  FileSystem* previous_ = nullptr;
 };
 
 }  // namespace wosnet::testing

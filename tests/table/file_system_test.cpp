@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "table/memory_file_system.h"
+#include "support/installed_file_system.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -84,7 +85,7 @@ TEST(CreatedFiles, TablesAreNotOpenedForWritingThroughALink) {
 }
 
 // The disk's file calls, counting the truncations.
-class CountedTruncations : public FileSystem {
+class CountedTruncations : public InstalledFileSystem {
  public:
   bool truncate(FileDescriptor fd, std::int64_t size) override {
     ++truncations;
@@ -104,10 +105,6 @@ TEST(CreatedFiles, OnlyAFileWithBytesIsTruncatedEveryOneIsLeftEmpty) {
   const Case cases[] = {{"new.dbf", nullptr, 0}, {"empty.dbf", "", 0}, {"old.dbf", "rows of a run before", 1}};
   ScratchFolder scratch;
   CountedTruncations counted;
-  struct Installed {
-    FileSystem* previous;
-    ~Installed() { install_file_system(previous); }
-  } installed{install_file_system(&counted)};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.before != nullptr) write_bytes(c.name, c.before);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "table/memo.h"
+#include "support/installed_file_system.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -229,10 +230,8 @@ TEST(Memo, MissingMemoFileIsAnOpenFailure) {
 }
 
 // A file system on which memo files cannot be made.
-class NoMemoFiles : public FileSystem {
+class NoMemoFiles : public testing::InstalledFileSystem {
  public:
-  NoMemoFiles() : previous_(install_file_system(this)) {}
-  ~NoMemoFiles() override { install_file_system(previous_); }
   FileDescriptor open_or_create(const std::string& name) override {
     if (name.ends_with(".dbt")) {
       errno = EACCES;
@@ -240,9 +239,6 @@ class NoMemoFiles : public FileSystem {
     }
     return FileSystem::open_or_create(name);
   }
-
- private:
-  FileSystem* previous_;
 };
 
 // The memo file is made before the table file, so that a run stopped between

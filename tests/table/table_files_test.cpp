@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/installed_file_system.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -559,14 +560,9 @@ namespace wosnet::testing {
 namespace {
 
 // Where the file system gives no maps, every row goes through the window.
-class NoMaps : public FileSystem {
+class NoMaps : public InstalledFileSystem {
  public:
-  NoMaps() { previous_ = install_file_system(this); }
-  ~NoMaps() override { install_file_system(previous_); }
   const char* map_for_reading(FileDescriptor, std::int64_t) override { return nullptr; }
-
- private:
-  FileSystem* previous_ = nullptr;
 };
 
 void walk_rows_of_a_large_table() {
@@ -698,10 +694,8 @@ namespace {
 
 // Passes maps through to the operating system, keeping account of how much
 // of each file is mapped at once.
-class CountedMaps : public FileSystem {
+class CountedMaps : public InstalledFileSystem {
  public:
-  CountedMaps() { previous_ = install_file_system(this); }
-  ~CountedMaps() override { install_file_system(previous_); }
   const char* map_for_reading(FileDescriptor fd, std::int64_t size) override {
     const char* data = FileSystem::map_for_reading(fd, size);
     if (data != nullptr) {
@@ -719,9 +713,6 @@ class CountedMaps : public FileSystem {
   int maps = 0;
   std::int64_t live_bytes = 0;
   std::int64_t most_live_bytes = 0;
-
- private:
-  FileSystem* previous_ = nullptr;
 };
 
 // A table of about 290 MB: more than a table maps for its jumps.
@@ -783,10 +774,8 @@ namespace {
 
 // Records, per file, the hints to read and the writes that start in the
 // first 4 KiB, in the order they come.
-class HeaderWrites : public FileSystem {
+class HeaderWrites : public InstalledFileSystem {
  public:
-  HeaderWrites() { previous_ = install_file_system(this); }
-  ~HeaderWrites() override { install_file_system(previous_); }
   FileDescriptor open_existing(const std::string& name, bool writable) override {
     const FileDescriptor fd = FileSystem::open_existing(name, writable);
     names_[fd] = name;
@@ -810,7 +799,6 @@ class HeaderWrites : public FileSystem {
   std::vector<std::string> events;
 
  private:
-  FileSystem* previous_ = nullptr;
   std::map<FileDescriptor, std::string> names_;
 };
 
