@@ -103,12 +103,13 @@ constexpr const char* kReportFile[] = {"report.html"};
 
 // The report page of this run; with the report turned off, the page of an
 // earlier run goes, as it would describe other results.
-void write_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome) {
+void write_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
+                  const DocumentYears& years) {
   if (!report_enabled()) {
     delete_if_there(kReportFile);
     return;
   }
-  in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome); });
+  in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome, &years); });
 }
 
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
@@ -236,7 +237,9 @@ RunOutcome run_sequence(const RunOptions& options) {
     release_all();
     return RunOutcome::declined;
   }
-  in_phase("category vector", build_category_vector);
+  // The report's years are counted in the category vector's pass over core.dbf.
+  DocumentYearCount years;
+  in_phase("category vector", [&] { build_category_vector([&] { years.count_current_row(); }); });
 
   set_console_switch(true);
   Number vthresh = float_number(0.0, 10, 1);
@@ -257,14 +260,14 @@ RunOutcome run_sequence(const RunOptions& options) {
   if (!in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) {
     delete_if_there(kNetworkFiles);
     release_all();  // the vocabulary is too large: cities.txt is the last result
-    write_report(vthresh, voccur, vcos, NetworkOutcome::too_many_cities);
+    write_report(vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years());
     return RunOutcome::without_network;
   }
   if (!in_phase("occurrence matrix", build_occurrence_matrix)) {
     delete_if_there(kNetworkFiles);  // no city: no matrix, no labels, no network
     delete_working_files();
     release_all();
-    write_report(vthresh, voccur, vcos, NetworkOutcome::no_city);
+    write_report(vthresh, voccur, vcos, NetworkOutcome::no_city, years.years());
     return RunOutcome::without_network;
   }
   // The similarity phase makes cosine.dbf in any case, cosine.dat only with cosines.
@@ -274,7 +277,7 @@ RunOutcome run_sequence(const RunOptions& options) {
 
   delete_working_files();
   release_all();
-  write_report(vthresh, voccur, vcos, NetworkOutcome::built);
+  write_report(vthresh, voccur, vcos, NetworkOutcome::built, years.years());
   return network ? RunOutcome::complete : RunOutcome::without_network;
 }
 

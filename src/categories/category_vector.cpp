@@ -141,7 +141,7 @@ void document_key_line(std::string& line, FieldRef so, FieldRef j9, FieldRef py,
 }
 
 // batch.txt: one line per row of core.dbf with its first author from au.dbf.
-void write_document_key_list() {
+void write_document_key_list(const DocumentVisitor& visit_document) {
   select_area(2);
   open_table("au.dbf");
   create_index("nr.ntx", "nr");
@@ -164,6 +164,7 @@ void write_document_key_list() {
     const std::string_view record_number = read_stored(nr);
     document_key_line(line, so, j9, py, vl, bp, record_number, first_author(record_number, author_nr, author));
     line_output(line);
+    if (visit_document) visit_document();
   }
 
   set_echo_switch(false);
@@ -172,12 +173,12 @@ void write_document_key_list() {
 
 }  // namespace
 
-void build_category_vector() {
+void build_category_vector(const DocumentVisitor& visit_document) {
   create_category_table();
   count_categories();
   write_vector_file();
   release_all();
-  write_document_key_list();
+  write_document_key_list(visit_document);
   release_all();
 }
 

@@ -2,9 +2,15 @@
 // core.dbf and wc.dbf, over the fixed list of 224 categories.
 #pragma once
 
+#include <functional>
+
 namespace wosnet {
 
+// Called on every row of core.dbf, with core.dbf selected and on that row,
+// as batch.txt is written; it reads the row and moves nothing.
+using DocumentVisitor = std::function<void()>;
+
 // Runs right after the import; ends with all tables closed.
-void build_category_vector();
+void build_category_vector(const DocumentVisitor& visit_document = {});
 
 }  // namespace wosnet

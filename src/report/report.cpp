@@ -18,11 +18,12 @@ bool enabled = true;
 void set_report_enabled(bool on) { enabled = on; }
 bool report_enabled() { return enabled; }
 
-void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome) {
+void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
+                      const DocumentYears* years) {
   if (!enabled) return;
   const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
                               vcos == "Y" || vcos == "y"};
-  const ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome); });
+  const ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years); });
   const auto layout = in_phase("layout", [&] {
     std::vector<LayoutEdge> edges;
     edges.reserve(facts.pairs.size());

@@ -4,6 +4,7 @@
 // of a run; it opens in any browser without a network or a script.
 #pragma once
 
+#include "report/document_years.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -20,8 +21,10 @@ void set_report_enabled(bool on);
 bool report_enabled();
 
 // Writes report.html from the tables of this run with all tables closed.
-// vthresh, voccur and vcos are the user's answers. A file that cannot be
-// created or written is reported as for every other result file.
-void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome);
+// vthresh, voccur and vcos are the user's answers; `years`, when given, were
+// counted over core.dbf in this run and spare reading it again. A file that
+// cannot be created or written is reported as for every other result file.
+void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
+                      const DocumentYears* years = nullptr);
 
 }  // namespace wosnet

@@ -29,33 +29,14 @@ std::int64_t rows_of(std::string_view name) {
   return rows;
 }
 
-// A four-digit year at the start of PY, or 0.
-int year_of(std::string_view text) {
-  text = trim_left_view(text);
-  if (text.size() < 4) return 0;
-  int year = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    year = year * 10 + (text[i] - '0');
+// The documents per year, counted from core.dbf.
+DocumentYears read_documents() {
+  DocumentYearCount count;
+  if (open_if_present("core.dbf")) {
+    for (go_top(); !at_end(); skip_rows()) count.count_current_row();
+    close_table();
   }
-  if (text.size() > 4 && text[4] >= '0' && text[4] <= '9') return 0;
-  return year;
-}
-
-void read_documents(ReportFacts& facts) {
-  if (!open_if_present("core.dbf")) return;
-  const FieldRef year_field = find_field("PY");
-  for (go_top(); !at_end(); skip_rows()) {
-    if (is_deleted()) continue;
-    ++facts.documents;
-    const int year = year_field.position ? year_of(read_text(year_field)) : 0;
-    if (year > 0) {
-      ++facts.documents_per_year[year];
-    } else {
-      ++facts.documents_without_year;
-    }
-  }
-  close_table();
+  return count.years();
 }
 
 // cs2.dbf holds every address with its label before the thresholds; the
@@ -172,12 +153,15 @@ std::string country_of(std::string_view label) {
   return std::string(separator == std::string_view::npos ? std::string_view() : label.substr(separator + 2));
 }
 
-ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome) {
+ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome, const DocumentYears* counted) {
   ReportFacts facts;
   facts.answers = answers;
   facts.outcome = outcome;
   close_all_tables();
-  read_documents(facts);
+  const DocumentYears years = counted != nullptr ? *counted : read_documents();
+  facts.documents = years.documents;
+  facts.documents_per_year = years.per_year;
+  facts.documents_without_year = years.without_year;
   facts.addresses = rows_of("cs.dbf");
   facts.author_rows = rows_of("au.dbf");
   facts.references = rows_of("cr.dbf");

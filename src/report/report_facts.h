@@ -55,10 +55,12 @@ struct ReportFacts {
   std::int64_t documents_without_year = 0;
 };
 
-// Reads core.dbf, cs.dbf, au.dbf, cr.dbf, cs2.dbf, wc10.dbf and, when the
-// network was built, words.dbf, coocc.dbf and (with cosines) cosine.dbf.
-// A table that is missing counts as empty. Leaves all tables closed.
-ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome);
+// Reads core.dbf (unless its years were `counted` already), cs.dbf, au.dbf,
+// cr.dbf, cs2.dbf, wc10.dbf and, when the network was built, words.dbf,
+// coocc.dbf and (with cosines) cosine.dbf. A table that is missing counts as
+// empty. Leaves all tables closed.
+ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome,
+                                const DocumentYears* counted = nullptr);
 
 // The country of a city label: what follows its last ", " ("" without one).
 std::string country_of(std::string_view label);

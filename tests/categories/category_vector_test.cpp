@@ -102,6 +102,27 @@ TEST_F(CategoryVector, WithoutCategoryRowsEveryCountIsZero) {
   EXPECT_EQ(read_bytes("batch.txt"), "\r\nwater research|2009|43|123||n7|\x1A");
 }
 
+// A visitor given to the phase sees each row of core.dbf once, in order, on
+// that row, and batch.txt is what it is without one.
+TEST_F(CategoryVector, AVisitorSeesEveryRowOfCoreDbfOnce) {
+  make_core({{"n1", "WATER RESEARCH", "WATER RES", "2009", "43", "123"},
+             {"n2", "SCIENTOMETRICS", "SCIENTOMETRICS", "2010", "7", "1"},
+             {"n3", "WATER RESEARCH", "WATER RES", "2011", "44", "9"}});
+  make_authors({{"n2", "Roe, R", "1"}, {"n1", "Doe, J", "1"}});
+  make_categories({});
+  const std::string expected = "\r\nwater research|2009|43|123|doe j|n1|"
+                               "\r\nscientometrics|2010|7|1|roe r|n2|"
+                               "\r\nwater research|2011|44|9||n3|\x1A";
+
+  std::vector<std::string> seen;
+  build_category_vector([&] { seen.push_back(std::to_string(row_number()) + " " + read_text("NR") + read_text("PY")); });
+
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 n1      2009      ", "2 n2      2010      ", "3 n3      2011      "}));
+  EXPECT_EQ(read_bytes("batch.txt"), expected);
+  build_category_vector();
+  EXPECT_EQ(read_bytes("batch.txt"), expected);
+}
+
 TEST_F(CategoryVector, CountsEachCategoryRowForItsListedName) {
   make_core({{"n1", "WATER RESEARCH", "WATER RES", "2009", "43", "123"}});
   make_authors({{"n1", "Doe, J", "1"}});

@@ -1,0 +1,80 @@
+#include "report/document_years.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "report/report_facts.h"
+#include "support/scratch.h"
+#include "table/table.h"
+#include "table/value.h"
+
+namespace wosnet {
+namespace {
+
+// core.dbf with NR and PY (C 10); the rows named in `deleted` carry a
+// deletion mark.
+void make_core(const std::vector<std::string>& years, const std::vector<int>& deleted) {
+  select_area(1);
+  create_structure_table("fixture.dbf");
+  for (const auto& [name, width] : {std::pair{"nr", 8}, std::pair{"py", 10}}) {
+    append_row();
+    write_field("FIELD_NAME", name);
+    write_field("FIELD_TYPE", "c");
+    write_field("FIELD_LEN", integer_number(width));
+    write_field("FIELD_DEC", integer_number(0));
+  }
+  create_table_from("core.dbf", "fixture.dbf");
+  for (std::size_t row = 0; row < years.size(); ++row) {
+    append_row();
+    write_field("NR", std::to_string(row + 1));
+    write_field("PY", std::string_view(years[row]));
+  }
+  for (const int row : deleted) {
+    go_to_row(row);
+    mark_deleted();
+  }
+  close_all_tables();
+}
+
+// Each PY as the report reads it, the rows with a deletion mark left out;
+// the same counts whether a pass over core.dbf counted them as it went or the
+// report reads core.dbf itself.
+TEST(DocumentYears, CountsTheUndeletedRowsByTheFourDigitsAtTheStartOfPY) {
+  testing::ScratchFolder folder;
+  make_core({"2019", " 2021", "2019 MAY", "2021", "", "20190", "19", "ca. 2019", "2019", "2020"}, {9, 10});
+  const std::map<int, std::int64_t> per_year = {{2019, 2}, {2021, 2}};
+  const std::int64_t without_year = 4;  // "", "20190", "19", "ca. 2019"
+
+  DocumentYearCount count;
+  select_area(1);
+  open_table("core.dbf");
+  for (go_top(); !at_end(); skip_rows(1)) count.count_current_row();
+  close_all_tables();
+  EXPECT_EQ(count.years().documents, 8);
+  EXPECT_EQ(count.years().per_year, per_year);
+  EXPECT_EQ(count.years().without_year, without_year);
+
+  const ReportFacts read = gather_report_facts({}, NetworkOutcome::no_city);
+  EXPECT_EQ(read.documents, 8);
+  EXPECT_EQ(read.documents_per_year, per_year);
+  EXPECT_EQ(read.documents_without_year, without_year);
+}
+
+// Years counted in this run are taken as they are: core.dbf is not read again.
+TEST(DocumentYears, CountedYearsStandForCoreDbf) {
+  testing::ScratchFolder folder;
+  make_core({"2019"}, {});
+  DocumentYears counted;
+  counted.documents = 5;
+  counted.per_year = {{1999, 5}};
+  const ReportFacts facts = gather_report_facts({}, NetworkOutcome::no_city, &counted);
+  EXPECT_EQ(facts.documents, 5);
+  EXPECT_EQ(facts.documents_per_year, counted.per_year);
+  EXPECT_EQ(facts.documents_without_year, 0);
+}
+
+}  // namespace
+}  // namespace wosnet
