@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <optional>
 
 #include "table/file_io.h"
@@ -246,22 +245,7 @@ std::vector<std::uint32_t> place_groups(const std::vector<char>& keys, std::size
   return order;
 }
 
-// Whether every key is at least the one before it, as in tables written in
-// the order of their key (au.dbf by record number).
-bool keys_ascend(const std::vector<char>& keys, std::size_t length, std::size_t count) {
-  for (std::size_t ordinal = 1; ordinal < count; ++ordinal) {
-    const char* key = keys.data() + ordinal * length;
-    if (std::memcmp(key - length, key, length) > 0) return false;
-  }
-  return true;
-}
-
 std::vector<std::uint32_t> ordinals_in_key_order(const std::vector<char>& keys, std::size_t length, std::size_t count) {
-  if (keys_ascend(keys, length, count)) {
-    std::vector<std::uint32_t> order(count);
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    return order;
-  }
   if (const std::optional<KeyGroups> groups = group_equal_keys(keys, length, count)) {
     return place_groups(keys, length, *groups);
   }

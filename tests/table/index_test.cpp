@@ -278,16 +278,9 @@ TEST_F(KeyTable, DamagedIndexFilesAreReported) {
   EXPECT_EQ(recorder.failures[0].detail, "No such file or directory");
 }
 
-enum class RowOrder {
-  drawn,            // as drawn
-  ascending,        // already in key order, as au.dbf's record numbers are
-  ascending_but_one,  // in key order but for the last row, which sorts first
-};
-
 // Keys that repeat a lot are sorted as groups, keys that hardly repeat one by
 // one; both give key order with ties in row order, and a unique index the
 // first row of each key. Long keys with a shared start compare beyond it.
-// Rows already in key order keep their order.
 TEST(Index, ManyKeysSortAsBytesWithRowTies) {
   struct Case {
     const char* what;
@@ -296,7 +289,6 @@ TEST(Index, ManyKeysSortAsBytesWithRowTies) {
     std::string prefix;
     int width;
     bool unique;
-    RowOrder order = RowOrder::drawn;
   };
   const Case cases[] = {
       {"few values, short keys", 5000, 700, "prefix-", 20, false},
@@ -304,25 +296,16 @@ TEST(Index, ManyKeysSortAsBytesWithRowTies) {
       {"nearly distinct, long shared start", 90000, 4000000, "a long start that every key of this case shares ", 60, false},
       {"few values, unique", 20000, 500, "unique-", 20, true},
       {"nearly distinct, unique", 90000, 4000000, "unique-", 20, true},
-      {"ascending, repeated", 50000, 9000, "nr-", 12, false, RowOrder::ascending},
-      {"ascending, unique", 50000, 9000, "nr-", 12, true, RowOrder::ascending},
-      {"ascending but the last row", 50000, 9000, "nr-", 12, false, RowOrder::ascending_but_one},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder scratch;
     make_table("t", {{"key", "C", c.width, 0}});
-    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::int64_t>> expected;
     std::uint32_t state = 12345;
     for (std::int64_t row = 1; row <= c.rows; ++row) {
       state = state * 1103515245u + 12345u;
-      keys.push_back(c.prefix + std::to_string((state >> 4) % c.distinct));
-    }
-    if (c.order != RowOrder::drawn) std::sort(keys.begin(), keys.end());
-    if (c.order == RowOrder::ascending_but_one) keys.back() = c.prefix;
-    std::vector<std::pair<std::string, std::int64_t>> expected;
-    for (std::int64_t row = 1; row <= c.rows; ++row) {
-      std::string key = keys[static_cast<std::size_t>(row - 1)];
+      std::string key = c.prefix + std::to_string((state >> 4) % c.distinct);
       append_row();
       write_field("key", key);
       key.resize(static_cast<std::size_t>(c.width), ' ');
