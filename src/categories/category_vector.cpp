@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "categories/category_lookup.h"
 #include "categories/category_names.h"
@@ -59,17 +62,39 @@ void store_counts(const CategoryCounts& counts) {
   }
 }
 
+// The listed row of each category text met so far: wc.dbf repeats a few
+// hundred texts over and over.
+class CategoryRows {
+ public:
+  int row_for(std::string_view stored) {
+    const auto found = rows_.find(stored);
+    if (found != rows_.end()) return found->second;
+    const int row = category_row_for(stored);
+    if (rows_.size() < kTextsKept) rows_.emplace(stored, row);
+    return row;
+  }
+
+ private:
+  static constexpr std::size_t kTextsKept = 4096;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> rows_;
+};
+
 // Counts the rows of wc.dbf per listed name. The counts are kept in memory
 // and stored at the end; a count that outgrows NUMBER is stored at once, so
 // the data-width failure comes at the row that causes it, and then counts on
 // from the asterisks, which read back as 0.
 void count_categories() {
   CategoryCounts counts{};
+  CategoryRows rows;
   select_area(2);
   open_table("wc.dbf");
   const FieldRef wc = field_ref("WC");
   for (go_top(); !at_end(); skip_rows(1)) {
-    const int row = category_row_for(read_stored(wc));
+    const int row = rows.row_for(read_stored(wc));
     if (row == 0) continue;
     if (++counts[row - 1] > kLargestStoredCount) {
       store_counts(counts);

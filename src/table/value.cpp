@@ -368,14 +368,17 @@ Text to_upper(std::string_view text) {
 }
 
 void append_lower(std::string& to, std::string_view text) {
-  for (const char c : text) to += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  // Appended first and lowered in place: a loop the compiler vectorises.
+  const std::size_t start = to.size();
+  to.append(text);
+  for (char* c = to.data() + start; c != to.data() + to.size(); ++c) {
+    *c = *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
+  }
 }
 
 Text to_lower(std::string_view text) {
-  Text out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  Text out;
+  append_lower(out, text);
   return out;
 }
 

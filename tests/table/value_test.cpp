@@ -77,6 +77,13 @@ TEST_F(ValueEdgeCases, GiveTheDefinedResults) {
       {"trim_left after a tab", [] { return shown(trim_left("\t a ")); }, "'a·'"},
       {"to_upper zurich", [] { return shown(to_upper("z\xFCrich")); }, "'Z\xFCRICH'"},
       {"to_lower", [] { return shown(to_lower("AbC\xDC")); }, "'abc\xDC'"},
+      {"append_lower keeps what is there",
+       [] {
+         std::string text = "Ab|";
+         append_lower(text, "Z@[`az{ \xC3\x9C" "BER LONGER THAN SIXTEEN BYTES");
+         return shown(text);
+       },
+       "'Ab|z@[`az{·\xC3\x9C" "ber·longer·than·sixteen·bytes'"},
       {"replace_all aa in aaa", [] { return shown(replace_all("aaa", "aa", "b")); }, "'ba'"},
       {"replace_all comma by nothing", [] { return shown(replace_all("a,b,c", ",", "")); }, "'abc'"},
       {"replace_all search longer than text", [] { return shown(replace_all("ab", "abc", "x")); }, "'ab'"},
