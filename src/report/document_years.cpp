@@ -1,7 +1,12 @@
 #include "report/document_years.h"
 
+#include <string_view>
+
 namespace wosnet {
 
+namespace {
+
+// A four-digit year at the start of PY, after blanks, or 0.
 int year_of(std::string_view text) {
   text = trim_left_view(text);
   if (text.size() < 4) return 0;
@@ -13,6 +18,8 @@ int year_of(std::string_view text) {
   if (text.size() > 4 && text[4] >= '0' && text[4] <= '9') return 0;
   return year;
 }
+
+}  // namespace
 
 void DocumentYearCount::count_current_row() {
   if (!year_field_) year_field_ = find_field("PY");

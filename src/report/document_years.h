@@ -29,7 +29,4 @@ class DocumentYearCount {
   DocumentYears years_;
 };
 
-// A four-digit year at the start of PY, after blanks, or 0.
-int year_of(std::string_view text);
-
 }  // namespace wosnet
