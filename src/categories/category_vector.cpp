@@ -76,10 +76,6 @@ class CategoryRows {
 
  private:
   static constexpr std::size_t kTextsKept = 4096;
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   std::unordered_map<std::string, int, TextHash, std::equal_to<>> rows_;
 };
 
