@@ -16,10 +16,7 @@ int category_row_for(std::string_view category_text) {
   if (text.size() > kCategoryKeyLength) text = text.substr(0, kCategoryKeyLength);
 
   char key_bytes[kCategoryKeyLength];
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    key_bytes[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  for (std::size_t i = 0; i < text.size(); ++i) key_bytes[i] = upper_ascii(text[i]);
   const std::string_view key(key_bytes, text.size());
 
   // The padded names are in ascending order, so are their prefixes of any

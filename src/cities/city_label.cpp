@@ -34,7 +34,6 @@ bool positive_value(std::string_view text) { return text_to_number(text).as_doub
 // A word like 100871 or 6068501: a number of more than five characters.
 bool long_number(std::string_view word) { return positive_value(word) && text_length(word) > 5; }
 
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 // prefix_equals(to_upper(text), upper_prefix) without the upper-case copy.
 bool upper_begins_with(std::string_view text, std::string_view upper_prefix) {
   if (text.size() < upper_prefix.size()) return false;

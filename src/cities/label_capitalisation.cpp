@@ -10,9 +10,6 @@ namespace wosnet {
 
 namespace {
 
-char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // What replace_all gives for a `to` as long as `from`, without a copy: the
 // matches after a replaced one lie in bytes it left alone.
 void replace_in_place(std::string& text, std::string_view from, std::string_view to) {
@@ -31,7 +28,7 @@ void capitalise_label_into(std::string_view label, std::string& w) {
   // and the character after it stays small.
   for (std::size_t i = 0; i < w.size(); ++i) {
     const bool starts_word = i == 0 || w[i - 1] == ' ';
-    w[i] = starts_word ? upper_letter(w[i]) : lower_letter(w[i]);
+    w[i] = starts_word ? upper_ascii(w[i]) : lower_ascii(w[i]);
   }
   for (char& c : w) {
     if (c == '@') c = ' ';

@@ -361,9 +361,7 @@ Text trim_left(std::string_view text) { return Text(trim_left_view(text)); }
 
 Text to_upper(std::string_view text) {
   Text out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = upper_ascii(c);
   return out;
 }
 
@@ -371,9 +369,7 @@ void append_lower(std::string& to, std::string_view text) {
   // Appended first and lowered in place: a loop the compiler vectorises.
   const std::size_t start = to.size();
   to.append(text);
-  for (char* c = to.data() + start; c != to.data() + to.size(); ++c) {
-    *c = *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
-  }
+  for (char* c = to.data() + start; c != to.data() + to.size(); ++c) *c = lower_ascii(*c);
 }
 
 Text to_lower(std::string_view text) {

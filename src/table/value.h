@@ -85,6 +85,10 @@ struct TextHash {
 // text_to_number(text) is above 0, read without making the number.
 bool reads_as_positive_number(std::string_view text);
 
+// One ASCII letter in the other case; every other byte as it is.
+inline char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 Text to_upper(std::string_view text);    // ASCII letters only
 Text to_lower(std::string_view text);
 // to_lower(text) appended to `to`, without a text of its own.
