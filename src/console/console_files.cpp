@@ -2,7 +2,6 @@
 // output. Whole Pajek and label files go through them line by line. They are
 // files of the table layer, so they are created as its tables are (a link
 // at the name is replaced, never followed) and a full disk shows the same way.
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -27,28 +26,25 @@ struct OutputChannel {
   const char* default_extension = "";
   std::string pending;  // bytes not yet written, from `written` on
   std::int64_t written = 0;
-  int lost_reason = 0;  // errno of the first write that did not go in; 0: none
+  bool lost = false;  // a write did not go in; the file keeps the reason
 
   // A queued write takes the buffer and leaves another of any size in its place.
   void flush() {
     if (pending.empty()) return;
     const std::size_t size = pending.size();
-    errno = 0;
-    if (lost_reason == 0 && !file.write_taking(pending, 0, size, written)) {
-      lost_reason = errno != 0 ? errno : EIO;
-    }
+    if (!lost && !file.write_taking(pending, 0, size, written)) lost = true;
     written += static_cast<std::int64_t>(size);
     pending.clear();
   }
 };
 
 OutputChannel& echo_channel() {
-  static OutputChannel channel{{}, {}, false, true, ".txt", {}, 0, 0};
+  static OutputChannel channel{{}, {}, false, true, ".txt", {}, 0, false};
   return channel;
 }
 
 OutputChannel& print_channel() {
-  static OutputChannel channel{{}, {}, false, false, ".prn", {}, 0, 0};
+  static OutputChannel channel{{}, {}, false, false, ".prn", {}, 0, false};
   return channel;
 }
 
@@ -59,17 +55,14 @@ void close_channel(OutputChannel& channel) {
   if (!channel.file.is_open()) return;
   if (channel.end_byte_at_close) channel.pending.push_back(kEndOfFileByte);
   channel.flush();
-  int reason = channel.lost_reason;
-  errno = 0;
-  if (!channel.file.close() && reason == 0) reason = errno != 0 ? errno : EIO;
+  const bool complete = channel.file.close() && !channel.lost;
+  const int reason = channel.file.error_number();
   const std::string name = std::move(channel.name);
   channel.name.clear();
   channel.pending.clear();
   channel.written = 0;
-  channel.lost_reason = 0;
-  if (reason != 0) {
-    raise_failure(Failure{FailureKind::write, name, system_reason(reason), false, false});
-  }
+  channel.lost = false;
+  if (!complete) raise_failure(Failure{FailureKind::write, name, system_reason(reason), false, false});
 }
 
 // Closes the open file, then creates the named one empty. A file that

@@ -71,7 +71,7 @@ void AbstractCopy::add(std::string_view temp_bytes) {
   for (; held_blanks_ > 0; --held_blanks_) written = out_.append_byte(' ') && written;
   written = out_.append(up_to_last_non_blank) && written;
   held_blanks_ = static_cast<std::int64_t>(temp_bytes.size() - up_to_last_non_blank.size());
-  if (!written) fail_write(name_);
+  if (!written) fail_write(name_, file_.error_number());
 }
 
 void AbstractCopy::finish() {
@@ -83,7 +83,7 @@ void AbstractCopy::finish() {
   held_blanks_ = 0;
   finished_ = true;
   written = out_.flush() && written;
-  if (!file_.close() || !written) fail_write(name_);
+  if (!file_.close() || !written) fail_write(name_, file_.error_number());
 }
 
 AbstractLines::AbstractLines() : copy_(kAbstractFile) {

@@ -285,16 +285,17 @@ RewrittenFile::RewrittenFile() {
 
 void RewrittenFile::write(RewrittenPiece& piece) {
   piece.write_failed = !file_.write_now(piece.buffer.data(), piece.size, end_);
+  piece.write_error = file_.error_number();
   end_ += static_cast<std::int64_t>(piece.size);
   if (piece.write_failed) piece.last = true;
 }
 
 void RewrittenFile::close() {
-  if (!file_.close()) fail_write(kRewrittenFile);
+  if (!file_.close()) fail_write(kRewrittenFile, file_.error_number());
 }
 
 void report_piece_failure(const RewrittenPiece& piece) {
-  if (piece.write_failed) fail_write(kRewrittenFile);
+  if (piece.write_failed) fail_write(kRewrittenFile, piece.write_error);
   if (piece.read_error != 0) fail_and_stop(FailureKind::read, kInputFile, system_reason(piece.read_error));
 }
 

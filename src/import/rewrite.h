@@ -32,6 +32,7 @@ struct RewrittenPiece {
   bool last = false;            // no piece follows
   int read_error = 0;           // a read of data.txt failed after these bytes (errno); then last
   bool write_failed = false;    // its bytes did not all go into data2.txt; then last
+  int write_error = 0;          // the system's error number for that write
   std::int64_t input_read = 0;  // bytes of data.txt read so far
 };
 

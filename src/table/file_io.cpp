@@ -227,10 +227,12 @@ File::File(File&& other) noexcept
       queued_(other.queued_),
       queued_from_(other.queued_from_),
       queued_to_(other.queued_to_),
-      lost_from_(other.lost_from_) {
+      lost_from_(other.lost_from_),
+      error_(other.error_) {
   other.fd_ = -1;
   other.queued_ = false;
   other.lost_from_ = -1;
+  other.error_ = 0;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -242,9 +244,11 @@ File& File::operator=(File&& other) noexcept {
     queued_from_ = other.queued_from_;
     queued_to_ = other.queued_to_;
     lost_from_ = other.lost_from_;
+    error_ = other.error_;
     other.fd_ = -1;
     other.queued_ = false;
     other.lost_from_ = -1;
+    other.error_ = 0;
   }
   return *this;
 }
@@ -284,11 +288,20 @@ File File::create(const std::string& name, bool exclusive) {
 
 bool File::settle_writes() const {
   if (queued_) {
-    std::int64_t lost = write_behind::settle(fd_);
+    int error = 0;
+    std::int64_t lost = write_behind::settle(fd_, &error);
     queued_ = false;
-    if (lost >= 0) lost_from_ = lost_from_ < 0 ? lost : std::min(lost_from_, lost);
+    if (lost >= 0) {
+      lost_from_ = lost_from_ < 0 ? lost : std::min(lost_from_, lost);
+      if (error_ == 0) error_ = error;
+    }
   }
   return lost_from_ < 0;
+}
+
+bool File::failed_with_errno() const {
+  if (error_ == 0) error_ = errno;
+  return false;
 }
 
 std::int64_t File::read_at(char* data, std::size_t size, std::int64_t offset) const {
@@ -349,12 +362,15 @@ bool File::queued(bool accepted, std::int64_t offset, std::size_t size) const {
 // loss, so that what reached the disk can still be closed as a valid file.
 bool File::write_directly(FileSystem& system, const char* data, std::size_t size, std::int64_t offset) const {
   settle_writes();
-  return system.write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size);
+  errno = 0;
+  return system.write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size) || failed_with_errno();
 }
 
 bool File::write_now(const char* data, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return false;
-  return size == 0 || file_system().write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size);
+  errno = 0;
+  return size == 0 || file_system().write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size) ||
+         failed_with_errno();
 }
 
 std::int64_t File::size() const {
@@ -366,13 +382,16 @@ std::int64_t File::size() const {
 bool File::truncate(std::int64_t new_size) const {
   if (fd_ < 0) return false;
   settle_writes();
-  return file_system().truncate(fd_, new_size);
+  errno = 0;
+  return file_system().truncate(fd_, new_size) || failed_with_errno();
 }
 
+// The error number is kept: a failure found here is reported after it.
 bool File::close() {
   if (fd_ < 0) return true;
   bool written = settle_writes();
-  bool closed = file_system().close(fd_);
+  errno = 0;
+  bool closed = file_system().close(fd_) || failed_with_errno();
   fd_ = -1;
   queued_ = false;
   lost_from_ = -1;

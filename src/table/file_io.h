@@ -125,10 +125,16 @@ class File {
   }
   // The lowest offset of a queued write that did not go in, -1 when none.
   std::int64_t lost_write_offset() const { return lost_from_; }
+  // The system's error number for the first write, truncation or close of
+  // the file that failed (a queued write's included, once settled); 0 when
+  // none failed. It stays after close(), for the failure's message.
+  int error_number() const { return error_; }
 
  private:
   bool queued(bool accepted, std::int64_t offset, std::size_t size) const;
   bool write_directly(FileSystem& system, const char* data, std::size_t size, std::int64_t offset) const;
+  // Keeps errno as the file's error when it is the first one; returns false.
+  bool failed_with_errno() const;
 
   FileDescriptor fd_ = -1;
   std::string name_;
@@ -136,6 +142,7 @@ class File {
   mutable std::int64_t queued_from_ = 0;  // the bytes the queued writes span
   mutable std::int64_t queued_to_ = 0;
   mutable std::int64_t lost_from_ = -1;
+  mutable int error_ = 0;
 };
 
 // A read-only map of a file's first bytes (writes through write_at show in

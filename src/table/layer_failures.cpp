@@ -14,7 +14,11 @@ namespace {
 
 }  // namespace
 
-void fail_write(std::string_view file) { stop(Failure{FailureKind::write, std::string(file), {}, false, false}); }
+void fail_write(std::string_view file, int error) {
+  stop(Failure{FailureKind::write, std::string(file), system_reason(error), false, false});
+}
+
+void fail_write(const File& file) { fail_write(file.name(), file.error_number()); }
 
 void fail_read(std::string_view file, std::string_view reason) {
   stop(Failure{FailureKind::read, std::string(file), std::string(reason), false, false});

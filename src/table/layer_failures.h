@@ -7,11 +7,15 @@
 #include <string_view>
 
 #include "table/failure.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 
-// Write, read and corruption failures end the run: these never return.
-[[noreturn]] void fail_write(std::string_view file);
+// Write, read and corruption failures end the run: these never return. A
+// write failure carries the system's error number for it (0: none given).
+[[noreturn]] void fail_write(std::string_view file, int error);
+// The write failure of a file, with the reason the file kept for it.
+[[noreturn]] void fail_write(const File& file);
 [[noreturn]] void fail_read(std::string_view file, std::string_view reason = {});
 [[noreturn]] void fail_corruption(std::string_view file, std::string_view reason);
 // A failure without choices ("Workarea not in use", "Workarea not indexed",

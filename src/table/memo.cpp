@@ -65,7 +65,7 @@ MemoFile::MemoFile(File file, std::uint32_t next_free, std::int64_t size)
     : file_(std::move(file)), next_free_(next_free), written_size_(size) {}
 
 MemoFile MemoFile::start(File file) {
-  if (!file.write_at(dbt::encode_header(1), 0)) fail_write(file.name());
+  if (!file.write_at(dbt::encode_header(1), 0)) fail_write(file);
   return MemoFile(std::move(file), 1, dbt::block_size);
 }
 
@@ -130,7 +130,7 @@ std::string MemoFile::read_text(std::uint32_t block) {
 void MemoFile::make_pending_reach(std::int64_t offset, std::size_t size) {
   std::int64_t pending_end = pending_start_ + static_cast<std::int64_t>(pending_.size());
   if (!pending_.empty() && (offset < pending_start_ || offset > pending_end + static_cast<std::int64_t>(pending_limit))) {
-    if (!write_pending()) fail_write(file_.name());
+    if (!write_pending()) fail_write(file_);
   }
   if (pending_.empty()) pending_start_ = offset;
   std::size_t needed = static_cast<std::size_t>(offset - pending_start_) + size;
@@ -151,7 +151,7 @@ std::uint32_t MemoFile::store_text(std::string_view text) {
   next_free_ = block + blocks_of(text);
   header_changed_ = true;
   // The header waits for the close: writing it here would wait for the texts.
-  if (pending_.size() >= pending_limit && !write_pending()) fail_write(file_.name());
+  if (pending_.size() >= pending_limit && !write_pending()) fail_write(file_);
   return block;
 }
 
@@ -167,14 +167,14 @@ std::uint32_t MemoFile::store_blocks(MemoBlocks& blocks) {
     if (pending_.size() < at + size) pending_.resize(at + size, '\0');
     std::memcpy(pending_.data() + at, blocks.bytes_.data(), size);
   } else {
-    if (!write_pending()) fail_write(file_.name());
-    if (!file_.write_taking(blocks.bytes_, 0, size, offset)) fail_write(file_.name());
+    if (!write_pending()) fail_write(file_);
+    if (!file_.write_taking(blocks.bytes_, 0, size, offset)) fail_write(file_);
     written_size_ = std::max(written_size_, offset + static_cast<std::int64_t>(size));
   }
   next_free_ = first + blocks.blocks_;
   header_changed_ = true;
   blocks.clear();
-  if (pending_.size() >= pending_limit && !write_pending()) fail_write(file_.name());
+  if (pending_.size() >= pending_limit && !write_pending()) fail_write(file_);
   return first;
 }
 
@@ -200,13 +200,13 @@ bool MemoFile::write_header() {
 }
 
 void MemoFile::flush() {
-  if (!write_pending() || !write_header()) fail_write(file_.name());
+  if (!write_pending() || !write_header()) fail_write(file_);
 }
 
 void MemoFile::close() {
   if (!file_.is_open()) return;
   flush();
-  if (!file_.close()) fail_write(file_.name());
+  if (!file_.close()) fail_write(file_);
 }
 
 bool MemoFile::close_quietly() {

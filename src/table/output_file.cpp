@@ -47,13 +47,16 @@ File open_file_asking_retry(const std::string& name, bool writable, bool exclusi
 
 void write_output(FileHandle handle, std::string_view bytes, std::string_view name) {
   if (bytes.empty()) return;
+  errno = 0;
   if (file_write(handle, bytes) == static_cast<std::int64_t>(bytes.size())) return;
+  const int error = errno;
   file_close(handle);
-  fail_write(name);
+  fail_write(name, error);
 }
 
 void close_output_file(FileHandle handle, std::string_view name) {
-  if (!file_close(handle)) fail_write(name);
+  errno = 0;
+  if (!file_close(handle)) fail_write(name, errno);
 }
 
 }  // namespace wosnet

@@ -4,6 +4,7 @@
 #include "table/plain_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -103,14 +104,21 @@ std::int64_t file_read(FileHandle handle, std::string& buffer, std::int64_t coun
 
 std::int64_t file_write(FileHandle handle, std::string_view text, std::optional<std::int64_t> count) {
   PlainFile* file = lookup(handle);
-  if (file == nullptr || !file->writing || file->failed) return 0;
+  if (file == nullptr || !file->writing) return 0;
+  if (file->failed) {
+    errno = file->file.error_number();
+    return 0;
+  }
   std::int64_t size = static_cast<std::int64_t>(text.size());
   if (count) size = std::clamp<std::int64_t>(*count, 0, size);
   if (size == 0) return 0;
   file->read_ahead.clear();
   file->pending.append(text.data(), static_cast<std::size_t>(size));
   file->position += size;
-  if (file->pending.size() >= block_size && !file->flush()) return 0;
+  if (file->pending.size() >= block_size && !file->flush()) {
+    errno = file->file.error_number();
+    return 0;
+  }
   return size;
 }
 
@@ -119,8 +127,11 @@ bool file_close(FileHandle handle) {
   if (file == nullptr) return false;
   bool written = file->flush();
   bool closed = file->file.close();
+  const int error = file->file.error_number();
   open_files()[static_cast<std::size_t>(handle - 1)].reset();
-  return written && closed;
+  if (written && closed) return true;
+  errno = error;
+  return false;
 }
 
 int file_delete(std::string_view name) {

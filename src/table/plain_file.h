@@ -1,5 +1,7 @@
 // Plain byte files beside the tables. Failures are only results: -1 for a
-// handle that could not be opened, 0 bytes, false. Names are used as given.
+// handle that could not be opened, 0 bytes, false; a failed write or close
+// leaves the system's reason in errno, as a system call does. Names are used
+// as given.
 #pragma once
 
 #include <cstdint>

@@ -98,7 +98,7 @@ char* RowWindow::append_row() {
   if (loaded_ == 0 || first_ + loaded_ != n || loaded_ >= capacity_) {
     if (loaded_ >= capacity_ && first_ + loaded_ == n) appends_fill_windows_ = true;
     // The window starts afresh at row n, so its buffer can go as it is.
-    if (!write_changes(true)) fail_write(file_->name());
+    if (!write_changes(true)) fail_write(*file_);
     first_ = n;
     loaded_ = 0;
     changed_from_ = changed_to_ = 0;
@@ -128,11 +128,11 @@ void RowWindow::append_rows_taking(std::string& rows) {
   const auto count = static_cast<std::int64_t>(rows.size()) / row_length_;
   if (count == 0) return;
   // The window's own changes go first: the file stays in row order.
-  if (!write_changes(true)) fail_write(file_->name());
+  if (!write_changes(true)) fail_write(*file_);
   const std::int64_t offset = header_length_ + row_count_ * row_length_;
   if (!file_->write_taking(rows, 0, static_cast<std::size_t>(count * row_length_), offset)) {
     keep_rows_before_lost_write();
-    fail_write(file_->name());
+    fail_write(*file_);
   }
   row_count_ += count;
   rows_on_disk_ = row_count_;
@@ -146,7 +146,7 @@ void RowWindow::append_rows_taking(std::string& rows) {
 void RowWindow::settle_for_reading(std::int64_t offset, std::int64_t size) {
   if (file_->settle_writes_over(offset, size)) return;
   keep_rows_before_lost_write();
-  fail_write(file_->name());
+  fail_write(*file_);
 }
 
 void RowWindow::keep_rows_before_lost_write() {
@@ -178,7 +178,7 @@ bool RowWindow::write_changes(bool buffer_may_go) {
 }
 
 void RowWindow::flush() {
-  if (!write_changes()) fail_write(file_->name());
+  if (!write_changes()) fail_write(*file_);
 }
 
 bool RowWindow::flush_quietly() {

@@ -1,5 +1,7 @@
 #include "table/table_file.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 
@@ -79,9 +81,10 @@ std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<d
   header += dbf::end_byte;
   if (!file.write_at(header, 0)) {
     // Half a header is no table: leave no file that a reader would take for one.
+    const int error = file.error_number();
     file.close();
     file_system().remove(file_name);
-    fail_write(file_name);
+    fail_write(file_name, error);
   }
   std::unique_ptr<Table> table(new Table(std::move(file), std::move(fields), header_length, row_length, 0, exclusive));
   table->version_ = memo ? dbf::version_memo : dbf::version_plain;
@@ -363,7 +366,7 @@ void Table::rebuild_memo_and_compact() {
   std::int64_t output_offset = header_length_;
   auto write_output = [&] {
     if (output.empty()) return;
-    if (!file_.write_at(output, output_offset)) fail_write(file_name());
+    if (!file_.write_at(output, output_offset)) fail_write(file_);
     output_offset += static_cast<std::int64_t>(output.size());
     output.clear();
   };
@@ -415,16 +418,17 @@ void Table::rebuild_memo_and_compact() {
     std::int64_t end = fresh_writer->offset();
     std::uint32_t next_free = static_cast<std::uint32_t>((end + dbt::block_size - 1) / dbt::block_size);
     if (!fresh_writer->flush() || !fresh.write_at(dbt::encode_header(next_free).data(), 4, 0) || !fresh.truncate(end)) {
-      fail_write(fresh_name);
+      fail_write(fresh);
     }
-    if (!fresh.close()) fail_write(fresh_name);
+    if (!fresh.close()) fail_write(fresh);
     memo_.close_quietly();
-    if (!file_system().rename(fresh_name, memo_name)) fail_write(memo_name);
+    errno = 0;
+    if (!file_system().rename(fresh_name, memo_name)) fail_write(memo_name, errno);
     memo_ = MemoFile::attach(open_file_asking_retry(memo_name, true, exclusive_));
   }
 
   if (kept != count) {
-    if (!write_header(kept)) fail_write(file_name());
+    if (!write_header(kept)) fail_write(file_);
     header_stale_ = false;
   }
   window_.reset(kept);
@@ -449,7 +453,7 @@ void Table::remove_all_rows() {
   write_back();
   window_.flush();
   if (row_count() != 0) {
-    if (!write_header(0)) fail_write(file_name());
+    if (!write_header(0)) fail_write(file_);
     header_stale_ = false;
   }
   window_.reset(0);
@@ -458,7 +462,7 @@ void Table::remove_all_rows() {
     std::string name = memo_.name();
     File memo_file = open_file_asking_retry(name, true, false);
     std::string header = dbt::encode_header(1);
-    if (!memo_file.write_at(header, 0) || !memo_file.truncate(dbt::block_size)) fail_write(name);
+    if (!memo_file.write_at(header, 0) || !memo_file.truncate(dbt::block_size)) fail_write(memo_file);
     memo_file.close();
     memo_.close_quietly();
     memo_ = MemoFile::attach(open_file_asking_retry(name, true, exclusive_));
@@ -516,15 +520,15 @@ void Table::close() {
   file_.will_read(0, header_length_);
   write_back();
   // Waits for the rows to be in the file: the header must not count lost ones.
-  if (!window_.flush_quietly()) fail_write(file_name());
+  if (!window_.flush_quietly()) fail_write(file_);
   memo_.close();
   if (header_stale_) {
-    if (!write_header(row_count())) fail_write(file_name());
+    if (!write_header(row_count())) fail_write(file_);
     header_stale_ = false;
   }
   indexes_.clear();
   controlling_ = -1;
-  if (!file_.close()) fail_write(file_.name());
+  if (!file_.close()) fail_write(file_);
 }
 
 bool Table::close_quietly() noexcept {

@@ -1,6 +1,7 @@
 #include "table/write_behind.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -36,6 +37,7 @@ struct Target {
   int queued = 0;
   bool writing = false;  // a writer thread has one of its jobs
   std::int64_t lost_from = -1;
+  int lost_error = 0;  // errno of the first write that did not go in
 };
 
 class Writer {
@@ -78,12 +80,14 @@ class Writer {
     return queued_memory_;
   }
 
-  std::int64_t settle(FileDescriptor fd) {
+  std::int64_t settle(FileDescriptor fd, int* error) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (error != nullptr) *error = 0;
     auto found = targets_.find(fd);
     if (found == targets_.end()) return -1;
     work_done_.wait(lock, [&] { return found->second.queued == 0; });
     std::int64_t lost_from = found->second.lost_from;
+    if (error != nullptr) *error = found->second.lost_error;
     targets_.erase(found);
     return lost_from;
   }
@@ -158,11 +162,17 @@ class Writer {
       Target& target = targets_[job.fd];
       target.writing = true;
       lock.unlock();
+      errno = 0;
       bool complete = job.system->write_at(job.fd, job.bytes.data() + job.from, job.size, job.offset) ==
                       static_cast<std::int64_t>(job.size);
+      // errno is this thread's own: the reason goes back with the loss.
+      const int error = complete ? 0 : errno;
       lock.lock();
       target.writing = false;
-      if (!complete) target.lost_from = target.lost_from < 0 ? job.offset : std::min(target.lost_from, job.offset);
+      if (!complete) {
+        if (target.lost_error == 0) target.lost_error = error;
+        target.lost_from = target.lost_from < 0 ? job.offset : std::min(target.lost_from, job.offset);
+      }
       --target.queued;
       queued_memory_ -= job.held;
       if (spares_.size() < spare_buffers_kept && job.bytes.capacity() >= smallest_spare &&
@@ -208,6 +218,6 @@ bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, st
 
 std::size_t queued_memory() { return writer().held_memory(); }
 
-std::int64_t settle(FileDescriptor fd) { return writer().settle(fd); }
+std::int64_t settle(FileDescriptor fd, int* error) { return writer().settle(fd, error); }
 
 }  // namespace wosnet::write_behind

@@ -42,7 +42,8 @@ bool queue_taking(FileSystem& system, FileDescriptor fd, std::string& buffer, st
 std::size_t queued_memory();
 // Waits until every queued write to fd is done. Returns the lowest offset of
 // a queued write to fd that did not go in completely since the last call,
-// or -1 when all went in.
-std::int64_t settle(FileDescriptor fd);
+// or -1 when all went in; error, when given, receives the system's error
+// number for the first write that did not go in (0 when none did).
+std::int64_t settle(FileDescriptor fd, int* error = nullptr);
 
 }  // namespace wosnet::write_behind

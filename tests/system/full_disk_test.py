@@ -10,6 +10,7 @@ file unable to grow past a size (ENOSPC), for files deep in the run and
 for every file a run leaves.
 """
 
+import errno
 import os
 import resource
 import shutil
@@ -24,16 +25,19 @@ from system_support import BIN, TOOLS, Folder, damaged_tables, no_sanitizer_repo
 use_python_with("dbfread")
 
 FULL_DISK_TOOL = os.path.join(TOOLS, "app_tool_full_disk")
+NO_SPACE = os.strerror(errno.ENOSPC)  # "No space left on device"
 
 
 class FullDisk(unittest.TestCase):
-    def assert_write_error(self, folder, result, name):
+    def assert_write_error(self, folder, result, name, reason):
         screen = result.stdout.decode("latin-1")
         errors = result.stderr.decode("latin-1")
         self.assertTrue(no_sanitizer_report(result), errors[-3000:])
         self.assertEqual(result.returncode, 1, errors[-2000:])
-        self.assertIn("Write error: " + name, screen)
-        self.assertIn("wosnet: stopped: Write error: " + name, errors)
+        # The system's own reason, as it gave it, on the screen and on standard error.
+        message = "Write error: %s (%s)" % (name, reason)
+        self.assertIn(message, screen)
+        self.assertIn("wosnet: stopped: " + message, errors)
         # One line: what stopped the run, and that the folder's results are incomplete.
         stopped = [line for line in errors.split("\n") if line.startswith("wosnet: stopped: ")]
         self.assertEqual(len(stopped), 1, errors[-2000:])
@@ -50,7 +54,7 @@ class FullDisk(unittest.TestCase):
                     resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
                 result = run(folder, preexec_fn=limit_file_size)
-                self.assert_write_error(folder, result, name)
+                self.assert_write_error(folder, result, name, os.strerror(errno.EFBIG))
                 again = run(folder)
                 self.assertEqual(again.returncode, 0, again.stderr[-2000:])
                 self.assertIn("matrix.dbf", folder.names())
@@ -72,7 +76,7 @@ class FullDisk(unittest.TestCase):
         for name, size in cases:
             with self.subTest(name=name), Folder() as folder:
                 result = run(folder, [FULL_DISK_TOOL, name, str(size)])
-                self.assert_write_error(folder, result, name)
+                self.assert_write_error(folder, result, name, NO_SPACE)
 
     def test_every_output_of_a_run(self):
         # Each file a whole run leaves, the Pajek, SPSS and vector files
@@ -88,7 +92,7 @@ class FullDisk(unittest.TestCase):
         for name, size in sorted(sizes.items()):
             with self.subTest(name=name), Folder() as folder:
                 result = run(folder, [FULL_DISK_TOOL, name, str(size // 2)])
-                self.assert_write_error(folder, result, name)
+                self.assert_write_error(folder, result, name, NO_SPACE)
 
 
 class FullDiskAtATerminal(unittest.TestCase):

@@ -2,6 +2,7 @@
 // reads the file sees them, and a write that fails there still reaches the
 // user as a write failure naming the file, leaving a valid table behind.
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,8 +51,11 @@ TEST(WriteBehind, ALostWriteShowsWhenTheFileSettlesAndCloses) {
   ASSERT_TRUE(file.write_at(block, 50000));  // queued: the loss is not known yet
   EXPECT_FALSE(file.settle_writes());
   EXPECT_EQ(file.lost_write_offset(), 50000);
+  // The writer thread's errno comes back with the loss.
+  EXPECT_EQ(file.error_number(), ENOSPC);
   EXPECT_FALSE(file.write_at(block, 100000));
   EXPECT_FALSE(file.close());
+  EXPECT_EQ(file.error_number(), ENOSPC);
 }
 
 TEST(WriteBehind, RowsLostInTheBackgroundLeaveAValidTableWithoutGaps) {
@@ -64,6 +68,7 @@ TEST(WriteBehind, RowsLostInTheBackgroundLeaveAValidTableWithoutGaps) {
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Write error");
   EXPECT_EQ(recorder.failures[0].subject, "big.dbf");
+  EXPECT_EQ(recorder.failures[0].detail, "No space left on device");
 
   disk.set_budget(1 << 30);  // room again: later rows must still not follow a gap
   close_all_tables_quietly();
@@ -99,6 +104,7 @@ TEST(WriteBehind, MemoTextsLostInTheBackgroundAreNotClaimedByItsHeader) {
       RunStopped);
   ASSERT_FALSE(recorder.failures.empty());
   EXPECT_EQ(recorder.failures[0].subject, "t.dbt");
+  EXPECT_EQ(recorder.failures[0].detail, "No space left on device");
   disk.set_budget(1 << 30);  // room again for the header
   close_all_tables_quietly();
 
