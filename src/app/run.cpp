@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -116,6 +117,23 @@ constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.n
 
 void write_out(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+// The text of --help or --version: what the user asked for is the output
+// itself, so a write that does not go in (a full disk, a closed pipe) is
+// an error with the system's reason, not a silent success.
+int show_on_standard_output(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : EIO;
+      write_out(stderr, "wosnet: cannot write standard output (" + system_reason(error) + ")\n");
+      return kExitFailure;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return kExitComplete;
+}
+
 // Ends the run after a stop, an interruption or an unexpected error: no more
 // questions, and every table that can be closed is closed with its data.
 void wind_down() {
@@ -200,8 +218,8 @@ int run_program(std::span<char* const> arguments) {
   }
   const RunOptions& options = parsed.options;
   switch (options.command) {
-    case Command::help: write_out(stdout, kUsage); return kExitComplete;
-    case Command::version: write_out(stdout, std::string("wosnet ") + WOSNET_VERSION + "\n"); return kExitComplete;
+    case Command::help: return show_on_standard_output(kUsage);
+    case Command::version: return show_on_standard_output(std::string("wosnet ") + WOSNET_VERSION + "\n");
     case Command::join: return join_to_standard_output(options);
     case Command::run: break;
   }

@@ -4,6 +4,7 @@ write nothing, the exit status tells a complete run (0) from one without
 the network files (3), and a run never leaves the network files of an
 earlier run beside its own."""
 
+import errno
 import os
 import subprocess
 import sys
@@ -116,6 +117,27 @@ class Refusals(unittest.TestCase):
                 self.assertEqual(folder.names(), ["data.txt"])
                 with open(folder.file("data.txt"), "rb") as after:
                     self.assertEqual(after.read(), data)
+
+
+class TextOnStandardOutput(unittest.TestCase):
+    def test_help_and_version_report_a_failed_write(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("this system has no /dev/full")
+        for argument in ["--help", "--version"]:
+            with self.subTest(argument=argument), open("/dev/full", "wb") as full:
+                result = subprocess.run([BIN, argument], stdout=full, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr,
+                                 ("wosnet: cannot write standard output (%s)\n" % os.strerror(errno.ENOSPC)).encode())
+
+    def test_help_and_version_written_whole(self):
+        for argument, begins in [("--help", b"usage: wosnet"), ("--version", b"wosnet ")]:
+            with self.subTest(argument=argument):
+                result = subprocess.run([BIN, argument], capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 0)
+                self.assertTrue(result.stdout.lower().startswith(begins), result.stdout[:80])
+                self.assertTrue(result.stdout.endswith(b"\n"))
+                self.assertEqual(result.stderr, b"")
 
 
 class ExitStatusAndNetworkFiles(unittest.TestCase):
