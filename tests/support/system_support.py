@@ -282,12 +282,22 @@ def as_nobody_if_root():
     return drop
 
 
-def nobody_can_run():
-    """Whether the program can be run as nobody (its folders let others in)."""
+def nobody_can_run(program=None):
+    """Whether the program can be run as nobody in a scratch folder: the
+    folders that hold the program and the scratch folders must let other
+    users in, which a checkout in root's home does not."""
     if os.geteuid() != 0:
         return True
-    probe = subprocess.run([BIN, "--version"], capture_output=True, preexec_fn=as_nobody_if_root())
-    return probe.returncode == 0
+    scratch = tempfile.mkdtemp(prefix="wosnet-nobody-")
+    try:
+        os.chmod(scratch, 0o777)
+        probe = subprocess.run([program or BIN, "--version"], capture_output=True, cwd=scratch,
+                               preexec_fn=as_nobody_if_root())
+        return probe.returncode == 0
+    except OSError:  # the program or the folder cannot be entered: exec or chdir refused
+        return False
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def long_input(path, copies):

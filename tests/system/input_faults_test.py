@@ -9,10 +9,11 @@ runs go as the user nobody when the tests run as root.
 import os
 import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import (WHOLE_RUN_KEYS, Folder, Session, as_nobody_if_root, damaged_tables,
+from system_support import (BIN, WHOLE_RUN_KEYS, Folder, Session, as_nobody_if_root, damaged_tables,
                             no_sanitizer_report, nobody_can_run, run, use_python_with)  # noqa: E402
 
 use_python_with("dbfread")
@@ -34,6 +35,22 @@ def retried_run_completes(test, folder, message, mend, preexec_fn=None):
     test.assertEqual(status, 0, errors)
     test.assertIn("cosine.dbf", folder.names())
     test.assertEqual(damaged_tables(folder), {})
+
+
+class RunsAsAnotherUser(unittest.TestCase):
+    def test_a_program_other_users_cannot_reach_is_no_error(self):
+        # A checkout in root's home (mode 0700): the runs as nobody cannot
+        # start the program, so the tests that need them skip instead.
+        if os.geteuid() != 0:
+            self.skipTest("only root runs the program as another user")
+        home = tempfile.mkdtemp(prefix="wosnet-home-")
+        try:
+            os.chmod(home, 0o700)
+            program = os.path.join(home, "wosnet")
+            shutil.copy(BIN, program)
+            self.assertFalse(nobody_can_run(program))
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
 
 
 class InputFile(unittest.TestCase):
