@@ -28,10 +28,15 @@ struct SignalState {
   std::atomic<int> caught{0};
   std::atomic<int> last_used_row{-1};
   std::atomic<bool> restored{false};
+  // The terminal lost its picture (the program was stopped and continued,
+  // or the window changed size): the next drawing draws every cell.
+  std::atomic<bool> redraw_needed{false};
   int wake_pipe[2] = {-1, -1};
   bool raw_mode = false;
   bool draws_screen = false;
+  int terminal_fd = -1;  // the terminal the program reads or draws on; -1: none
   termios saved{};
+  termios raw{};
 };
 
 SignalState signal_state;
@@ -47,11 +52,9 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-// Only async-signal-safe calls: the terminal settings, then colours, cursor
-// and position written from a fixed buffer.
-void emergency_restore() {
-  if (signal_state.restored.exchange(true)) return;
-  if (signal_state.raw_mode) tcsetattr(STDIN_FILENO, TCSANOW, &signal_state.saved);
+// Only async-signal-safe calls: colours, cursor and position written from a
+// fixed buffer, so that the shell's prompt comes below the picture.
+void hand_back_drawn_screen() {
   if (!signal_state.draws_screen) return;
   char bytes[48];
   int length = 0;
@@ -71,6 +74,23 @@ void emergency_restore() {
   (void)ignored;
 }
 
+// Only async-signal-safe calls: the terminal settings, then the screen.
+void emergency_restore() {
+  if (signal_state.restored.exchange(true)) return;
+  if (signal_state.raw_mode) tcsetattr(STDIN_FILENO, TCSANOW, &signal_state.saved);
+  hand_back_drawn_screen();
+}
+
+void wake_the_key_wait() {
+  const char wake = 1;
+  ssize_t ignored = ::write(signal_state.wake_pipe[1], &wake, 1);
+  (void)ignored;
+}
+
+bool in_the_foreground() {
+  return signal_state.terminal_fd >= 0 && tcgetpgrp(signal_state.terminal_fd) == getpgrp();
+}
+
 // The line the run control writes after an interruption, for the runs that
 // a signal ends at once.
 void say_interrupted() {
@@ -83,9 +103,7 @@ extern "C" void on_terminating_signal(int signal_number) {
   if (signal_state.waiting_for_key.load()) {
     // Safe to wind down in order: the program is only waiting for a key.
     signal_state.caught = signal_number;
-    const char wake = 1;
-    ssize_t ignored = ::write(signal_state.wake_pipe[1], &wake, 1);
-    (void)ignored;
+    wake_the_key_wait();
     return;
   }
   // While the run works it is asked to stop at its next row, so that it
@@ -108,6 +126,49 @@ extern "C" void on_stop_overdue(int) {
   _exit(128 + signal_state.caught.load());
 }
 
+// After a stop, or when the window changed size: raw mode again (after a
+// stop) and the whole picture drawn again, since the shell wrote over it.
+// A program continued in the background leaves the terminal to the shell
+// until it is brought to the foreground, which continues it once more.
+void take_the_terminal_again(bool after_stop) {
+  if (signal_state.restored.load() || !in_the_foreground()) return;
+  if (after_stop && signal_state.raw_mode) tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.raw);
+  signal_state.redraw_needed = true;
+  wake_the_key_wait();
+}
+
+extern "C" void on_terminal_continued(int signal_number) {
+  const int saved_errno = errno;
+  take_the_terminal_again(signal_number == SIGCONT);
+  errno = saved_errno;
+}
+
+// Ctrl+Z: the shell gets its terminal back as the program found it, then
+// the program stops as it would without this handler. It goes on from here
+// when continued, and the continue handler takes the terminal again.
+extern "C" void on_terminal_stop(int) {
+  const int saved_errno = errno;
+  if (!signal_state.restored.load()) {
+    if (signal_state.raw_mode) tcsetattr(STDIN_FILENO, TCSADRAIN, &signal_state.saved);
+    hand_back_drawn_screen();
+  }
+  struct sigaction own {};
+  struct sigaction stop_by_default {};
+  stop_by_default.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop_by_default, &own);
+  sigset_t stop_only;
+  sigset_t blocked;
+  sigemptyset(&stop_only);
+  sigaddset(&stop_only, SIGTSTP);
+  raise(SIGTSTP);  // pending until unblocked: the program stops right there
+  sigprocmask(SIG_UNBLOCK, &stop_only, &blocked);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
+  sigaction(SIGTSTP, &own, nullptr);
+  // Also where no stop came (a process group without a shell to continue it).
+  take_the_terminal_again(true);
+  errno = saved_errno;
+}
+
 [[noreturn]] void stop_for_signal() { throw Interrupted(signal_state.caught.load()); }
 
 // Whether the terminal can show the 80x25 screen. A smaller one gets the
@@ -117,6 +178,14 @@ bool terminal_holds_the_screen() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return true;
   return size.ws_row >= kScreenRows && size.ws_col >= kScreenColumns;
+}
+
+// A terminal that cannot take cursor movement and colours: TERM unset or
+// empty (a job started without a terminal type), or "dumb" (editors' shell
+// buffers, some serial consoles). It gets the plain lines.
+bool terminal_type_draws() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr && *type != '\0' && std::string_view(type) != "dumb";
 }
 
 constexpr std::string_view kTooSmallNote =
@@ -141,6 +210,14 @@ void install_signal_handlers() {
   for (int signal_number : kHandledSignals) sigaction(signal_number, &action, nullptr);
   action.sa_handler = on_stop_overdue;
   sigaction(SIGALRM, &action, nullptr);
+  // Calls under way go on after these (a resize must not fail a write); the
+  // key wait's poll returns all the same and draws the picture again.
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = on_terminal_stop;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = on_terminal_continued;
+  sigaction(SIGCONT, &action, nullptr);
+  sigaction(SIGWINCH, &action, nullptr);
   set_stop_action(stop_for_signal);
   std::signal(SIGPIPE, SIG_IGN);
   std::set_terminate([] {
@@ -153,7 +230,7 @@ void remove_signal_handlers() {
   set_stop_action(nullptr);
   alarm(0);
   for (int signal_number : kHandledSignals) std::signal(signal_number, SIG_DFL);
-  std::signal(SIGALRM, SIG_DFL);
+  for (int signal_number : {SIGALRM, SIGTSTP, SIGCONT, SIGWINCH}) std::signal(signal_number, SIG_DFL);
 }
 
 }  // namespace
@@ -163,7 +240,7 @@ std::shared_ptr<ProcessTerminal> ProcessTerminal::open(bool without_keys) {
 }
 
 ProcessTerminal::ProcessTerminal(bool without_keys)
-    : draws_screen_(isatty(STDOUT_FILENO) == 1 && terminal_holds_the_screen()),
+    : draws_screen_(isatty(STDOUT_FILENO) == 1 && terminal_type_draws() && terminal_holds_the_screen()),
       utf8_locale_(locale_is_utf8()),
       ansi_(utf8_locale_),
       decoder_([this](int wait_ms) { return read_byte(wait_ms); }),
@@ -172,7 +249,9 @@ ProcessTerminal::ProcessTerminal(bool without_keys)
   signal_state.caught = 0;
   signal_state.draws_screen = draws_screen_;
   signal_state.raw_mode = false;
-  if (!draws_screen_ && isatty(STDOUT_FILENO) == 1) write_all(STDOUT_FILENO, kTooSmallNote);
+  signal_state.redraw_needed = false;
+  signal_state.terminal_fd = isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO : -1;
+  if (!draws_screen_ && isatty(STDOUT_FILENO) == 1 && terminal_type_draws()) write_all(STDOUT_FILENO, kTooSmallNote);
   if (pipe2(signal_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     signal_state.wake_pipe[0] = signal_state.wake_pipe[1] = -1;
   }
@@ -185,6 +264,7 @@ ProcessTerminal::ProcessTerminal(bool without_keys)
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    signal_state.raw = raw;
     signal_state.raw_mode = true;  // restoring the saved mode is harmless if this fails
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) signal_state.raw_mode = false;
   }
@@ -215,6 +295,7 @@ void ProcessTerminal::restore() {
 void ProcessTerminal::show(const Screen& screen) {
   if (restored_) return;
   if (draws_screen_) {
+    if (signal_state.redraw_needed.exchange(false)) ansi_.invalidate();
     write_all(STDOUT_FILENO, ansi_.draw(screen));
     signal_state.last_used_row = ansi_.last_used_row();
   } else {
@@ -254,10 +335,18 @@ int ProcessTerminal::read_byte(int wait_ms) {
       throw Interrupted(signal_state.caught);
     }
     const int ready = ::poll(watched, 2, wait_ms);
+    const int poll_error = errno;
     signal_state.waiting_for_key = false;
     if (signal_state.caught != 0) throw Interrupted(signal_state.caught);
+    if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
+      char woken[64];
+      while (::read(signal_state.wake_pipe[0], woken, sizeof woken) > 0) {
+      }
+    }
+    // Drawn again at once: the user sees the form again before typing on.
+    if (draws_screen_ && signal_state.redraw_needed) refresh_display();
     if (ready < 0) {
-      if (errno == EINTR) continue;
+      if (poll_error == EINTR) continue;
       input_at_end_ = true;
       return KeyDecoder::kEndOfBytes;
     }

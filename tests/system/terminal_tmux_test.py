@@ -12,6 +12,7 @@ the screen in UTF-8 on the SciELO export ("Perú", "Clínica").
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -200,6 +201,116 @@ def question_form(folder, keys, expected):
         pane.close()
 
 
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0]
+
+
+def terminal_mode_of(pane):
+    tty = pane.tmux("display", "-p", "-t", "w", "#{pane_tty}").strip()
+    return subprocess.run(["stty", "-F", tty, "-a"], capture_output=True, text=True, check=True).stdout.split(), tty
+
+
+def write_over_the_pane(tty, text):
+    """What a shell writes while the program is stopped: the picture is gone."""
+    with open(tty, "w") as terminal:
+        terminal.write("\x1b[H\x1b[2J" + text + "\r\n")
+
+
+def form_is_drawn(threshold):
+    return lambda rows: (rows[18][10:41] == "Compute also the cosines? (Y/N)" and rows[16][66:78] == threshold
+                         and rows[17][66:76] == "         0"
+                         and not any(word in row for row in rows for word in ("Stopped", "fg", "shell")))
+
+
+def process_of(program, folder):
+    """The process id of the program running in the folder."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if os.readlink("/proc/%s/exe" % entry) == program and os.readlink("/proc/%s/cwd" % entry) == folder:
+                    return int(entry)
+            except OSError:
+                continue
+        time.sleep(0.05)
+    raise AssertionError("%s is not running" % program)
+
+
+def form_stopped_continued_and_resized(folder):
+    # An interactive shell with job control that leaves the terminal's mode
+    # to its jobs (dash): Ctrl+Z must hand the terminal back as it was, fg
+    # must take it again and draw the form over the shell's lines, and so
+    # must a change of the window's size.
+    if shutil.which("dash") is None:
+        print("NOTE: dash is not installed; Ctrl+Z and fg not checked")
+        return
+    pane = Pane(folder, "env PS1='$ ' dash -i")
+    try:
+        pane.wait_for_text("$")
+        pane.keys("'%s'" % QUESTIONS_TOOL, literal=True)
+        pane.keys("Enter")
+        pane.wait_for(form_is_drawn("         0.0"), "the form")
+        pid = process_of(os.path.realpath(QUESTIONS_TOOL), os.path.realpath(folder))
+        pane.keys("C-z")
+        deadline = time.time() + 10
+        while process_state(pid) != "T" and time.time() < deadline:
+            time.sleep(0.05)
+        check(process_state(pid) == "T", "Ctrl+Z did not stop the program")
+        mode, tty = terminal_mode_of(pane)
+        check("icanon" in mode and "echo" in mode and "icrnl" in mode, "terminal left raw while stopped: %s" % mode)
+        pane.wait_for_text("Stopped")
+        pane.keys("fg", literal=True)
+        pane.keys("Enter")
+        pane.wait_for(form_is_drawn("         0.0"), "the form drawn again after fg")
+        mode, _ = terminal_mode_of(pane)
+        check("-icanon" in mode and "-echo" in mode, "terminal not raw again after fg: %s" % mode)
+        pane.keys("3", literal=True)  # one key, taken at once and shown in the field
+        pane.wait_for(lambda rows: rows[16][66:78].replace(".", " ").strip() == "3", "the typed 3 in the field")
+        pane.keys("Enter")
+        pane.wait_for(form_is_drawn("         3.0"), "the threshold stored")
+        write_over_the_pane(tty, "the shell was here")
+        pane.tmux("resize-window", "-t", "w", "-x", "90", "-y", "30")
+        pane.wait_for(form_is_drawn("         3.0"), "the form drawn again after a resize")
+        pane.keys("Enter")
+        pane.keys("y", literal=True)
+        answers_path = os.path.join(folder, "answers.txt")
+        deadline = time.time() + 30
+        while not os.path.exists(answers_path) and time.time() < deadline:
+            time.sleep(0.1)
+        time.sleep(0.2)
+        with open(answers_path) as answers:
+            got = answers.read().split("\n")[:3]
+        check(got == ["3.0", "0", "Y"], "answers %s" % got)
+        mode, _ = terminal_mode_of(pane)
+        check("icanon" in mode and "echo" in mode and "icrnl" in mode, "terminal left raw at the end: %s" % mode)
+    finally:
+        pane.close()
+
+
+def plain_lines_for_a_dumb_terminal(folder):
+    # TERM=dumb, or no TERM at all: the screens as plain lines, no escape sequence.
+    shutil.copy(os.path.join(SOURCE, "examples", "data.txt"), os.path.join(folder, "data.txt"))
+    for setting in ["TERM=dumb", "-u TERM"]:
+        for name in os.listdir(folder):
+            if name != "data.txt" and not name.startswith(".tmux"):
+                os.remove(os.path.join(folder, name))
+        # The run waits for a line until every byte of the pane is captured.
+        pane = Pane(folder, "read start && env %s '%s' --batch" % (setting, BIN))
+        try:
+            pane.tmux("pipe-pane", "-t", "w", "-o", "cat > '%s'" % os.path.join(folder, ".screen"))
+            pane.keys("Enter")
+            check(pane.status() == 0, "the run with %s did not end with status 0" % setting)
+        finally:
+            pane.close()
+        with open(os.path.join(folder, ".screen"), "rb") as screen:
+            shown = screen.read()
+        check(b"\x1b" not in shown, "escape sequences with %s: %r" % (setting, shown[:200]))
+        check(b"Processing. Please wait." in shown and b"*Vertices" in shown, "no plain lines with %s" % setting)
+
+
 def whole_run_on_the_example(folder):
     shutil.copy(os.path.join(SOURCE, "examples", "data.txt"), os.path.join(folder, "data.txt"))
     pane = Pane(folder, "'%s'" % BIN)
@@ -323,6 +434,8 @@ def main():
              folder, ["literal:7", "Tab", "literal:3", "BTab", "C-Home", "literal:9", "BSpace",
                       "literal:4.2", "Up", "Down", "Down", "Escape"],
              ["4.2", "3", "N"])),
+        ("the form stopped (Ctrl+Z), continued (fg) and resized", form_stopped_continued_and_resized),
+        ("TERM=dumb and no TERM give plain lines", plain_lines_for_a_dumb_terminal),
         ("whole run on the example", whole_run_on_the_example),
         ("the screen in UTF-8 on the SciELO export", utf8_screen_on_the_scielo_export),
     ]
