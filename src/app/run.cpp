@@ -41,6 +41,7 @@ constexpr std::string_view kUsage =
     "    cs.dbf, csau.dbf, cr.dbf, de.dbf, id.dbf and wc.dbf, and abstract.txt;\n"
     "  - the city network: words.dbf, cities.txt, matrix.dbf, varlbl.sps,\n"
     "    coocc.dbf and coocc.dat, and on request cosine.dbf and cosine.dat;\n"
+    "    for VOSviewer vosviewer-map.txt and vosviewer-network.txt;\n"
     "  - the subject-category profile: wc10.dbf, wc10.vec and batch.txt.\n"
     "\n"
     "With FILEs named (downloads such as \"savedrecs (1).txt\"), wosnet first\n"
@@ -89,8 +90,9 @@ constexpr std::string_view kNoDataInBatchMessage =
 
 // The network files. A run that cannot write some of them deletes those of
 // an earlier run, so that the folder never mixes two runs' networks.
-constexpr const char* kNetworkFiles[] = {"matrix.dbf", "matrix2.dbf", "varlbl.sps", "coocc.dbf",
-                                         "coocc.dat",  "cosine.dbf",  "cosine.dat"};
+constexpr const char* kNetworkFiles[] = {"matrix.dbf", "matrix2.dbf", "varlbl.sps",        "coocc.dbf",
+                                         "coocc.dat",  "cosine.dbf",  "cosine.dat",        "vosviewer-map.txt",
+                                         "vosviewer-network.txt"};
 // What the similarity phase writes only at its end: its Pajek files.
 constexpr const char* kPajekFiles[] = {"coocc.dat", "cosine.dat"};
 
@@ -102,14 +104,12 @@ void delete_if_there(std::span<const char* const> names) {
 
 constexpr const char* kReportFile[] = {"report.html"};
 
-// The report page of this run; with the report turned off, the page of an
-// earlier run goes, as it would describe other results.
+// The report page of this run and the network's VOSviewer files; with the
+// report turned off, the page of an earlier run goes, as it would describe
+// other results.
 void write_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
                   const DocumentYears& years) {
-  if (!report_enabled()) {
-    delete_if_there(kReportFile);
-    return;
-  }
+  if (!report_enabled()) delete_if_there(kReportFile);
   in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome, &years); });
 }
 

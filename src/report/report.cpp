@@ -4,6 +4,7 @@
 #include "report/network_layout.h"
 #include "report/report_facts.h"
 #include "report/report_html.h"
+#include "report/vosviewer_files.h"
 #include "table/output_file.h"
 
 namespace wosnet {
@@ -13,6 +14,23 @@ namespace {
 constexpr std::string_view kReportFile = "report.html";
 bool enabled = true;
 
+std::vector<LayoutPoint> network_layout(const ReportFacts& facts) {
+  std::vector<LayoutEdge> edges;
+  edges.reserve(facts.pairs.size());
+  for (const CityPair& pair : facts.pairs) {
+    edges.push_back({pair.one, pair.other, static_cast<double>(pair.cooccurrence)});
+  }
+  return force_directed_layout(static_cast<int>(facts.cities.size()), edges);
+}
+
+// The drawing's y grows downwards, VOSviewer's upwards: the same picture.
+std::vector<MapPoint> vosviewer_positions(const std::vector<LayoutPoint>& layout) {
+  std::vector<MapPoint> positions;
+  positions.reserve(layout.size());
+  for (const LayoutPoint& point : layout) positions.push_back({point.x, 1.0 - point.y});
+  return positions;
+}
+
 }  // namespace
 
 void set_report_enabled(bool on) { enabled = on; }
@@ -20,18 +38,16 @@ bool report_enabled() { return enabled; }
 
 void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
                       const DocumentYears* years) {
-  if (!enabled) return;
+  const bool network = outcome == NetworkOutcome::built;
+  if (!enabled && !network) return;
   const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
                               vcos == "Y" || vcos == "y"};
   const ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years); });
-  const auto layout = in_phase("layout", [&] {
-    std::vector<LayoutEdge> edges;
-    edges.reserve(facts.pairs.size());
-    for (const CityPair& pair : facts.pairs) {
-      edges.push_back({pair.one, pair.other, static_cast<double>(pair.cooccurrence)});
-    }
-    return force_directed_layout(static_cast<int>(facts.cities.size()), edges);
-  });
+  // Without a page there is no drawing to take the positions from.
+  std::vector<LayoutPoint> layout;
+  if (enabled) layout = in_phase("layout", [&] { return network_layout(facts); });
+  if (network) write_vosviewer_files(facts, vosviewer_positions(layout));
+  if (!enabled) return;
   const std::string page = in_phase("page", [&] { return render_report(facts, layout); });
   const FileHandle file = create_output_file(kReportFile);
   write_output(file, page, kReportFile);

@@ -16,14 +16,16 @@ enum class NetworkOutcome {
   no_city,          // no label to build a matrix from (no address, or the thresholds removed all)
 };
 
-// On by default; off makes write_run_report do nothing (for --no-report).
+// On by default; off makes write_run_report write no page (for --no-report).
 void set_report_enabled(bool on);
 bool report_enabled();
 
-// Writes report.html from the tables of this run with all tables closed.
-// vthresh, voccur and vcos are the user's answers; `years`, when given, were
-// counted over core.dbf in this run and spare reading it again. A file that
-// cannot be created or written is reported as for every other result file.
+// Writes report.html from the tables of this run with all tables closed, and
+// with a network VOSviewer's map and network files (positions from the page's
+// drawing; none without a page). vthresh, voccur and vcos are the user's
+// answers; `years`, when given, were counted over core.dbf in this run and
+// spare reading it again. A file that cannot be created or written is
+// reported as for every other result file.
 void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
                       const DocumentYears* years = nullptr);
 

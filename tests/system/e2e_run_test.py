@@ -64,6 +64,16 @@ class CompleteRun(unittest.TestCase):
                 actual = self.read(name)
                 self.assertTrue(actual == expected, first_difference(actual, expected))
 
+    def test_vosviewer_map_holds_the_cities_with_positions_in_the_unit_square(self):
+        lines = self.read("vosviewer-map.txt").split(b"\r\n")
+        self.assertEqual(lines[0] + b"\r\n", expected_run.VOSVIEWER_MAP_HEADER)
+        self.assertEqual(lines[-1], b"")
+        items = [line.split(b"\t") for line in lines[1:-1]]
+        self.assertEqual([(int(i), label, int(weight)) for i, label, _, _, weight in items],
+                         expected_run.VOSVIEWER_MAP_ITEMS)
+        for _, _, x, y, _ in items:
+            self.assertTrue(0.0 <= float(x) <= 1.0 and 0.0 <= float(y) <= 1.0, (x, y))
+
     def test_tables_byte_for_byte_but_the_header_date(self):
         for name, (fields, rows, memo) in expected_run.TABLES.items():
             with self.subTest(table=name):

@@ -200,6 +200,13 @@ REPORT_LINES = [
     b"(Orvel & Kastrenholm, JASIST, 2009.) ",
 ]
 
+# VOSviewer's files: the map's ids are the Pajek vertex numbers, each city has
+# 2 addresses; its x and y come from the report's drawing (checked by shape).
+# The network lists each pair of the upper triangle of coocc.dbf once.
+VOSVIEWER_MAP_HEADER = b"id\tlabel\tx\ty\tweight<Addresses>" + CRLF
+VOSVIEWER_MAP_ITEMS = [(1, b'"Amsterdam, Netherlands"', 2), (2, b'"Leiden, Netherlands"', 2), (3, b'"Paris, France"', 2)]
+VOSVIEWER_NETWORK = b"1\t2\t1" + CRLF + b"1\t3\t1" + CRLF + b"2\t3\t1" + CRLF
+
 # --- Every file of the run ------------------------------------------------------------
 
 TABLES = {
@@ -237,8 +244,9 @@ PLAIN_FILES = {
     "varlbl.sps": VARLBL_SPS,
     "coocc.dat": COOCC_DAT,
     "cosine.dat": COSINE_DAT,
+    "vosviewer-network.txt": VOSVIEWER_NETWORK,
 }
 
 # Index files and temp.dbf are removed by the clean-up; nothing else is left
-# but report.html, whose contents the report tests check.
-ALL_FILES = sorted(list(TABLES) + list(PLAIN_FILES) + ["report.html"])
+# but report.html, whose contents the report tests check, and the VOSviewer map.
+ALL_FILES = sorted(list(TABLES) + list(PLAIN_FILES) + ["report.html", "vosviewer-map.txt"])

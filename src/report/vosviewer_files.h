@@ -1,0 +1,33 @@
+// VOSviewer's map and network files of the city network: vosviewer-map.txt
+// (one line per city: id, label, position, addresses) and
+// vosviewer-network.txt (one line per pair of cities that share documents:
+// id, id, co-occurrence). The ids are the vertex numbers of the Pajek files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/report_facts.h"
+
+namespace wosnet {
+
+inline constexpr std::string_view kVosviewerMapFile = "vosviewer-map.txt";
+inline constexpr std::string_view kVosviewerNetworkFile = "vosviewer-network.txt";
+
+// A city's place in VOSviewer's plane: x grows to the right, y upwards.
+struct MapPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// The map file's text. `positions` holds one point per city of facts.cities,
+// or nothing: then the file has no x and y columns and VOSviewer lays the
+// map out itself.
+std::string vosviewer_map_text(const ReportFacts& facts, const std::vector<MapPoint>& positions);
+std::string vosviewer_network_text(const ReportFacts& facts);
+
+// Writes both files into the folder.
+void write_vosviewer_files(const ReportFacts& facts, const std::vector<MapPoint>& positions);
+
+}  // namespace wosnet
