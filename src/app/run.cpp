@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "import/import.h"
+#include "places/gazetteer.h"
 #include "report/report.h"
 #include "similarity/similarity.h"
 #include "table/failure.h"
@@ -62,6 +64,9 @@ constexpr std::string_view kUsage =
     "                        for a key go on at once, a message that asks how to\n"
     "                        go on stops the run, and a missing data.txt ends it\n"
     "  --no-report           write no report page\n"
+    "  --places              name each address's city from the places that come\n"
+    "                        with wosnet (GeoNames) and write places.dbf with\n"
+    "                        their coordinates\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
     "\n"
@@ -153,14 +158,14 @@ bool data_txt_is_a_file() {
   return ::stat("data.txt", &status) == 0 && S_ISREG(status.st_mode);
 }
 
-int run_on_process_terminal(const RunOptions& options, const std::string& join_line) {
+int run_on_process_terminal(const RunOptions& options, const std::string& join_line, const Gazetteer* gazetteer) {
   auto terminal = ProcessTerminal::open(options.batch);
   install_terminal(terminal);
   install_error_handler();
   int status = kExitComplete;
   std::string message;
   try {
-    if (run_sequence(options) == RunOutcome::without_network) status = kExitWithoutNetwork;
+    if (run_sequence(options, gazetteer) == RunOutcome::without_network) status = kExitWithoutNetwork;
     close_console_files();
   } catch (const Interrupted& interruption) {
     status = kExitSignalBase + interruption.signal_number();
@@ -219,9 +224,22 @@ int run_program(std::span<char* const> arguments) {
   const RunOptions& options = parsed.options;
   switch (options.command) {
     case Command::help: return show_on_standard_output(kUsage);
-    case Command::version: return show_on_standard_output(std::string("wosnet ") + WOSNET_VERSION + "\n");
+    case Command::version:
+      return show_on_standard_output(std::string("wosnet ") + WOSNET_VERSION + "\n" +
+                                     std::string(kGazetteerAttribution) + "\n");
     case Command::join: return join_to_standard_output(options);
     case Command::run: break;
+  }
+  // The gazetteer is read before anything in the folder changes: a run that
+  // cannot place its addresses leaves an earlier run's results as they are.
+  std::optional<Gazetteer> gazetteer;
+  if (options.places) {
+    try {
+      gazetteer.emplace(Gazetteer::load(Gazetteer::program_path()));
+    } catch (const GazetteerError& error) {
+      write_out(stderr, std::string("wosnet: ") + error.what() + "\n");
+      return kExitFailure;
+    }
   }
   // Only a run writes into the folder, and one at a time.
   if (!lock_working_folder()) {
@@ -241,10 +259,10 @@ int run_program(std::span<char* const> arguments) {
     write_out(stderr, kNoDataInBatchMessage);
     return kExitFailure;
   }
-  return run_on_process_terminal(options, join_line);
+  return run_on_process_terminal(options, join_line, gazetteer ? &*gazetteer : nullptr);
 }
 
-RunOutcome run_sequence(const RunOptions& options) {
+RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer) {
   progress_run_started();
   set_report_enabled(options.report);
   if (!wait_for_input_file()) {
@@ -275,6 +293,7 @@ RunOutcome run_sequence(const RunOptions& options) {
 
   in_phase("city labels", cut_city_labels);
   in_phase("capitalisation", capitalise_city_labels);
+  if (gazetteer != nullptr) in_phase("places", [&] { place_city_labels(*gazetteer); });
   if (!in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) {
     delete_if_there(kNetworkFiles);
     release_all();  // the vocabulary is too large: cities.txt is the last result

@@ -17,6 +17,8 @@
 
 namespace wosnet {
 
+class Gazetteer;
+
 // Exit statuses a script can tell apart.
 inline constexpr int kExitComplete = 0;        // also when the user declined at the input check
 inline constexpr int kExitFailure = 1;
@@ -40,7 +42,8 @@ enum class RunOutcome { complete, declined, without_network };
 // city network, similarity phase, clean-up. A run that writes no network,
 // or no cosines, deletes those files of an earlier run. Returns when the
 // run ends; failures arrive as RunStopped.
-RunOutcome run_sequence(const RunOptions& options = {});
+// With a gazetteer (a --places run) the city labels come from its places.
+RunOutcome run_sequence(const RunOptions& options = {}, const Gazetteer* gazetteer = nullptr);
 
 // The three questions that steer the city network, read in one form.
 // A "y" for the cosines becomes "Y".

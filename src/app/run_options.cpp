@@ -77,7 +77,8 @@ ParsedOptions parse_run_options(std::span<char* const> arguments) {
     }
     const bool takes_value = name == "--threshold" || name == "--min-occurrence";
     const bool known_flag = name == "--cosines" || name == "--no-cosines" || name == "--batch" ||
-                            name == "--no-report" || name == "--help" || name == "--version";
+                            name == "--no-report" || name == "--places" || name == "--help" ||
+                            name == "--version";
     if (!takes_value && !known_flag) return fail("unknown option " + quoted(argument) + " (see wosnet --help)");
     if (known_flag && value_attached) return fail(std::string(name) + " takes no value");
     if (name == "--help" || name == "--version") {
@@ -95,6 +96,10 @@ ParsedOptions parse_run_options(std::span<char* const> arguments) {
     }
     if (name == "--no-report") {
       options.report = false;
+      continue;
+    }
+    if (name == "--places") {
+      options.places = true;
       continue;
     }
     std::string_view value;

@@ -22,6 +22,7 @@ struct RunOptions {
   std::optional<bool> cosines;                   // --cosines / --no-cosines
   bool batch = false;   // --batch: no key is waited for
   bool report = true;   // --no-report turns it off
+  bool places = false;  // --places: city labels from the gazetteer
   std::vector<std::string> files;  // downloads to join into data.txt
 
   bool answers_given() const { return threshold_tenths || min_occurrence || cosines; }

@@ -6,11 +6,18 @@
 
 namespace wosnet {
 
+class Gazetteer;
+
 // Copies cs.dbf to cs1.dbf, folds the UK countries and replaces every
 // COUNTRY by the row's lower-case city label; cs1.dbf stays open in area 1.
 void cut_city_labels();
 // Capitalises the labels of cs1.dbf (open in area 1, left open there).
 void capitalise_city_labels();
+// With --places, after the capitalisation: every address of cs1.dbf (open
+// in area 1, left open there) that the gazetteer places gets the label of its
+// place ("Munich, Germany"), the others keep theirs; places.dbf gets one row
+// per address, in the order of cs1.dbf, with its place and coordinates.
+void place_city_labels(const Gazetteer& gazetteer);
 // Counts, thresholds and the vocabulary: cs2.dbf, words.txt, words.dbf,
 // temp.txt, cities.txt and the count line on the screen. Returns false when
 // the vocabulary holds more than 1023 labels: the size-limit message has

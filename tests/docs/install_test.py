@@ -57,11 +57,17 @@ class Install(unittest.TestCase):
         installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
                            for folder, _, names in os.walk(prefix) for name in names)
         self.assertEqual(installed, ["bin/wosnet", "share/doc/wosnet/README.md", "share/doc/wosnet/user-guide.md",
-                                     "share/man/man1/wosnet.1"])
+                                     "share/man/man1/wosnet.1", "share/wosnet/gazetteer.txt"])
         self.assertTrue(os.access(os.path.join(prefix, "bin", "wosnet"), os.X_OK))
         version = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--version"], capture_output=True,
                                  text=True)
         self.assertEqual(version.returncode, 0)
+        self.assertIn("GeoNames", version.stdout)
+        # The installed program finds its gazetteer: a --places run gets as far as data.txt.
+        with tempfile.TemporaryDirectory() as empty:
+            placed = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--batch", "--places"], cwd=empty,
+                                    capture_output=True, text=True)
+        self.assertEqual(placed.stderr, "wosnet: there is no file data.txt in this folder, and --batch waits for none\n")
         self.assertEqual(read(os.path.join(prefix, "share", "doc", "wosnet", "user-guide.md")),
                          read(os.path.join(SOURCE, "docs", "user-guide.md")))
 

@@ -1,0 +1,78 @@
+// The gazetteer: the populated places and first-level divisions (states,
+// provinces) that ship with the program, and the rule that finds the city an
+// address names among them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wosnet {
+
+// What the gazetteer makes of one address.
+struct AddressPlace {
+  bool found = false;     // the city came from the gazetteer
+  std::string city;       // the city as the label shows it ("Munich"); empty when not found
+  std::string country;    // the country as labels show it ("Germany"); empty when the country is unknown
+  std::string label;      // "Munich, Germany"; empty when not found
+  std::string iso;        // ISO 3166 code of the country ("DE"); empty when unknown
+  std::string division;   // first-level division code of the place ("02"); empty when not found
+  double latitude = 0;    // degrees, 4 decimals; 0 when not found
+  double longitude = 0;
+  std::int64_t geonameid = 0;  // GeoNames id; 0 when not found
+};
+
+// A gazetteer file that cannot be read: the message names the file and why.
+class GazetteerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Gazetteer {
+ public:
+  // Reads a gazetteer file; throws GazetteerError when it is missing,
+  // unreadable or damaged.
+  static Gazetteer load(const std::string& path);
+  // The program's own copy: share/wosnet/gazetteer.txt beside the folder of
+  // the running program (installed: PREFIX/bin and PREFIX/share; build tree:
+  // build/src and build/share), unless WOSNET_GAZETTEER names another file.
+  static std::string program_path();
+
+  Gazetteer(Gazetteer&&) noexcept;
+  Gazetteer& operator=(Gazetteer&&) noexcept;
+  ~Gazetteer();
+
+  // The city an address (the CS text of cs.dbf: institution first, country
+  // last) names. The label's city spelling is the matched name; place_addresses
+  // makes one spelling per place over many addresses.
+  AddressPlace place_address(std::string_view address) const;
+  // The same for a batch, with one city spelling per place: the one these
+  // addresses write most often.
+  std::vector<AddressPlace> place_addresses(const std::vector<std::string_view>& addresses) const;
+  // Whether a city label ("Brisbane, Australia", "Qld, Australia") names a
+  // place of its country: its part before the last ", " is a place's name
+  // and its part after it a country's spelling.
+  bool label_names_place(std::string_view label) const;
+  // ISO code of a country as exports write it ("Peoples R China", "CA 94305
+  // USA", "Turkey"); empty when unknown.
+  std::string country_code(std::string_view country) const;
+  // The one spelling labels use for a country code ("TR" -> "Turkiye").
+  std::string country_label(std::string_view iso) const;
+
+  std::size_t place_count() const;
+
+  struct Data;  // the loaded tables (places/gazetteer_data.h)
+
+ private:
+  explicit Gazetteer(std::unique_ptr<Data> data);
+  std::unique_ptr<Data> data_;
+};
+
+// The attribution GeoNames asks for, one line.
+constexpr std::string_view kGazetteerAttribution =
+    "Places: GeoNames (www.geonames.org), licensed under CC BY 4.0";
+
+}  // namespace wosnet
