@@ -61,6 +61,7 @@ std::string_view work_of(std::string_view phase) {
       {"cosines", "cosines"},                   {"cosine.dat", "cosines"},
       {"import", "reading records"},            {"category vector", "reading records"},
       {"city labels", "city network"},          {"capitalisation", "city network"},
+      {"places", "city network"},
       {"vocabulary", "city network"},           {"occurrence matrix", "city network"},
       {"similarity", "city network"},           {"links", "addresses"},
       {"report", "report page"},

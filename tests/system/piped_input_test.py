@@ -35,8 +35,10 @@ def retry_prompt(folder):
 
 def options(folder):
     result = run(folder, b"", "--version")
-    check(result.returncode == 0 and result.stdout == b"wosnet " + result.stdout.split()[1] + b"\n",
+    check(result.returncode == 0 and result.stdout.startswith(b"wosnet " + result.stdout.split()[1] + b"\n"),
           "version: %r" % result.stdout)
+    check(result.stdout.splitlines()[1:] == [b"Places: GeoNames (www.geonames.org), licensed under CC BY 4.0"],
+          "attribution: %r" % result.stdout)
     check(result.stdout.split()[1][:1].isdigit(), "version number: %r" % result.stdout)
     result = run(folder, b"", "--help")
     check(result.returncode == 0, "help status")
