@@ -1,24 +1,29 @@
 #include "report/network_layout.h"
 
-#include <igraph.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <numbers>
+
+#include "report/layout_module/layout_module.h"
 
 namespace wosnet {
 
 namespace {
 
-constexpr igraph_uint_t kLayoutSeed = 20240601;
-// Each iteration costs time with the square of the cities: large networks
-// get fewer, which still settles them (measured up to 1023 cities).
-igraph_integer_t iterations_for(int vertex_count) {
-  const double budget = 300.0 * 300.0 * 300.0 / (static_cast<double>(vertex_count) * vertex_count);
-  return static_cast<igraph_integer_t>(std::clamp(budget, 100.0, 300.0));
-}
+// The variables by which the BLAS libraries of Debian (OpenBLAS, BLIS,
+// MKL, and those on OpenMP) take their number of threads. Set to 1 whatever
+// the user's environment says: the layout calls no BLAS routine that a pool
+// would speed up, and a pool of one thread per processor fails to start, or
+// spins for ever, under a limit of the address space (ulimit -v).
+constexpr const char* kThreadCountVariables[] = {"OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS",
+                                                 "BLIS_NUM_THREADS", "MKL_NUM_THREADS"};
 
-// Fallback when the library fails: the vertices on a circle.
+// Fallback when the module cannot be used: the vertices on a circle.
 std::vector<LayoutPoint> circle_layout(int vertex_count) {
   std::vector<LayoutPoint> points(static_cast<std::size_t>(vertex_count));
   for (int i = 0; i < vertex_count; ++i) {
@@ -28,111 +33,73 @@ std::vector<LayoutPoint> circle_layout(int vertex_count) {
   return points;
 }
 
-void scale_into_unit_square(std::vector<LayoutPoint>& points) {
-  if (points.empty()) return;
-  double min_x = points[0].x, max_x = points[0].x, min_y = points[0].y, max_y = points[0].y;
-  for (const LayoutPoint& point : points) {
-    min_x = std::min(min_x, point.x);
-    max_x = std::max(max_x, point.x);
-    min_y = std::min(min_y, point.y);
-    max_y = std::max(max_y, point.y);
-  }
-  const double span = std::max({max_x - min_x, max_y - min_y, 1e-9});
-  // Centred, same scale on both axes so that distances keep their meaning.
-  const double offset_x = (1.0 - (max_x - min_x) / span) / 2.0;
-  const double offset_y = (1.0 - (max_y - min_y) / span) / 2.0;
-  for (LayoutPoint& point : points) {
-    point.x = offset_x + (point.x - min_x) / span;
-    point.y = offset_y + (point.y - min_y) / span;
-  }
+NetworkLayout on_a_circle(int vertex_count, std::string reason) {
+  return {circle_layout(vertex_count), std::move(reason)};
 }
 
-// igraph objects freed on every path.
-struct IgraphLayoutRun {
-  igraph_t graph{};
-  igraph_vector_int_t ends{};
-  igraph_vector_t weights{}, min_x{}, max_x{}, min_y{}, max_y{};
-  igraph_matrix_t positions{};
-  bool graph_made = false;
+// Whether the dynamic loader failed for want of address space: it then
+// says it could not map a part of a library ("libicudata.so.72: failed to
+// map segment from shared object", under ulimit -v) and seldom names the
+// system's reason.
+bool short_of_memory(const std::string& reason) {
+  for (const char* sign : {"failed to map segment", "cannot map zero-fill pages", "cannot allocate memory",
+                           "Cannot allocate memory"}) {
+    if (reason.find(sign) != std::string::npos) return true;
+  }
+  return false;
+}
 
-  IgraphLayoutRun() {
-    igraph_vector_int_init(&ends, 0);
-    igraph_vector_init(&weights, 0);
-    igraph_vector_init(&min_x, 0);
-    igraph_vector_init(&max_x, 0);
-    igraph_vector_init(&min_y, 0);
-    igraph_vector_init(&max_y, 0);
-    igraph_matrix_init(&positions, 0, 0);
-  }
-  ~IgraphLayoutRun() {
-    if (graph_made) igraph_destroy(&graph);
-    igraph_matrix_destroy(&positions);
-    igraph_vector_destroy(&max_y);
-    igraph_vector_destroy(&min_y);
-    igraph_vector_destroy(&max_x);
-    igraph_vector_destroy(&min_x);
-    igraph_vector_destroy(&weights);
-    igraph_vector_int_destroy(&ends);
-  }
-  IgraphLayoutRun(const IgraphLayoutRun&) = delete;
-  IgraphLayoutRun& operator=(const IgraphLayoutRun&) = delete;
-};
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
 
 }  // namespace
 
-std::vector<LayoutPoint> force_directed_layout(int vertex_count, const std::vector<LayoutEdge>& edges) {
+std::string layout_module_path() {
+  std::string program(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= program.size()) return {};
+  program.resize(static_cast<std::size_t>(length));
+  return folder_of(program) + "/" WOSNET_LAYOUT_MODULE_FOLDER "/" + kLayoutModuleName;
+}
+
+NetworkLayout force_directed_layout_with(const std::string& module_path, int vertex_count,
+                                         const std::vector<LayoutEdge>& edges) {
   if (vertex_count <= 0) return {};
-  if (vertex_count == 1) return {{0.5, 0.5}};
-  // Errors come back as codes (the library's default handler would abort);
-  // its warnings must not reach the terminal.
-  igraph_set_error_handler(igraph_error_handler_ignore);
-  igraph_set_warning_handler(igraph_warning_handler_ignore);
-  igraph_rng_seed(igraph_rng_default(), kLayoutSeed);
-
-  IgraphLayoutRun run;
-  const auto edge_count = static_cast<igraph_integer_t>(edges.size());
-  if (igraph_vector_int_resize(&run.ends, 2 * edge_count) != IGRAPH_SUCCESS ||
-      igraph_vector_resize(&run.weights, edge_count) != IGRAPH_SUCCESS) {
-    return circle_layout(vertex_count);
+  for (const char* variable : kThreadCountVariables) ::setenv(variable, "1", 1);
+  // Loaded once for the program's life: dlopen of a loaded module only counts it again.
+  void* module = ::dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* error = ::dlerror();
+    std::string reason = error != nullptr ? error : module_path + ": cannot be loaded";
+    if (short_of_memory(reason)) throw std::bad_alloc();
+    return on_a_circle(vertex_count, "the layout module could not be loaded (" + reason + ")");
   }
-  double strongest = 0.0;
-  for (const LayoutEdge& edge : edges) strongest = std::max(strongest, edge.weight);
-  for (igraph_integer_t i = 0; i < edge_count; ++i) {
-    const LayoutEdge& edge = edges[static_cast<std::size_t>(i)];
-    VECTOR(run.ends)[2 * i] = edge.one;
-    VECTOR(run.ends)[2 * i + 1] = edge.other;
-    // Attraction grows with the weight, but slower, so that one very strong
-    // pair does not pull everything into one point.
-    VECTOR(run.weights)[i] = 1.0 + 4.0 * std::sqrt(edge.weight / std::max(strongest, 1e-12));
-  }
-  if (igraph_create(&run.graph, &run.ends, vertex_count, IGRAPH_UNDIRECTED) != IGRAPH_SUCCESS) {
-    return circle_layout(vertex_count);
-  }
-  run.graph_made = true;
-
-  // A box around the start area keeps isolated cities and small groups from
-  // drifting far away from the rest.
-  const double half_side = std::sqrt(static_cast<double>(vertex_count)) * 1.2;
-  for (igraph_vector_t* bound : {&run.min_x, &run.min_y}) {
-    if (igraph_vector_resize(bound, vertex_count) != IGRAPH_SUCCESS) return circle_layout(vertex_count);
-    igraph_vector_fill(bound, -half_side);
-  }
-  for (igraph_vector_t* bound : {&run.max_x, &run.max_y}) {
-    if (igraph_vector_resize(bound, vertex_count) != IGRAPH_SUCCESS) return circle_layout(vertex_count);
-    igraph_vector_fill(bound, half_side);
-  }
-  if (igraph_layout_fruchterman_reingold(&run.graph, &run.positions, false, iterations_for(vertex_count),
-                                         std::sqrt(static_cast<double>(vertex_count)) / 10.0,
-                                         IGRAPH_LAYOUT_NOGRID, &run.weights, &run.min_x, &run.max_x,
-                                         &run.min_y, &run.max_y) != IGRAPH_SUCCESS) {
-    return circle_layout(vertex_count);
+  const auto function = reinterpret_cast<ForceDirectedLayoutFunction>(::dlsym(module, kLayoutFunctionName));
+  if (function == nullptr) {
+    return on_a_circle(vertex_count, "the layout module " + module_path + " is of another version of wosnet");
   }
   std::vector<LayoutPoint> points(static_cast<std::size_t>(vertex_count));
-  for (int i = 0; i < vertex_count; ++i) {
-    points[static_cast<std::size_t>(i)] = {MATRIX(run.positions, i, 0), MATRIX(run.positions, i, 1)};
+  switch (function(vertex_count, edges.data(), edges.size(), points.data())) {
+    case kLayoutDone:
+      break;
+    case kLayoutShortOfMemory:
+      throw std::bad_alloc();
+    default:
+      return on_a_circle(vertex_count, "the layout library failed on this network");
   }
-  scale_into_unit_square(points);
-  return points;
+  return {std::move(points), {}};
+}
+
+NetworkLayout force_directed_layout(int vertex_count, const std::vector<LayoutEdge>& edges) {
+  const std::string path = layout_module_path();
+  if (path.empty()) {
+    return vertex_count <= 0 ? NetworkLayout{}
+                             : on_a_circle(vertex_count, "the program's own folder is unknown (no /proc/self/exe), "
+                                                         "so the layout module was not found");
+  }
+  return force_directed_layout_with(path, vertex_count, edges);
 }
 
 }  // namespace wosnet

@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "console/console.h"
 #include "console/progress.h"
 #include "report/network_layout.h"
 #include "report/report_facts.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr std::string_view kReportFile = "report.html";
 bool enabled = true;
 
-std::vector<LayoutPoint> network_layout(const ReportFacts& facts) {
+NetworkLayout network_layout(const ReportFacts& facts) {
   std::vector<LayoutEdge> edges;
   edges.reserve(facts.pairs.size());
   for (const CityPair& pair : facts.pairs) {
@@ -44,11 +45,13 @@ void write_run_report(const Number& vthresh, const Number& voccur, const Text& v
                               vcos == "Y" || vcos == "y"};
   const ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years); });
   // Without a page there is no drawing to take the positions from.
-  std::vector<LayoutPoint> layout;
+  NetworkLayout layout;
   if (enabled) layout = in_phase("layout", [&] { return network_layout(facts); });
-  if (network) write_vosviewer_files(facts, vosviewer_positions(layout));
+  if (network) write_vosviewer_files(facts, vosviewer_positions(layout.points));
   if (!enabled) return;
-  const std::string page = in_phase("page", [&] { return render_report(facts, layout); });
+  if (!layout.circle_reason.empty()) line_output("report.html: the cities are drawn on a circle: " + layout.circle_reason);
+  const std::string page =
+      in_phase("page", [&] { return render_report(facts, layout.points, layout.circle_reason); });
   const FileHandle file = create_output_file(kReportFile);
   write_output(file, page, kReportFile);
   close_output_file(file, kReportFile);

@@ -74,7 +74,7 @@ double edge_weight(const ReportFacts& facts, const CityPair& pair) {
 
 class Page {
  public:
-  explicit Page(const ReportFacts& facts) : facts_(facts) {}
+  Page(const ReportFacts& facts, std::string_view circle_reason) : facts_(facts), circle_reason_(circle_reason) {}
 
   std::string render(const std::vector<LayoutPoint>& layout) {
     out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -204,6 +204,10 @@ class Page {
             "city's addresses, the width of a line with the pair's " + measure + "; the strongest lines lie on top. "
             "Cities that share documents are pulled together (force-directed layout). Point at a circle or a line "
             "to see its name and numbers.";
+    if (!circle_reason_.empty()) {
+      out_ += " <strong>This drawing puts the cities on a circle instead, because " + html_escape(circle_reason_) +
+              ".</strong>";
+    }
     if (drawn.size() < all_edges) {
       out_ += " <strong>Only the " + number_text(static_cast<std::int64_t>(drawn.size())) + " strongest of the " +
               number_text(static_cast<std::int64_t>(all_edges)) + " links are drawn.</strong>";
@@ -456,6 +460,7 @@ class Page {
   }
 
   const ReportFacts& facts_;
+  std::string_view circle_reason_;
   std::string out_;
 };
 
@@ -492,8 +497,9 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
-std::string render_report(const ReportFacts& facts, const std::vector<LayoutPoint>& layout) {
-  return Page(facts).render(layout);
+std::string render_report(const ReportFacts& facts, const std::vector<LayoutPoint>& layout,
+                          std::string_view circle_reason) {
+  return Page(facts, circle_reason).render(layout);
 }
 
 }  // namespace wosnet

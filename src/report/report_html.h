@@ -18,7 +18,9 @@ std::string html_escape(std::string_view text);
 inline constexpr std::size_t kMostDrawnEdges = 2500;
 
 // The whole page. `layout` has a point per city of facts.cities (empty when
-// no network was built).
-std::string render_report(const ReportFacts& facts, const std::vector<LayoutPoint>& layout);
+// no network was built); `circle_reason`, when not empty, says why the
+// layout is a circle instead of the force-directed one.
+std::string render_report(const ReportFacts& facts, const std::vector<LayoutPoint>& layout,
+                          std::string_view circle_reason = {});
 
 }  // namespace wosnet

@@ -181,6 +181,10 @@ elif len(arguments) == 2 and arguments[0] == "--install":
     # What the project's install rules put into the prefix.
     prefix = install_prefix(arguments[1])
     link(os.path.realpath(built), os.path.join(prefix, "bin", "wosnet"))
+    module = os.path.join(os.path.dirname(os.path.realpath(built)), "..", "lib", "wosnet", "libwosnet_layout.so")
+    if not os.path.exists(module):
+        fail("no layout module beside %s" % os.path.realpath(built))
+    link(os.path.realpath(module), os.path.join(prefix, "lib", "wosnet", "libwosnet_layout.so"))
     link(os.path.abspath("docs/wosnet.1"), os.path.join(prefix, "share", "man", "man1", "wosnet.1"))
     for document in ("docs/user-guide.md", "README.md"):
         link(os.path.abspath(document), os.path.join(prefix, "share", "doc", "wosnet", os.path.basename(document)))

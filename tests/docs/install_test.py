@@ -1,6 +1,6 @@
 """Installing: the program preset configures with nothing but a compiler
-and CMake, cmake --install puts the program, the manual page and the guide
-into the prefix, --help names the installed guide, and the manual page and
+and CMake, cmake --install puts the program, its layout module, the manual
+page and the guide into the prefix, the installed program finds its module, --help names the installed guide, and the manual page and
 the guide describe every option that --help lists."""
 
 import os
@@ -56,8 +56,9 @@ class Install(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout[-2000:] + result.stderr[-2000:])
         installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
                            for folder, _, names in os.walk(prefix) for name in names)
-        self.assertEqual(installed, ["bin/wosnet", "share/doc/wosnet/README.md", "share/doc/wosnet/user-guide.md",
-                                     "share/man/man1/wosnet.1", "share/wosnet/gazetteer.txt"])
+        self.assertEqual(installed, ["bin/wosnet", "lib/wosnet/libwosnet_layout.so", "share/doc/wosnet/README.md",
+                                     "share/doc/wosnet/user-guide.md", "share/man/man1/wosnet.1",
+                                     "share/wosnet/gazetteer.txt"])
         self.assertTrue(os.access(os.path.join(prefix, "bin", "wosnet"), os.X_OK))
         version = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--version"], capture_output=True,
                                  text=True)
@@ -68,6 +69,18 @@ class Install(unittest.TestCase):
             placed = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--batch", "--places"], cwd=empty,
                                     capture_output=True, text=True)
         self.assertEqual(placed.stderr, "wosnet: there is no file data.txt in this folder, and --batch waits for none\n")
+        # The installed program draws the network with the installed layout
+        # module, not with the one of the build tree.
+        study = os.path.join(self.folder, "study")
+        os.mkdir(study)
+        shutil.copy(os.path.join(SOURCE, "examples", "data.txt"), os.path.join(study, "data.txt"))
+        result = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--batch"], cwd=study, capture_output=True,
+                                text=True, env=dict(os.environ, LD_DEBUG="files"), timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        loaded = re.findall(r"file=(\S*libwosnet_layout\.so) \[0\];\s+dynamically loaded", result.stderr)
+        self.assertEqual([os.path.realpath(path) for path in loaded],
+                         [os.path.realpath(os.path.join(prefix, "lib", "wosnet", "libwosnet_layout.so"))])
+        self.assertNotIn("on a circle", read(os.path.join(study, "report.html")))
         self.assertEqual(read(os.path.join(prefix, "share", "doc", "wosnet", "user-guide.md")),
                          read(os.path.join(SOURCE, "docs", "user-guide.md")))
 

@@ -89,8 +89,9 @@ class MemoryLimit(unittest.TestCase):
             return False
 
     def test_limits_below_and_above_the_need(self):
-        # The libraries (igraph with its numeric libraries) take a good part
-        # of the address space before the run begins.
+        # The libraries take a part of the address space before the run
+        # begins; the report's layout module (igraph with its numeric
+        # libraries) takes more near its end.
         low, high = loading_need() + ABOVE_LOADING, HIGHEST
         # Well below the need: the clear end.
         self.assertFalse(self.limited_run(low))

@@ -16,6 +16,7 @@ trap 'rm -rf "$folder"' EXIT
 cp "$WOSNET_SOURCE_DIR/examples/data.txt" "$folder/"
 cd "$folder"
 printf '\r\r\rY' | valgrind -q --error-exitcode=1 --leak-check=full \
+  --suppressions="$WOSNET_SOURCE_DIR/tests/system/valgrind.supp" \
   --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
   "$WOSNET_BIN" > screen.txt
 test -s cosine.dat
