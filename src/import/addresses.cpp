@@ -21,7 +21,6 @@ namespace wosnet {
 
 namespace {
 
-constexpr std::int64_t kReprintNumber = 999;
 constexpr std::size_t kAddressWidth = 254;
 constexpr std::size_t kCountryWidth = 80;
 
@@ -51,6 +50,22 @@ std::string read_address(TaggedRows& rows, const Link& link, std::int64_t number
   BracketedAddress split = split_bracket_list(text);
   link(split.bracket_text, number);
   return std::move(split.address);
+}
+
+// Whether a line of the C1 field that begins at the current row holds a
+// bracket list; the walk itself does not move.
+bool holds_bracket_list(TaggedRows rows) {
+  do {
+    if (contains("[", rows.data())) return true;
+    rows.next();
+  } while (rows.is_continuation() && !rows.at_end());
+  return false;
+}
+
+// Past the rows of the address just read; an "RP " row it stopped on is
+// read next.
+void move_past_address(TaggedRows& rows) {
+  if (!rows.tagged("RP ") && !rows.starts_document()) rows.next();
 }
 
 // The RP text with its continuation lines; leaves the current row on the
@@ -95,20 +110,35 @@ void AddressRows::import(const DocumentLines& lines, const std::string& record_n
     links_.push_back({number, names.size()});
   };
 
+  // The numbers go on over every C1 tag of the document: an export that
+  // gives each address a tag of its own still numbers them 1, 2, ...
+  std::int64_t number = 0;
   TaggedRows rows(lines);
   while (!rows.at_end() && !rows.starts_document()) {
     if (rows.tagged("C1 ")) {
-      std::int64_t number = 1;
-      add(number, read_address(rows, link, number));
-      if (!rows.tagged("RP ") && !rows.starts_document()) rows.next();
+      // Without bracket lists a line may be a wrapped piece of the address
+      // before it; with them, each line begins an address.
+      const bool may_wrap = !holds_bracket_list(rows);
+      number = next_address_number(number);
+      std::string address = read_address(rows, link, number);
+      move_past_address(rows);
       while (rows.is_continuation() && !rows.at_end()) {
-        ++number;
-        add(number, read_address(rows, link, number));
-        if (!rows.tagged("RP ") && !rows.starts_document()) rows.next();
+        const std::int64_t next = next_address_number(number);
+        std::string line = read_address(rows, link, next);
+        move_past_address(rows);
+        if (may_wrap && continues_address(address, line)) {
+          address += ' ';
+          address += line;
+        } else {
+          add(number, address);
+          number = next;
+          address = std::move(line);
+        }
       }
+      add(number, address);
     } else if (rows.tagged("RP ")) {
       const std::string address = read_reprint_address(rows);
-      if (sorts_after_blank(trim_right_view(address))) add(kReprintNumber, address);
+      if (sorts_after_blank(trim_right_view(address))) add(kReprintAddressNumber, address);
     } else {
       rows.next();
     }

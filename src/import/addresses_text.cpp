@@ -27,7 +27,24 @@ bool looks_like_state_and_postal_code(std::string_view country_field) {
          reads_as_positive_number(substring_view(country_field, 4, 5));
 }
 
+// The first part of an address names a place in capitals or digits (or
+// letters beyond ASCII) and more parts follow after a comma.
+bool begins_like_address(std::string_view text) {
+  if (text.empty()) return false;
+  const auto first = static_cast<unsigned char>(text.front());
+  const bool capital_or_digit = (first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9') || first >= 0x80;
+  const std::size_t comma = text.find(',');
+  return capital_or_digit && comma != std::string_view::npos && comma + 1 < text.size();
+}
+
 }  // namespace
+
+bool continues_address(std::string_view address, std::string_view line) {
+  const std::string_view before = trim_right_view(address);
+  const std::string_view piece = trim_both_view(line);
+  if (before.empty() || piece.empty() || before.ends_with('.')) return false;
+  return before.ends_with(',') || before.ends_with('&') || !begins_like_address(piece);
+}
 
 BracketedAddress split_bracket_list(std::string_view text) {
   const std::int64_t closing = find_first("]", text);
@@ -83,15 +100,20 @@ std::string_view city_segment(std::string_view cs) {
 
 std::vector<bool> repeated_reprint_rows(const std::vector<DocumentAddress>& rows) {
   std::vector<bool> repeated(rows.size(), false);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].csnr == 999) continue;
+  // Each C1 row is compared with the reprint rows after it only: a document
+  // with many addresses has one or two reprint rows.
+  std::vector<std::size_t> reprints;
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    if (rows[j].csnr == kReprintAddressNumber) reprints.push_back(j);
+  }
+  if (reprints.empty()) return repeated;
+  for (std::size_t i = 0; i < reprints.back(); ++i) {
+    if (rows[i].csnr == kReprintAddressNumber) continue;
     const std::string_view segment = city_segment(rows[i].cs);
     if (segment.empty()) continue;
     const std::string_view country = trim_right_view(rows[i].country);
-    for (std::size_t j = i + 1; j < rows.size(); ++j) {
-      if (rows[j].csnr == 999 && contains(segment, rows[j].cs) && trim_right_view(rows[j].country) == country) {
-        repeated[j] = true;
-      }
+    for (const std::size_t j : reprints) {
+      if (j > i && contains(segment, rows[j].cs) && trim_right_view(rows[j].country) == country) repeated[j] = true;
     }
   }
   return repeated;

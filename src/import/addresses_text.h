@@ -9,6 +9,24 @@
 
 namespace wosnet {
 
+// The address number of the reprint address; no C1 address takes it.
+constexpr std::int64_t kReprintAddressNumber = 999;
+
+// The number of the C1 address after the one numbered `number` (0 before
+// the first): 1, 2, ..., 998, then 1000, 1001, ...
+constexpr std::int64_t next_address_number(std::int64_t number) {
+  return number + 1 == kReprintAddressNumber ? number + 2 : number + 1;
+}
+
+// Whether a continuation line of a C1 field without bracket lists is a
+// wrapped piece of the address before it rather than an address of its own.
+// The address before has not ended: it does not end in its full stop (as
+// every address of such a field ends where each address has a line of its
+// own) and either ends in a comma or an ampersand, or the line does not
+// begin like an address: with a capital, a digit or a letter beyond ASCII,
+// and a comma with more text after it.
+bool continues_address(std::string_view address, std::string_view line);
+
 struct BracketedAddress {
   std::string bracket_text;  // the text before its first "]", "[" included
   std::string address;       // the text after that "]", trimmed at both ends
@@ -48,7 +66,7 @@ struct DocumentAddress {
 };
 
 // For the rows of one record number in index order: true for every reprint
-// row (CSNR 999) that holds the city segment of an earlier C1 row of the
+// row (kReprintAddressNumber) that holds the city segment of an earlier C1 row of the
 // group and has exactly that row's country.
 std::vector<bool> repeated_reprint_rows(const std::vector<DocumentAddress>& rows);
 

@@ -14,7 +14,11 @@ std::vector<std::string_view> list_items(std::string_view field) {
   }
   std::string_view rest = field;
   for (; semicolon != std::string_view::npos; semicolon = rest.find(';')) {
-    items.push_back(rest.substr(0, semicolon));
+    // Two semicolons in a row (an entity's before the separator, as in
+    // "Chlorophyll & alpha;; Fluorescence lifetime") or one at the start
+    // leave nothing between them: that is no item and takes no position.
+    const std::string_view item = rest.substr(0, semicolon);
+    if (!trim_right_view(item).empty()) items.push_back(item);
     rest.remove_prefix(semicolon + 1);
     // The blank after a semicolon belongs to the separator. Where none
     // follows (the export writes "&uuml;" inside a keyword), the next item

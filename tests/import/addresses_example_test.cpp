@@ -251,5 +251,100 @@ TEST(AddressesExample, CutAddressNeverTakesTheNextDocument) {
   EXPECT_EQ(read_dbf("csau.dbf").rows, (std::vector<std::vector<std::string>>{csau_row("n2", "1", "1")}));
 }
 
+// 999 is the reprint address's number: the C1 addresses go from 998 to
+// 1000, and the 999th of them is neither taken for a reprint address nor
+// dropped as one that repeats an earlier address. The links follow.
+TEST(AddressesExample, TheNinehundredNinetyNinthAddressIsNumberedOnPastTheReprintNumber) {
+  std::vector<std::string> c1;
+  for (int i = 1; i <= 1000; ++i) c1.push_back("Univ Oslo, Dept " + std::to_string(i) + ", Oslo, Norway.");
+  c1[998] = "[Quorn, Alba] " + c1[998];
+  c1[999] = "[Quorn, Alba] " + c1[999];
+  ScratchFolder scratch;
+  run_import_passes(crlf_lines(joined({document({"Quorn, A"}, {"Quorn, Alba"}, c1,
+                                                "Quorn, A (reprint author), Univ Bergen, Bergen, Norway.")})));
+
+  const DbfTable cs = read_dbf("cs.dbf");
+  ASSERT_EQ(cs.rows.size(), 1001u);
+  for (std::size_t row = 0; row < 998; ++row) EXPECT_EQ(cs.rows[row][1], n_field(std::to_string(row + 1), 6));
+  EXPECT_EQ(cs.rows[998], cs_row("n1", "1000", "Univ Oslo, Dept 999, Oslo, Norway", "Norway"));
+  EXPECT_EQ(cs.rows[999], cs_row("n1", "1001", "Univ Oslo, Dept 1000, Oslo, Norway", "Norway"));
+  EXPECT_EQ(cs.rows[1000], cs_row("n1", "999", "Univ Bergen, Bergen, Norway", "Norway"));
+  EXPECT_EQ(read_dbf("csau.dbf").rows, (std::vector<std::vector<std::string>>{
+                                           csau_row("n1", "1", "1000"),
+                                           csau_row("n1", "1", "1001"),
+                                       }));
+}
+
+// One C1 tag per address, as a dissertations export writes them, each
+// address wrapped over a continuation line: the numbers go on over the tags,
+// and a continuation line joins the address before it when that one does
+// not end as an address ends.
+TEST(AddressesExample, AddressesOfRepeatedTagsAreNumberedOnAndWrappedLinesJoined) {
+  ScratchFolder scratch;
+  run_import_passes(crlf_lines(joined({
+      {
+          "PT D",
+          "AU Rahman, A",
+          "TI Teachers' readiness for inclusive classrooms",
+          "C1 Sultan Idris Educ Univ, Fac Human Dev, Tanjong Malim 35900, Perak,",
+          "   Malaysia",
+          // A piece that begins in lower case continues the address.
+          "C1 Univ Fed Rio",
+          "   de Janeiro, Inst Educ, Rio De Janeiro, Brazil",
+          // A piece without a comma is no address of its own: a line that
+          // breaks inside a part, and one more that breaks after a comma.
+          "C1 Univ Malaya, Fac Educ, Kuala",
+          "   Lumpur 50603,",
+          "   Malaysia",
+          // After an address that ends in its full stop, as the addresses of
+          // one C1 field follow one another in most exports, a continuation
+          // line is the next address, whatever it looks like.
+          "C1 Univ Porto, Fac Engn, Porto, Portugal.",
+          "   Univ Lisbon, Lisbon, Portugal.",
+          "   Malaysia",
+          // A line that looks like an address begins the next one.
+          "C1 Univ Coimbra, Dept Fis",
+          "   Univ Minho, Braga, Portugal",
+          "ER",
+          "",
+      },
+      // With bracket lists every line is an address of its own, those
+      // without a list of their own too (real exports have them, some in
+      // lower case); the numbers and the links go on over the tags as well.
+      {
+          "PT J",
+          "AU Quorn, A",
+          "   Pelmet, C",
+          "AF Quorn, Alba",
+          "   Pelmet, Cyril",
+          "C1 [Quorn, Alba] Univ Oslo, Dept Chem, Oslo, Norway",
+          "   iThemba Labs, Cape Town, South Africa.",
+          "C1 [Pelmet, Cyril] Univ Bergen, Bergen, Norway.",
+          "ER",
+          "",
+      },
+  })));
+
+  EXPECT_EQ(read_dbf("cs.dbf").rows,
+            (std::vector<std::vector<std::string>>{
+                cs_row("n1", "1", "Sultan Idris Educ Univ, Fac Human Dev, Tanjong Malim 35900, Perak, Malaysia",
+                       "Malaysia"),
+                cs_row("n1", "2", "Univ Fed Rio de Janeiro, Inst Educ, Rio De Janeiro, Brazil", "Brazil"),
+                cs_row("n1", "3", "Univ Malaya, Fac Educ, Kuala Lumpur 50603, Malaysia", "Malaysia"),
+                cs_row("n1", "4", "Univ Porto, Fac Engn, Porto, Portugal", "Portugal"),
+                cs_row("n1", "5", "Univ Lisbon, Lisbon, Portugal", "Portugal"),
+                cs_row("n1", "6", "Malaysia", "Malaysia"),
+                cs_row("n1", "7", "Univ Coimbra, Dept Fis", "Dept Fis"),
+                cs_row("n1", "8", "Univ Minho, Braga, Portugal", "Portugal"),
+                cs_row("n2", "1", "Univ Oslo, Dept Chem, Oslo, Norway", "Norway"),
+                cs_row("n2", "2", "iThemba Labs, Cape Town, South Africa", "South Africa"),
+                cs_row("n2", "3", "Univ Bergen, Bergen, Norway", "Norway"),
+            }));
+  EXPECT_EQ(read_dbf("csau.dbf").rows, (std::vector<std::vector<std::string>>{
+                                           csau_row("n2", "1", "1"),
+                                           csau_row("n2", "2", "3"),
+                                       }));
+}
+
 }  // namespace
 }  // namespace wosnet::testing

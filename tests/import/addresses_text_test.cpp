@@ -88,6 +88,34 @@ TEST(AddressesText, ReprintAddressReduction) {
   for (const Case& c : cases) EXPECT_EQ(reduce_reprint_address(c.text), c.reduced) << c.text;
 }
 
+TEST(AddressesText, WrappedPiecesAreToldFromAddresses) {
+  struct Case {
+    std::string address, line;
+    bool continues;
+  };
+  const Case cases[] = {
+      {"Sultan Idris Educ Univ, Fac Human Dev, Tanjong Malim 35900, Perak,", "Malaysia", true},
+      {"Univ Examplia, Dept Civil &", "Environm Engn, Springfield, IL 62701 USA", true},
+      {"Univ Fed Rio", "de Janeiro, Inst Educ, Rio De Janeiro, Brazil", true},
+      {"Univ Malaya, Fac Educ, Kuala", "Lumpur 50603,", true},
+      {"Univ Malaya, Fac Educ, Kuala", "Lumpur", true},
+      {"Univ Malaya, Fac Educ, Kuala", "(Malaysia)", true},
+      // An address that ends in its full stop has ended, whatever follows.
+      {"Univ Porto, Fac Engn, Porto, Portugal.", "Malaysia", false},
+      {"Univ Porto, Fac Engn, Porto, Portugal.  ", "de Janeiro, Brazil", false},
+      // A line that begins like an address is one.
+      {"Univ Coimbra, Dept Fis", "Univ Minho, Braga, Portugal", false},
+      {"Univ Coimbra, Dept Fis", "3M Co, St Paul, MN 55144 USA", false},
+      {"Univ Coimbra, Dept Fis", "\xc3\x89" "cole Polytech, Palaiseau, France", false},
+      // Nothing to join to, nothing to join.
+      {"", "de Janeiro, Brazil", false},
+      {"Univ Malaya, Fac Educ, Kuala", "   ", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(continues_address(c.address, c.line), c.continues) << c.address << " / " << c.line;
+  }
+}
+
 TEST(AddressesText, CitySegmentLiesBetweenTheLastTwoCommas) {
   EXPECT_EQ(city_segment("Univ X, Dept Y, Springfield, IL 62701 USA"), " Springfield");
   EXPECT_EQ(city_segment("Univ Lisbon, Fac Ciencias, P-1749016 Lisbon, Portugal     "), " P-1749016 Lisbon");

@@ -107,12 +107,38 @@ TEST(KeywordsExample, LongItemsAreCutAndSemicolonsWithoutBlankSplitWholeItems) {
                                          item_row("n1", long_keyword, 80, "3"),
                                      }));
   EXPECT_EQ(read_dbf("id.dbf").rows, (std::vector<std::vector<std::string>>{
-                                         item_row("n1", "", 80, "1"),
-                                         item_row("n1", "MIXING", 80, "2"),
+                                         item_row("n1", "MIXING", 80, "1"),
                                      }));
   EXPECT_EQ(read_dbf("wc.dbf").rows, (std::vector<std::vector<std::string>>{
                                          item_row("n1", long_category, 60, "1"),
                                          item_row("n1", "Oceanography", 60, "2"),
+                                     }));
+}
+
+// Empty items give no row and take no position in any of the three tables.
+TEST(KeywordsExample, EmptyItemsGiveNoRowInAnyList) {
+  ScratchFolder scratch;
+  run_import_passes(crlf_lines({
+      "PT J",
+      "DE Chlorophyll & alpha;; Fluorescence lifetime; Oxidation",
+      "ID ; DISPERSION; ; MIXING",
+      "WC ; Oceanography;  ; Limnology",
+      "ER",
+      "",
+      "EF",
+  }));
+  EXPECT_EQ(read_dbf("de.dbf").rows, (std::vector<std::vector<std::string>>{
+                                         item_row("n1", "Chlorophyll & alpha", 80, "1"),
+                                         item_row("n1", "Fluorescence lifetime", 80, "2"),
+                                         item_row("n1", "Oxidation", 80, "3"),
+                                     }));
+  EXPECT_EQ(read_dbf("id.dbf").rows, (std::vector<std::vector<std::string>>{
+                                         item_row("n1", "DISPERSION", 80, "1"),
+                                         item_row("n1", "MIXING", 80, "2"),
+                                     }));
+  EXPECT_EQ(read_dbf("wc.dbf").rows, (std::vector<std::vector<std::string>>{
+                                         item_row("n1", "Oceanography", 60, "1"),
+                                         item_row("n1", "Limnology", 60, "2"),
                                      }));
 }
 

@@ -31,12 +31,29 @@ TEST(KeywordsSplit, EdgesOfTheList) {
   // Real keyword lists with HTML entities: the entity's semicolon splits.
   EXPECT_EQ(items_of("ChatGPT; k & uuml;nstliche Intelligenz; AI"),
             (std::vector<std::string>{"ChatGPT", "k & uuml", "nstliche Intelligenz", "AI"}));
-  EXPECT_EQ(items_of("Chlorophyll & alpha;; Fluorescence lifetime"),
-            (std::vector<std::string>{"Chlorophyll & alpha", "", "Fluorescence lifetime"}));
   EXPECT_EQ(items_of("estuary; tracer;"), (std::vector<std::string>{"estuary", "tracer"}));
-  EXPECT_EQ(items_of("; estuary"), (std::vector<std::string>{"", "estuary"}));
-  EXPECT_EQ(items_of("a; ; b"), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(items_of("a;  b"), (std::vector<std::string>{"a"}));
+}
+
+// An item that is empty once its trailing blanks are gone is no item: it
+// takes no position, wherever it stands in the list.
+TEST(KeywordsSplit, EmptyItemsAreLeftOut) {
+  struct Case {
+    std::string field;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      // An entity's semicolon right before the separator (a real keyword list).
+      {"Chlorophyll & alpha;; Fluorescence lifetime", {"Chlorophyll & alpha", "Fluorescence lifetime"}},
+      {"; estuary", {"estuary"}},
+      {";estuary; tracer", {"estuary", "tracer"}},
+      {"a; ; b", {"a", "b"}},
+      {"a;    ; b", {"a", "b"}},
+      {"a;;;; b", {"a", "b"}},
+      {";", {}},
+      {"; ;  ;", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(items_of(c.field), c.items) << c.field;
 }
 
 }  // namespace

@@ -10,9 +10,16 @@ tables with what its lines hold, within the documented field widths:
 
 - core.dbf TI, SO, RP, DE, ID and WC: the field's lines joined by one blank,
   cut to the field's width;
-- de.dbf, id.dbf and wc.dbf: the semicolon-separated items of that text;
+- de.dbf, id.dbf and wc.dbf: the semicolon-separated items of that text
+  that are not empty;
 - cr.dbf: one row per reference line, with the reference and its DOI part;
-- cs.dbf: a row for every C1 address line that holds an address;
+- cs.dbf: every C1 address of the document with its number and its text,
+  and no other row but reprint rows (number 999). The addresses are numbered
+  1, 2, ... over all C1 fields of the document, passing over 999. Each line
+  is an address, except in a field without bracket lists, where a line that
+  follows an address that has not ended (no full stop, and a comma or
+  ampersand at its end, or a line that does not begin like an address) is
+  a wrapped piece of it;
 - au.dbf: a row for every AU line.
 
 Two cases are definitions of the tables, not losses: a reference line whose
@@ -113,15 +120,14 @@ def joined_text(lines):
 
 
 def list_items(text):
-    """Items separated by a semicolon; the blank after a semicolon is the separator's."""
+    """Items separated by a semicolon; the blank after a semicolon is the
+    separator's, and nothing between two semicolons is no item."""
     text = text.rstrip(b" ")
     if not text or text[:1] <= b" ":
         return []
     parts = text.split(b";")
     items = [parts[0]] + [part[1:] if part.startswith(b" ") else part for part in parts[1:]]
-    if not items[-1].rstrip(b" "):
-        items.pop()
-    return [item.rstrip(b" ") for item in items]
+    return [item.rstrip(b" ") for item in items if item.rstrip(b" ")]
 
 
 def references(lines):
@@ -154,6 +160,46 @@ def address(line):
     if text.endswith(b"."):
         text = text[:-1]
     return text
+
+
+REPRINT_ADDRESS_NUMBER = 999
+
+
+def wrapped_piece(address_text, line):
+    """Whether a line of a C1 field without bracket lists carries on the
+    address before it. An address ends in its full stop in every export
+    that gives each address a line of its own; a dissertations export wraps
+    an address over lines, after a comma or inside a part."""
+    before = address_text.rstrip(b" ")
+    piece = line.strip(b" ")
+    if not before or not piece or before.endswith(b"."):
+        return False
+    if before.endswith((b",", b"&")):
+        return True
+    first = piece[:1]
+    begins_like_address = (first.isupper() or first.isdigit() or first >= b"\x80") and b"," in piece[:-1]
+    return not begins_like_address
+
+
+def c1_addresses(document):
+    """{address number: address} of every C1 address of a document that holds one."""
+    found = {}
+    number = 0
+    for field_tag, lines in document:
+        if field_tag != b"C1":
+            continue
+        may_wrap = not any(b"[" in line for line in lines)
+        texts = []
+        for line in lines:
+            if may_wrap and texts and wrapped_piece(texts[-1], line):
+                texts[-1] = texts[-1].rstrip(b" ") + b" " + line.strip(b" ")
+            else:
+                texts.append(line)
+        for line in texts:
+            number += 2 if number + 1 == REPRINT_ADDRESS_NUMBER else 1
+            if address(line):
+                found[number] = address(line)
+    return found
 
 
 # --- The tables --------------------------------------------------------------
@@ -261,16 +307,15 @@ def check_export(raw):
         if stored_references != expected_references:
             failures["cr.dbf"].append("%s: %d rows for %d references" % (record, len(stored_references), len(expected_references)))
 
-        stored_addresses = {number(item["CSNR"]): text(item["CS"]) for item in addresses[record]}
-        for field_tag, lines in document:
-            if field_tag != b"C1":
-                continue
-            for address_number, line in enumerate(lines, start=1):
-                expected = address(line)
-                if expected and stored_addresses.get(address_number) != expected:
-                    failures["cs.dbf"].append(
-                        "%s address %d: %r != %r" % (record, address_number, stored_addresses.get(address_number), expected)
-                    )
+        stored_addresses = {}
+        for item in addresses[record]:
+            if number(item["CSNR"]) != REPRINT_ADDRESS_NUMBER:
+                stored_addresses.setdefault(number(item["CSNR"]), []).append(text(item["CS"]))
+        expected_addresses = {address_number: [line] for address_number, line in c1_addresses(document).items()}
+        for address_number in sorted(set(stored_addresses) | set(expected_addresses)):
+            stored, expected = stored_addresses.get(address_number), expected_addresses.get(address_number)
+            if stored != expected:
+                failures["cs.dbf"].append("%s address %d: %r != %r" % (record, address_number, stored, expected))
 
         expected_authors = []
         for field_tag, lines in document:
@@ -286,16 +331,51 @@ def failing_documents(messages):
     return len({message.split(":")[0].split(" ")[0] for message in messages})
 
 
-class ExportFidelity(unittest.TestCase):
-    def setUp(self):
-        skip_without_program_or_samples(self)
+def failure_report(failures):
+    return ["%s: %s" % (check, messages[:3]) for check, messages in failures.items() if messages]
 
+
+def dissertations_export():
+    """Lines in the layout of a dissertations export (each address a C1 tag
+    of its own, wrapped over a continuation line, a keyword list with an
+    entity's semicolon before the separator), and a document with more C1
+    addresses than the reprint address's number."""
+    lines = [b"FN Clarivate Analytics Web of Science", b"VR 1.0",
+             b"PT D",
+             b"AU Rahman, A",
+             b"AF Rahman, Aminah",
+             b"TI Teachers' readiness for inclusive classrooms",
+             b"DE inclusion & alpha;; readiness; teacher education",
+             b"WC ; Education & Educational Research",
+             b"C1 Sultan Idris Educ Univ, Fac Human Dev, Tanjong Malim 35900, Perak,",
+             b"   Malaysia",
+             b"C1 Univ Malaya, Fac Educ, Kuala Lumpur 50603,",
+             b"   Malaysia",
+             b"PY 2019",
+             b"ER",
+             b"",
+             b"PT J",
+             b"AU Quorn, A"]
+    lines += [(b"C1 " if n == 1 else b"   ") + b"Univ Oslo, Dept %d, Town%c, Norway." % (n, 65 + n % 20)
+              for n in range(1, 1002)]
+    lines += [b"RP Quorn, A (reprint author), Univ Bergen, Bergen, Norway.", b"ER", b"", b"EF"]
+    return b"\n".join(lines)
+
+
+class ExportFidelity(unittest.TestCase):
     def test_tables_hold_what_every_export_holds(self):
+        skip_without_program_or_samples(self)
         for name, raw in variants():
             with self.subTest(export=name):
                 failures, _ = check_export(raw)
-                report = ["%s: %s" % (check, messages[:3]) for check, messages in failures.items() if messages]
-                self.assertEqual(report, [])
+                self.assertEqual(failure_report(failures), [])
+
+    def test_tables_hold_what_a_dissertations_export_holds(self):
+        if not BINARY or not os.path.exists(BINARY):
+            self.skipTest("no program binary")
+        failures, documents = check_export(dissertations_export())
+        self.assertEqual(documents, 2)
+        self.assertEqual(failure_report(failures), [])
 
 
 class ExportReading(unittest.TestCase):
@@ -316,6 +396,25 @@ class ExportReading(unittest.TestCase):
     def test_address_without_bracket_list_and_period(self):
         self.assertEqual(address(b"[Quorn, A] Univ X, Springfield, USA."), b"Univ X, Springfield, USA")
         self.assertEqual(address(b"[Quorn, A]"), b"")
+
+    def test_list_items_leave_out_empty_ones(self):
+        self.assertEqual(list_items(b"Chlorophyll & alpha;; Fluorescence lifetime"),
+                         [b"Chlorophyll & alpha", b"Fluorescence lifetime"])
+        self.assertEqual(list_items(b"; Oceanography; ; Limnology;"), [b"Oceanography", b"Limnology"])
+
+    def test_c1_addresses_numbered_over_fields_with_wrapped_pieces_joined(self):
+        document = export_documents(dissertations_export())[0]
+        self.assertEqual(c1_addresses(document), {
+            1: b"Sultan Idris Educ Univ, Fac Human Dev, Tanjong Malim 35900, Perak, Malaysia",
+            2: b"Univ Malaya, Fac Educ, Kuala Lumpur 50603, Malaysia"})
+        many = c1_addresses(export_documents(dissertations_export())[1])
+        self.assertEqual((len(many), min(many), max(many), REPRINT_ADDRESS_NUMBER in many), (1001, 1, 1002, False))
+        self.assertEqual(many[1000], b"Univ Oslo, Dept 999, TownT, Norway")
+        # With bracket lists, or after a full stop, each line is an address.
+        bracketed = export_documents(
+            b"PT J\nC1 [Quorn, A] Univ X, Oslo,\n   Norway\nC1 Univ Y, Dept Z.\n   de Bergen\n")[0]
+        self.assertEqual(c1_addresses(bracketed), {1: b"Univ X, Oslo,", 2: b"Norway", 3: b"Univ Y, Dept Z",
+                                                   4: b"de Bergen"})
 
 
 def print_report():
