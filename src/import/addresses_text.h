@@ -66,8 +66,8 @@ struct DocumentAddress {
 };
 
 // For the rows of one record number in index order: true for every reprint
-// row (kReprintAddressNumber) that holds the city segment of an earlier C1 row of the
-// group and has exactly that row's country.
+// row (kReprintAddressNumber) that holds the city segment of an earlier C1
+// row of the group and has exactly that row's country.
 std::vector<bool> repeated_reprint_rows(const std::vector<DocumentAddress>& rows);
 
 }  // namespace wosnet
