@@ -20,6 +20,7 @@
 #include "cities/city_network.h"
 #include "console/console.h"
 #include "console/progress.h"
+#include "console/run_remarks.h"
 #include "import/import.h"
 #include "places/gazetteer.h"
 #include "report/report.h"
@@ -184,6 +185,7 @@ int run_on_process_terminal(const RunOptions& options, const std::string& join_l
   install_terminal(nullptr);  // the last picture reaches the terminal
   terminal->restore();
   if (!join_line.empty()) write_out(stderr, join_line);
+  for (const std::string& remark : take_run_remarks()) write_out(stderr, remark + "\n");
   if (status >= kExitSignalBase) {
     write_out(stderr, kInterruptedMessage);
   } else if (status == kExitFailure) {

@@ -4,8 +4,9 @@
 // control installs (a real terminal, a pipe, or a scripted test driver).
 //
 // src/console sits between the phases and the table layer: this header, the
-// key decoding (console_keys.h), the progress line (progress.h) and the reset
-// of the run state (run_state.h). It uses only the table layer.
+// key decoding (console_keys.h), the progress line (progress.h), the remarks
+// for the end of the run (run_remarks.h) and the reset of the run state
+// (run_state.h). It uses only the table layer.
 #pragma once
 
 #include <memory>

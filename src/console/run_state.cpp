@@ -1,6 +1,7 @@
 #include "console/run_state.h"
 
 #include "console/console.h"
+#include "console/run_remarks.h"
 #include "table/failure.h"
 #include "table/table.h"
 #include "table/value.h"
@@ -13,6 +14,7 @@ void reset_run_state() {
   set_failure_handler({});
   set_stop_action(nullptr);
   set_decimals_setting(2);
+  take_run_remarks();
 }
 
 }  // namespace wosnet

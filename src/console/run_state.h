@@ -6,7 +6,8 @@ namespace wosnet {
 
 // No table open (work area 1 current, exclusive use on), no echo or print
 // file, a blank screen and no terminal (every key is the end of the input),
-// the default failure handler (which stops), no stop action, decimals 2.
+// the default failure handler (which stops), no stop action, decimals 2,
+// no run remarks.
 void reset_run_state();
 
 }  // namespace wosnet

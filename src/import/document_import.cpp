@@ -2,13 +2,64 @@
 
 #include "console/console.h"
 #include "console/progress.h"
+#include "console/run_remarks.h"
 #include "import/abstracts_text.h"
 #include "import/document_parts.h"
 #include "import/import_files.h"
 #include "import/import_steps.h"
+#include "import/rewrite.h"
 #include "table/table.h"
+#include "table/value.h"
 
 namespace wosnet {
+
+namespace {
+
+constexpr std::string_view kRecordEndTag = "ER ";
+// How much of a title names a record in a remark.
+constexpr std::size_t kTitleInRemark = 60;
+
+// The first line's text of the tag, without the blanks and the cut marker
+// after it; empty when the document has no such line.
+std::string_view first_line_of(const DocumentLines& lines, std::string_view tag) {
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    if (tag_key(lines.tag(row)) != tag_key(tag)) continue;
+    std::string_view text = trim_both_view(lines.data(row));
+    if (text.ends_with(kCutMarker)) text = trim_right_view(text.substr(0, text.size() - kCutMarker.size()));
+    return text;
+  }
+  return {};
+}
+
+// The start of a text, cut before a UTF-8 character that would not fit.
+std::string start_of(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return std::string(text);
+  std::size_t end = most;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
+
+bool has_record_end(const DocumentLines& lines) {
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    if (tag_key(lines.tag(row)) == tag_key(kRecordEndTag)) return true;
+  }
+  return false;
+}
+
+// The remark on a last record without its ER line: its record number with its
+// accession number, or else its title.
+std::string cut_off_record_remark(const DocumentLines& lines, std::int64_t sequence) {
+  std::string name = "n" + std::to_string(sequence);
+  if (const std::string_view accession = first_line_of(lines, "UT "); !accession.empty()) {
+    name += " (" + std::string(accession) + ")";
+  } else if (const std::string_view title = first_line_of(lines, "TI "); !title.empty()) {
+    name += " (\"" + start_of(title, kTitleInRemark) + "\")";
+  }
+  return "wosnet: warning: the last record of data.txt, " + name +
+         ", ends without its ER line: the download may be cut off; the record is kept as it stands";
+}
+
+}  // namespace
 
 struct DocumentImport::Parts {
   KeywordLists keywords;  // first: it reads au.dbf's structure before the lists hold it
@@ -30,6 +81,12 @@ void DocumentImport::import_document(DocumentLines& lines) {
 void DocumentImport::import_document(DocumentLines& lines, const AbstractVersions& abstract,
                                      std::optional<std::uint32_t> first_block) {
   import_other_parts(lines, parts_->core.import(lines, ++sequence_, abstract, first_block));
+}
+
+void DocumentImport::import_last_document(DocumentLines& lines) {
+  // Before the import, which gives the lines away.
+  if (!has_record_end(lines)) add_run_remark(cut_off_record_remark(lines, sequence_ + 1));
+  import_document(lines);
 }
 
 std::optional<std::uint32_t> DocumentImport::store_abstract_versions(MemoBlocks& blocks) {
@@ -74,7 +131,10 @@ void import_loaded_documents() {
       select_area(kDataArea);
     }
   }
-  if (documents.finish()) import_document();
+  if (documents.finish()) {
+    progress_step(documents.lines().first_row);
+    import.import_last_document(documents.lines());
+  }
   import.finish_documents();
   import.write_links();
   import.write_category_table();

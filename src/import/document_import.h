@@ -34,6 +34,11 @@ class DocumentImport {
   // As above, for a document whose AB texts were laid out beforehand and
   // stored from `first_block` on (store_abstract_versions).
   void import_document(DocumentLines& lines, const AbstractVersions& abstract, std::optional<std::uint32_t> first_block);
+  // The document that the end of the rows closes, imported as the first
+  // import_document does. A record that the end of data.txt cuts off (no ER
+  // line: the download ends within it) is kept as it stands, and a run
+  // remark names it.
+  void import_last_document(DocumentLines& lines);
   // Stores the AB texts of documents to come in core.dbt at once; returns
   // where their first block went. `blocks` is left empty.
   std::optional<std::uint32_t> store_abstract_versions(MemoBlocks& blocks);

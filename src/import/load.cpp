@@ -85,7 +85,7 @@ void load_and_import_documents() {
   // the document that the end of the text completes.
   loaded.report_failure();
   text.finish();
-  if (batch->final_document) import.import_document(batch->documents[batch->completed]);
+  if (batch->final_document) import.import_last_document(batch->documents[batch->completed]);
   import.finish_documents();
   in_phase("links", [&] { import.write_links(); });
   in_phase("categories", [&] { import.write_category_table(); });

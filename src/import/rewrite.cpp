@@ -60,6 +60,12 @@ constexpr std::int64_t kInputAhead = std::int64_t{64} << 20;
 // hint (a few megabytes): the range goes in pieces of this size.
 constexpr std::int64_t kInputAskedPiece = std::int64_t{2} << 20;
 
+// The bytes the block rules remove wherever they stand.
+bool is_dropped_byte(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  return code == 0xFF || code == 0xFE;
+}
+
 // data.txt, read in order through the file layer.
 struct Input {
   File file;
@@ -83,7 +89,50 @@ struct Input {
     offset += got;
     return static_cast<std::size_t>(got);
   }
+
+  // The first byte after what was read that the block rules keep (not 0xFF
+  // or 0xFE); none at the end of the input. Reads ahead without moving on; a
+  // failed read counts as the end, and the next read reports it.
+  std::optional<char> next_kept_byte() {
+    char ahead[512];
+    for (std::int64_t at = offset;;) {
+      const std::int64_t got = file.read_at(ahead, sizeof ahead, at);
+      if (got <= 0) return std::nullopt;
+      for (std::int64_t i = 0; i < got; ++i) {
+        if (!is_dropped_byte(ahead[i])) return ahead[i];
+      }
+      at += got;
+    }
+  }
 };
+
+// A CR that no LF follows ends its line as an LF does: a download saved where
+// lines end in CR alone, or joined from files of different systems, reads as
+// its copy with LF line ends. Each such CR becomes an LF in place, so every
+// byte keeps its place in the blocks and a file whose lines all end in CR is
+// rewritten exactly as its LF copy. The bytes 0xFF and 0xFE, which the block
+// rules drop, are passed over in looking for the LF. Returns the position of
+// a CR whose next kept byte lies beyond `bytes` (its caller looks there), or
+// npos.
+std::size_t end_lines_at_lone_carriage_returns(char* bytes, std::size_t size) {
+  char* const end = bytes + size;
+  for (char* at = bytes; at < end;) {
+    at = static_cast<char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    char* next = at + 1;
+    while (next < end && is_dropped_byte(*next)) ++next;
+    if (next == end) return static_cast<std::size_t>(at - bytes);
+    if (*next != '\n') *at = '\n';
+    at = next;
+  }
+  return std::string_view::npos;
+}
+
+// The same for bytes just read from the input, which holds what follows them.
+void end_lines_at_lone_carriage_returns(char* bytes, std::size_t size, Input& input) {
+  const std::size_t undecided = end_lines_at_lone_carriage_returns(bytes, size);
+  if (undecided != std::string_view::npos && input.next_kept_byte() != '\n') bytes[undecided] = '\n';
+}
 
 // Opens data.txt and reads its first chunk, so that an input that exists but
 // cannot be read is reported before data2.txt is touched.
@@ -175,8 +224,7 @@ char* rewrite_block(std::string_view block, char* write) {
   };
   for (std::size_t i = 0; i < read_count; ++i) {
     const char byte = block[i];
-    const auto code = static_cast<unsigned char>(byte);
-    if (code == 0xFF || code == 0xFE) {
+    if (is_dropped_byte(byte)) {
       ++removed;
     } else if (byte == '\n') {
       put('\r');
@@ -209,10 +257,13 @@ void append_rewritten_block(std::string_view block, std::string& out) {
 }
 
 std::string rewrite_text(std::string_view input) {
+  std::string read(input);
+  const std::size_t undecided = end_lines_at_lone_carriage_returns(read.data(), read.size());
+  if (undecided != std::string_view::npos) read[undecided] = '\n';  // nothing follows it
   std::string out;
   std::size_t offset = 0;
   for (;;) {
-    const std::string_view block = input.substr(offset, kRewriteBlockSize);
+    const std::string_view block = std::string_view(read).substr(offset, kRewriteBlockSize);
     append_rewritten_block(block, out);
     if (block.size() < kRewriteBlockSize) return out;
     offset += kRewriteBlockSize;
@@ -230,7 +281,10 @@ struct InputRewriter::State {
   std::optional<char> carried;
   bool ended = false;
 
-  State() : input(open_input(chunk, got)) { read_so_far = static_cast<std::int64_t>(got); }
+  State() : input(open_input(chunk, got)) {
+    end_lines_at_lone_carriage_returns(chunk.data(), got, input);
+    read_so_far = static_cast<std::int64_t>(got);
+  }
 };
 
 InputRewriter::InputRewriter() : state_(std::make_unique<State>()) {
@@ -272,6 +326,7 @@ void InputRewriter::next(RewrittenPiece& piece) {
     state.chunk.grow();
     int error = 0;
     state.got = state.input.read(state.chunk.data(), state.chunk.size(), error);
+    end_lines_at_lone_carriage_returns(state.chunk.data(), state.got, state.input);
     state.offset = 0;
     state.read_so_far += static_cast<std::int64_t>(state.got);
     if (error != 0) return finish(true, error);

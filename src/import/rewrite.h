@@ -1,5 +1,7 @@
 // The byte-level rewrite of data.txt into data2.txt: 100-byte blocks, every
-// line end CR LF, and a line that fills a whole block cut with "|||".
+// line end CR LF, and a line that fills a whole block cut with "|||". Before
+// the block rules, a CR that no LF follows becomes an LF, so that lines ended
+// by CR alone read as lines ended by LF.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +17,10 @@ namespace wosnet {
 constexpr std::size_t kRewriteBlockSize = 100;
 constexpr std::string_view kCutMarker = "|||";
 
-// Appends the rewrite of one block to `out`. `block` holds the bytes one read
-// returned (at most 100; fewer only for the last read of the input, which then
-// ends the rewrite and loses its trailing blanks).
+// Appends the rewrite of one block to `out` by the block rules alone (its
+// lone CRs already made LFs). `block` holds the bytes one read returned (at
+// most 100; fewer only for the last read of the input, which then ends the
+// rewrite and loses its trailing blanks).
 void append_rewritten_block(std::string_view block, std::string& out);
 
 // The rewrite of a whole input held in memory, block by block exactly as

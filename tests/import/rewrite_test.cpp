@@ -70,9 +70,14 @@ std::vector<BlockCase> block_cases() {
       {"length a multiple of 100", line99 + "\n", line99 + "\r\n" + kEmptyInputLine},
       {"lone LF becomes CR LF", "AU x\nTI y\n", "AU x\r\nTI y\r\n"},
       {"CR LF stays CR LF", "AU x\r\nTI y\r\n", "AU x\r\nTI y\r\n"},
-      {"CR CR LF keeps one lone CR", "AU x\r\r\nTI y\n", "AU x\r\r\nTI y\r\n"},
-      {"CR CR at a block end: the 100th byte goes before the pairs are merged", line98 + "\r" + "\r\nTI y\r\n",
-       line98 + "\r|||\r\n   " + "\r\nTI y\r\n"},
+      {"CR CR LF: the lone CR ends a line of its own", "AU x\r\r\nTI y\n", "AU x\r\n\r\nTI y\r\n"},
+      {"a lone CR before a CR LF that the block end splits", line98 + "\r" + "\r\nTI y\r\n",
+       line98 + "\r\n" + "\r\nTI y\r\n"},
+      {"lone CR ends a line as LF does", "AU x\rTI y\r", "AU x\r\nTI y\r\n"},
+      {"CR, LF and CR LF mixed", "AU x\rTI y\nPY 2024\r\nVL 9\rER\n", "AU x\r\nTI y\r\nPY 2024\r\nVL 9\r\nER\r\n"},
+      {"a lone CR as the 100th byte ends its line", line99 + "\rTI y\r", line99 + "\r\nTI y\r\n"},
+      {"a lone CR as the last byte of the input", "AU x\nEF\r", "AU x\r\nEF\r\n"},
+      {"0xFF and 0xFE between CR and LF leave one line end", "AU x\r\xFF\xFE\nTI y\r\xFF", "AU x\r\nTI y\r\n"},
       {"CR LF split across blocks is one CR LF", "AU x\n" + std::string(94, 'c') + "\r\nTI y\n",
        "AU x\r\n" + std::string(94, 'c') + "\r\nTI y\r\n"},
       {"block without LF ending in the line's CR gives an empty cut piece",
@@ -150,7 +155,51 @@ TEST(RewriteText, NoLineLongerThan202) {
   }
 }
 
+// A lone CR takes the place of an LF: the rewrite of a text whose lines end in
+// CR is that of its copy with LF line ends, byte for byte, wherever the line
+// ends fall in the blocks.
+TEST(RewriteText, CarriageReturnLineEndsGiveTheRewriteOfLineFeeds) {
+  std::mt19937 random(13);
+  std::string with_line_feeds;
+  while (with_line_feeds.size() < 50'000) {
+    with_line_feeds.append(static_cast<std::size_t>(random() % 320), 'k');
+    with_line_feeds += '\n';
+  }
+  std::string with_carriage_returns = with_line_feeds;
+  std::replace(with_carriage_returns.begin(), with_carriage_returns.end(), '\n', '\r');
+  EXPECT_EQ(rewrite_text(with_carriage_returns), rewrite_text(with_line_feeds));
+}
+
 // --- On files ----------------------------------------------------------------
+
+// The line ends that fall at the ends of the reads of data.txt: a CR whose LF
+// (after any 0xFF and 0xFE) the next read brings stays a CR LF, a CR that no
+// LF follows ends its line.
+TEST(RewriteInput, LineEndsAcrossReadsAreThoseOfTheWholeText) {
+  testing::ScratchFolder scratch;
+  const std::string ends[] = {"\r", "\n", "\r\n", "\r\xFF\xFE\xFF\n", "\r\xFF\xFF", "\r\r\n"};
+  std::mt19937 random(17);
+  std::string input;
+  while (input.size() < 1'500'000) {
+    input.append(static_cast<std::size_t>(random() % 50), 'w');
+    input += ends[random() % std::size(ends)];
+  }
+  testing::write_bytes("data.txt", input);
+  rewrite_input();
+  EXPECT_EQ(testing::read_bytes("data2.txt"), rewrite_text(input));
+
+  // A CR as the very last byte of the first read, followed by an LF or not.
+  for (const std::string after : {"\nTI y\n", "TI y\n", "\xFF\xFE\nTI y\n"}) {
+    std::string edge;
+    while (edge.size() + 50 < 64'000) edge += std::string(49, 'v') + "\n";
+    edge.append(63'999 - edge.size(), 'v');
+    edge += '\r';
+    edge += after;
+    testing::write_bytes("data.txt", edge);
+    rewrite_input();
+    EXPECT_EQ(testing::read_bytes("data2.txt"), rewrite_text(edge)) << ::testing::PrintToString(after);
+  }
+}
 
 TEST(RewriteInput, StreamsExactlyAsTheBlockRules) {
   testing::ScratchFolder scratch;
