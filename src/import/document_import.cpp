@@ -78,7 +78,7 @@ void DocumentImport::import_document(DocumentLines& lines) {
   import_other_parts(lines, parts_->core.import(lines, ++sequence_));
 }
 
-void DocumentImport::import_document(DocumentLines& lines, const AbstractVersions& abstract,
+void DocumentImport::import_document(DocumentLines& lines, const LaidOutAbstract& abstract,
                                      std::optional<std::uint32_t> first_block) {
   import_other_parts(lines, parts_->core.import(lines, ++sequence_, abstract, first_block));
 }
@@ -89,8 +89,8 @@ void DocumentImport::import_last_document(DocumentLines& lines) {
   import_document(lines);
 }
 
-std::optional<std::uint32_t> DocumentImport::store_abstract_versions(MemoBlocks& blocks) {
-  return parts_->core.store_abstract_versions(blocks);
+std::optional<std::uint32_t> DocumentImport::store_abstracts(MemoBlocks& blocks) {
+  return parts_->core.store_abstracts(blocks);
 }
 
 void DocumentImport::import_other_parts(DocumentLines& lines, const std::string& record) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "import/abstract_versions.h"
+#include "import/abstract_memo.h"
 #include "import/tagged_rows.h"
 
 namespace wosnet {
@@ -31,9 +31,9 @@ class DocumentImport {
   // The references are laid out on another thread, which takes the lines:
   // `lines` is left cleared, holding an earlier document's buffer.
   void import_document(DocumentLines& lines);
-  // As above, for a document whose AB texts were laid out beforehand and
-  // stored from `first_block` on (store_abstract_versions).
-  void import_document(DocumentLines& lines, const AbstractVersions& abstract, std::optional<std::uint32_t> first_block);
+  // As above, for a document whose AB text was laid out beforehand and
+  // stored from `first_block` on (store_abstracts).
+  void import_document(DocumentLines& lines, const LaidOutAbstract& abstract, std::optional<std::uint32_t> first_block);
   // The document that the end of the rows closes, imported as the first
   // import_document does. A record that the end of data.txt cuts off (no ER
   // line: the download ends within it) is kept as it stands, and a run
@@ -41,7 +41,7 @@ class DocumentImport {
   void import_last_document(DocumentLines& lines);
   // Stores the AB texts of documents to come in core.dbt at once; returns
   // where their first block went. `blocks` is left empty.
-  std::optional<std::uint32_t> store_abstract_versions(MemoBlocks& blocks);
+  std::optional<std::uint32_t> store_abstracts(MemoBlocks& blocks);
 
   // After the last document: closes the tables, temp.txt and abstract.txt.
   void finish_documents();

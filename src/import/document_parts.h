@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/abstract_versions.h"
+#include "import/abstract_memo.h"
 #include "import/field_join.h"
 #include "import/import_files.h"
 #include "import/link_names.h"
@@ -52,15 +52,15 @@ class CoreRows {
   explicit CoreRows(LinkNames& link_names);
   // The AB texts of the documents to come, laid out beforehand: stored in
   // core.dbt at once. Returns the block they start at, for import.
-  std::optional<std::uint32_t> store_abstract_versions(MemoBlocks& blocks);
+  std::optional<std::uint32_t> store_abstracts(MemoBlocks& blocks);
   // Appends the document's core.dbf row: the single-line tags, the record
   // number, the text fields joined over their continuation lines (the memo
-  // AB keeps the joined value after every line: `abstract`, stored from
+  // AB gets the whole joined value, once: `abstract`, stored from
   // `first_block` on), the list rows, and the own reference key from the
   // first author and the stored PY, J9, VL and BP. Returns the record number as stored.
-  const std::string& import(const DocumentLines& lines, std::int64_t sequence, const AbstractVersions& abstract,
+  const std::string& import(const DocumentLines& lines, std::int64_t sequence, const LaidOutAbstract& abstract,
                             std::optional<std::uint32_t> first_block);
-  // As above, laying out and storing the document's AB texts first.
+  // As above, laying out and storing the document's AB text first.
   const std::string& import(const DocumentLines& lines, std::int64_t sequence);
   // After import: the AB text as the memo gives it back (empty without one),
   // and the stored DE, ID and WC fields.
@@ -78,10 +78,10 @@ class CoreRows {
   void read_list(TaggedRows& rows, const List& list);
 
   LinkNames& link_names_;
-  // For a document whose AB texts were not laid out before.
+  // For a document whose AB text was not laid out before.
   AbstractLayout abstract_layout_;
   MemoBlocks own_blocks_;
-  AbstractVersions own_abstract_;
+  LaidOutAbstract own_abstract_;
   FieldJoin join_;  // kept, with its buffer, from one field to the next
   std::vector<FieldRef> single_line_fields_;
   std::vector<FieldRef> text_fields_;
@@ -89,7 +89,7 @@ class CoreRows {
   std::array<List, 3> lists_{};
   std::string record_;
   std::string first_author_;  // as au.dbf stores it; empty without an author
-  std::string abstract_;      // the last AB value stored
+  std::string abstract_;      // the AB value stored
   std::array<std::string, KeywordLists::kLists> keyword_lists_;  // the last DE, ID, WC values stored
 };
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "import/abstract_versions.h"
+#include "import/abstract_memo.h"
 #include "import/document_parts.h"
 #include "import/field_join.h"
 #include "import/import_files.h"
@@ -144,19 +144,19 @@ CoreRows::CoreRows(LinkNames& link_names) : link_names_(link_names) {
   }
 }
 
-std::optional<std::uint32_t> CoreRows::store_abstract_versions(MemoBlocks& blocks) {
+std::optional<std::uint32_t> CoreRows::store_abstracts(MemoBlocks& blocks) {
   select_area(kCoreArea);
   return store_memo_blocks(blocks);
 }
 
 const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t sequence) {
   abstract_layout_.lay_out(lines, own_blocks_, own_abstract_);
-  const std::optional<std::uint32_t> first_block = store_abstract_versions(own_blocks_);
+  const std::optional<std::uint32_t> first_block = store_abstracts(own_blocks_);
   return import(lines, sequence, own_abstract_, first_block);
 }
 
 const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t sequence,
-                                    const AbstractVersions& abstract, std::optional<std::uint32_t> first_block) {
+                                    const LaidOutAbstract& abstract, std::optional<std::uint32_t> first_block) {
   record_ = record_number(sequence);
   TagValues values;
   read_document_values(lines, values);
@@ -181,9 +181,9 @@ const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t seq
 
   select_area(kCoreArea);
   if (abstract.present) {
-    const bool stored = first_block && abstract.last_block;
+    const bool stored = first_block && abstract.block;
     write_memo_block(text_fields_[kAbstractField],
-                     stored ? std::optional<std::uint32_t>(*first_block + *abstract.last_block) : std::nullopt);
+                     stored ? std::optional<std::uint32_t>(*first_block + *abstract.block) : std::nullopt);
   }
   abstract_ = abstract.value;
   write_field(own_key_field_,

@@ -15,11 +15,11 @@
 
 namespace wosnet {
 
-// A joined value stops growing once it holds this many bytes: the further
-// continuation lines of that field are passed over. Real fields stay far
-// below it (abstracts run to about 10,000 characters); it keeps a field of
-// one line of any length (cut into pieces of 100 bytes) from filling memory
-// and, through the version stored after every line, the memo file.
+// A joined character field stops growing once it holds this many bytes: the
+// further continuation lines of that field are passed over. The fields keep
+// at most 254 bytes; it keeps a field of one line of any length (cut into
+// pieces of 100 bytes) from costing a join of all its pieces. The abstract,
+// a memo of any length, is joined whole.
 constexpr std::size_t kJoinedTextLimit = 65'536;
 
 enum class JoinTrim {

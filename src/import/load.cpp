@@ -75,7 +75,7 @@ void load_and_import_documents() {
     batch = &loaded.next();
     select_area(kDataArea);
     append_stored_rows(batch->rows);
-    const std::optional<std::uint32_t> first_block = import.store_abstract_versions(batch->abstract_blocks);
+    const std::optional<std::uint32_t> first_block = import.store_abstracts(batch->abstract_blocks);
     for (std::size_t document = 0; document < batch->completed; ++document) {
       import.import_document(batch->documents[document], batch->abstracts[document], first_block);
     }

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "import/abstract_versions.h"
+#include "import/abstract_memo.h"
 #include "import/batch_queue.h"
 #include "import/tagged_rows.h"
 #include "table/row_layout.h"
@@ -61,11 +61,11 @@ struct LoadedBatch {
   std::vector<DocumentLines> documents;
   std::size_t completed = 0;
   // The AB texts of the completed documents, laid out one document after
-  // another; abstracts[i] places those of documents[i].
+  // another; abstracts[i] places that of documents[i].
   MemoBlocks abstract_blocks;
-  std::vector<AbstractVersions> abstracts;
+  std::vector<LaidOutAbstract> abstracts;
   // After the last row of the text: the document it ends, at
-  // documents[completed], its AB texts not laid out (it goes in after the
+  // documents[completed], its AB text not laid out (it goes in after the
   // end of the text is settled).
   bool final_document = false;
   bool last = false;              // no batch follows

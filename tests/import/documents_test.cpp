@@ -1,6 +1,7 @@
 // core.dbf as the import of the documents fills it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ TEST(DocumentRecords, WorkedExampleFillsAllFields) {
   EXPECT_EQ(testing::table_rows("core.dbf", {"nr"})[0][0], "n1      ");
 }
 
-TEST(DocumentRecords, AbstractCutTwiceIsTheInputTextAndEveryVersionStaysInTheMemoFile) {
+TEST(DocumentRecords, AbstractCutTwiceIsTheInputTextStoredOnce) {
   testing::ScratchFolder scratch;
   const std::string abstract =
       "We measured the dispersion of a dye tracer released at the head of a laboratory model estuary "
@@ -118,24 +119,15 @@ TEST(DocumentRecords, AbstractCutTwiceIsTheInputTextAndEveryVersionStaysInTheMem
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0].substr(0, rows[0][0].find_last_not_of(' ') + 1), abstract);
 
-  // Every value stored while the abstract grew is in core.dbt, one after the other.
+  // core.dbt holds the joined text once, at block 1: the abstract, then the
+  // blanks that pad the DATA of its last line ("ng time." and 202 blanks),
+  // then the two end bytes; the next free block is 2.
   const std::string memo = testing::read_bytes("core.dbt");
-  auto stored_at = [&](std::size_t block) {
-    const std::size_t start = 512 * block;
-    return memo.substr(start, memo.find('\x1A', start) - start);
-  };
-  const std::string first_line =
-      "We measured the dispersion of a dye tracer released at the head of a laboratory model estuary "
-      "under steady river inflow and a ti|||";
-  EXPECT_EQ(stored_at(1), first_line + std::string(210 - first_line.size(), ' '));
-  const std::string second = stored_at(2);
-  EXPECT_EQ(second.substr(0, second.find_last_not_of(' ') + 1),
-            abstract.substr(0, abstract.find("flushi") + 6));
-  const std::string third = stored_at(3);
-  EXPECT_EQ(third.substr(0, third.find_last_not_of(' ') + 1), abstract);
-  EXPECT_EQ(testing::little_endian(memo, 0, 4), 4u);
+  ASSERT_EQ(memo.size(), 512u + abstract.size() + 202u + 2u);
+  EXPECT_EQ(memo.substr(512), abstract + std::string(202, ' ') + "\x1A\x1A");
+  EXPECT_EQ(testing::little_endian(memo, 0, 4), 2u);
 
-  // The row points at the last version.
+  // The row points at it.
   const std::string core = testing::read_bytes("core.dbf");
   const std::size_t header_length = testing::little_endian(core, 8, 2);
   std::size_t offset = 1;
@@ -143,7 +135,29 @@ TEST(DocumentRecords, AbstractCutTwiceIsTheInputTextAndEveryVersionStaysInTheMem
     if (field.name == "AB") break;
     offset += static_cast<std::size_t>(field.width);
   }
-  EXPECT_EQ(core.substr(header_length + offset, 10), "         3");
+  EXPECT_EQ(core.substr(header_length + offset, 10), "         1");
+}
+
+// An abstract of many short lines costs the memo file its length once, not
+// a copy for each line.
+TEST(DocumentRecords, AbstractOfManyLinesIsStoredOnceWhole) {
+  testing::ScratchFolder scratch;
+  std::vector<std::string> lines = {"PT J", "AB w0"};
+  std::string abstract = "w0";
+  for (int i = 1; i < 20'000; ++i) {
+    lines.push_back("   w" + std::to_string(i));
+    abstract += " w" + std::to_string(i);
+  }
+  lines.insert(lines.end(), {"ER", "", "EF"});
+  testing::import_through_text_fields(crlf_lines(lines));
+
+  const Rows rows = testing::table_rows("core.dbf", {"ab"});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].substr(0, rows[0][0].find_last_not_of(' ') + 1), abstract);
+  // The text with the blanks of its last line's DATA (210 bytes, "w19999" and 204 blanks).
+  const std::size_t stored = abstract.size() + 204;
+  EXPECT_EQ(std::filesystem::file_size("core.dbt"), 512u + stored + 2u);
+  EXPECT_EQ(testing::little_endian(testing::read_bytes("core.dbt"), 0, 4), 1u + stored / 512u + 1u);
 }
 
 struct CoreCase {

@@ -64,20 +64,16 @@ TEST(BadInput, NoDocumentAtAll) {
   EXPECT_TRUE(testing::table_rows("core.dbf", {"nr"}).empty());
 }
 
-TEST(BadInput, AbstractOfOneHugeLineStopsGrowingAtTheLimit) {
+TEST(BadInput, AbstractOfOneHugeLineIsKeptWholeAndStoredOnce) {
   testing::ScratchFolder scratch;
   std::string line;
   for (int i = 0; line.size() < 3'000'000; ++i) line += "word" + std::to_string(i) + " ";
   import_without_failure("PT J\nAB " + line);
   const std::string abstract = testing::table_rows("core.dbf", {"ab"}).at(0).at(0);
-  const std::string text = abstract.substr(0, abstract.find_last_not_of(' ') + 1);
-  // The beginning of the line, joined exactly, and no more than the limit
-  // and one line's data.
-  EXPECT_GE(text.size(), 65'536u - 210u);
-  EXPECT_LE(abstract.size(), 65'536u + 211u);
-  EXPECT_EQ(text, line.substr(0, text.size()));
-  // The versions stored on the way stay within tens of megabytes.
-  EXPECT_LT(std::filesystem::file_size("core.dbt"), 40'000'000u);
+  // The whole line, joined exactly over its 30,000 cut pieces.
+  EXPECT_EQ(abstract.substr(0, abstract.find_last_not_of(' ') + 1), line.substr(0, line.size() - 1));
+  // Once in the memo file: the header block, the text and its two end bytes.
+  EXPECT_EQ(std::filesystem::file_size("core.dbt"), 512u + abstract.size() + 2u);
 }
 
 TEST(BadInput, EveryFieldOneHugeLine) {
