@@ -2,11 +2,13 @@
 
 #include "console/console.h"
 #include "console/progress.h"
+#include "report/city_geojson.h"
 #include "report/network_layout.h"
 #include "report/report_facts.h"
 #include "report/report_html.h"
 #include "report/vosviewer_files.h"
 #include "table/output_file.h"
+#include "table/plain_file.h"
 
 namespace wosnet {
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr std::string_view kReportFile = "report.html";
 bool enabled = true;
+bool places = false;
 
 NetworkLayout network_layout(const ReportFacts& facts) {
   std::vector<LayoutEdge> edges;
@@ -24,30 +27,27 @@ NetworkLayout network_layout(const ReportFacts& facts) {
   return force_directed_layout(static_cast<int>(facts.cities.size()), edges);
 }
 
-// The drawing's y grows downwards, VOSviewer's upwards: the same picture.
-std::vector<MapPoint> vosviewer_positions(const std::vector<LayoutPoint>& layout) {
-  std::vector<MapPoint> positions;
-  positions.reserve(layout.size());
-  for (const LayoutPoint& point : layout) positions.push_back({point.x, 1.0 - point.y});
-  return positions;
-}
-
 }  // namespace
 
 void set_report_enabled(bool on) { enabled = on; }
 bool report_enabled() { return enabled; }
+void set_report_places(bool on) { places = on; }
+bool report_places() { return places; }
 
 void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
                       const DocumentYears* years) {
   const bool network = outcome == NetworkOutcome::built;
+  // A map of an earlier run would stand beside other results.
+  if (!(network && places) && file_exists(kCityGeojsonFile)) file_delete(kCityGeojsonFile);
   if (!enabled && !network) return;
   const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
-                              vcos == "Y" || vcos == "y"};
+                              vcos == "Y" || vcos == "y", places};
   const ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years); });
   // Without a page there is no drawing to take the positions from.
   NetworkLayout layout;
   if (enabled) layout = in_phase("layout", [&] { return network_layout(facts); });
-  if (network) write_vosviewer_files(facts, vosviewer_positions(layout.points));
+  if (network) write_vosviewer_files(facts, vosviewer_positions(facts, layout.points));
+  if (network && places) write_city_geojson(facts);
   if (!enabled) return;
   if (!layout.circle_reason.empty()) line_output("report.html: the cities are drawn on a circle: " + layout.circle_reason);
   const std::string page =

@@ -19,10 +19,15 @@ enum class NetworkOutcome {
 // On by default; off makes write_run_report write no page (for --no-report).
 void set_report_enabled(bool on);
 bool report_enabled();
+// On in a --places run: the report draws the map, and the run writes
+// cities.geojson (in any other run an earlier one goes).
+void set_report_places(bool on);
+bool report_places();
 
 // Writes report.html from the tables of this run with all tables closed, and
 // with a network VOSviewer's map and network files (positions from the page's
-// drawing; none without a page). vthresh, voccur and vcos are the user's
+// drawing, none without a page; longitudes and latitudes in a --places run
+// where every city has them) and in a --places run cities.geojson. vthresh, voccur and vcos are the user's
 // answers; `years`, when given, were counted over core.dbf in this run and
 // spare reading it again. A file that cannot be created or written is
 // reported as for every other result file.

@@ -74,9 +74,13 @@ void read_categories(ReportFacts& facts) {
 void read_cities(ReportFacts& facts) {
   if (!open_if_present("words.dbf")) return;
   const FieldRef word_field = find_field("WORD");
+  const FieldRef variable_field = find_field("VARNAME");
   if (word_field.position) {
     for (go_top(); !at_end(); skip_rows()) {
-      if (!is_deleted()) facts.cities.push_back({trim_right(read_text(word_field)), 0, {}});
+      if (is_deleted()) continue;
+      NetworkCity city{trim_right(read_text(word_field)), 0, {}};
+      if (variable_field.position) city.variable = trim_right(read_text(variable_field));
+      facts.cities.push_back(std::move(city));
     }
   }
   close_table();
@@ -146,6 +150,89 @@ void read_pairs(ReportFacts& facts) {
   }
 }
 
+// The place of one row of places.dbf, by its address (NR and CSNR).
+using AddressKey = std::pair<std::string, std::int64_t>;
+
+struct PlacesRow {
+  bool found = false;
+  CityPlace place;
+};
+
+std::map<AddressKey, PlacesRow> read_places_rows(PlacementFacts& placement) {
+  std::map<AddressKey, PlacesRow> rows;
+  if (!open_if_present("places.dbf")) return rows;
+  placement.present = true;
+  const FieldRef nr = find_field("NR"), csnr = find_field("CSNR"), iso = find_field("ISO");
+  const FieldRef latitude = find_field("LAT"), longitude = find_field("LON");
+  const FieldRef geonameid = find_field("GEONAMEID"), found = find_field("FOUND");
+  if (nr.position && csnr.position && found.position) {
+    for (go_top(); !at_end(); skip_rows()) {
+      PlacesRow row;
+      row.found = trim_right(read_text(found)) == "Y";
+      if (row.found && latitude.position && longitude.position) {
+        row.place = {true, read_number(latitude).as_double(), read_number(longitude).as_double(),
+                     geonameid.position ? static_cast<std::int64_t>(read_number(geonameid).as_double()) : 0,
+                     iso.position ? trim_right(read_text(iso)) : std::string()};
+      }
+      ++placement.addresses;
+      if (row.found) ++placement.found;
+      rows[{trim_right(read_text(nr)), static_cast<std::int64_t>(read_number(csnr).as_double())}] = row;
+    }
+  }
+  close_table();
+  return rows;
+}
+
+// The places of the labels (by their words.dbf spelling) and the labels of
+// the addresses that were not placed, from places.dbf joined with the labels
+// of cs2.dbf on NR and CSNR.
+void read_placement(ReportFacts& facts) {
+  const std::map<AddressKey, PlacesRow> rows = read_places_rows(facts.placement);
+  if (rows.empty() || !open_if_present("cs2.dbf")) return;
+  struct Candidate {
+    std::int64_t addresses = 0;
+    CityPlace place;
+  };
+  std::map<std::string, std::map<std::int64_t, Candidate>> candidates;  // label -> geonameid -> ...
+  std::map<std::string, UnplacedLabel> unplaced;
+  const FieldRef nr = find_field("NR"), csnr = find_field("CSNR");
+  const FieldRef label_field = find_field("COUNTRY"), address = find_field("CS");
+  if (nr.position && csnr.position && label_field.position) {
+    for (go_top(); !at_end(); skip_rows()) {
+      const auto row = rows.find({trim_right(read_text(nr)), static_cast<std::int64_t>(read_number(csnr).as_double())});
+      if (row == rows.end()) continue;
+      const std::string label = trim_right(read_text(label_field));
+      if (row->second.place.placed) {
+        Candidate& candidate = candidates[label][row->second.place.geonameid];
+        ++candidate.addresses;
+        candidate.place = row->second.place;
+      } else if (!row->second.found) {
+        UnplacedLabel& entry = unplaced[label];
+        entry.label = label;
+        ++entry.addresses;
+        if (entry.example.empty() && address.position) entry.example = trim_right(read_text(address));
+      }
+    }
+  }
+  close_table();
+  // A label takes the place most of its addresses were given; labels cut to
+  // the same words.dbf spelling share the first (in label order).
+  std::map<std::string, CityPlace> by_word;
+  for (const auto& [label, places] : candidates) {
+    const auto best = std::max_element(places.begin(), places.end(), [](const auto& a, const auto& b) {
+      return a.second.addresses < b.second.addresses;
+    });
+    by_word.try_emplace(trim_right(std::string_view(label).substr(0, kWordWidth)), best->second.place);
+  }
+  for (NetworkCity& city : facts.cities) {
+    const auto found = by_word.find(city.label);
+    if (found != by_word.end()) city.place = found->second;
+  }
+  for (auto& [label, entry] : unplaced) facts.placement.unplaced.push_back(std::move(entry));
+  std::stable_sort(facts.placement.unplaced.begin(), facts.placement.unplaced.end(),
+                   [](const UnplacedLabel& a, const UnplacedLabel& b) { return a.addresses > b.addresses; });
+}
+
 }  // namespace
 
 std::string country_of(std::string_view label) {
@@ -171,6 +258,7 @@ ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome out
     read_cities(facts);
     read_pairs(facts);
   }
+  if (answers.places) read_placement(facts);
   close_all_tables();
   return facts;
 }

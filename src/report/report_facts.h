@@ -15,6 +15,7 @@ struct ReportAnswers {
   double threshold_percent = 0.0;
   std::int64_t minimum_occurrence = 0;
   bool cosines = false;
+  bool places = false;  // the addresses were placed from the gazetteer (--places)
 };
 
 // A distinct city label of the addresses (before the thresholds) and how many
@@ -25,10 +26,37 @@ struct LabelCount {
   bool kept = false;
 };
 
+// Where a city of a --places run lies: the place of the gazetteer that most
+// of its addresses were given.
+struct CityPlace {
+  bool placed = false;  // none of its addresses was found: no coordinates
+  double latitude = 0.0;
+  double longitude = 0.0;
+  std::int64_t geonameid = 0;
+  std::string iso;  // ISO 3166 code of its country
+};
+
 struct NetworkCity {
   std::string label;  // as in words.dbf
   std::int64_t addresses = 0;
   std::string country;  // from the whole address label (words.dbf may cut it)
+  std::string variable{};  // VARNAME of words.dbf: its column in matrix.dbf, its name in varlbl.sps
+  CityPlace place{};  // only in a --places run
+};
+
+// Addresses of one label that the gazetteer did not place.
+struct UnplacedLabel {
+  std::string label;
+  std::int64_t addresses = 0;
+  std::string example;  // the CS text of one of them
+};
+
+// How the addresses of a --places run were placed (places.dbf).
+struct PlacementFacts {
+  bool present = false;  // places.dbf was there to read
+  std::int64_t addresses = 0;
+  std::int64_t found = 0;  // FOUND "Y"
+  std::vector<UnplacedLabel> unplaced;  // the labels with the most unplaced addresses first
 };
 
 // A pair of cities (indexes into cities, one < other) with a non-zero co-occurrence.
@@ -53,12 +81,13 @@ struct ReportFacts {
   std::vector<std::pair<std::string, std::int64_t>> categories;  // non-zero, in list order
   std::map<int, std::int64_t> documents_per_year;
   std::int64_t documents_without_year = 0;
+  PlacementFacts placement;  // only in a --places run
 };
 
 // Reads core.dbf (unless its years were `counted` already), cs.dbf, au.dbf,
-// cr.dbf, cs2.dbf, wc10.dbf and, when the network was built, words.dbf,
-// coocc.dbf and (with cosines) cosine.dbf. A table that is missing counts as
-// empty. Leaves all tables closed.
+// cr.dbf, cs2.dbf, wc10.dbf, in a --places run places.dbf, and, when the
+// network was built, words.dbf, coocc.dbf and (with cosines) cosine.dbf. A
+// table that is missing counts as empty. Leaves all tables closed.
 ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome,
                                 const DocumentYears* counted = nullptr);
 

@@ -1,5 +1,6 @@
 #include "report/vosviewer_files.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "table/output_file.h"
@@ -73,6 +74,19 @@ std::string vosviewer_network_text(const ReportFacts& facts) {
     out += kLineEnd;
   }
   return out;
+}
+
+std::vector<MapPoint> vosviewer_positions(const ReportFacts& facts, const std::vector<LayoutPoint>& layout) {
+  std::vector<MapPoint> positions;
+  const auto& cities = facts.cities;
+  if (facts.answers.places && !cities.empty() &&
+      std::all_of(cities.begin(), cities.end(), [](const NetworkCity& city) { return city.place.placed; })) {
+    for (const NetworkCity& city : cities) positions.push_back({city.place.longitude, city.place.latitude});
+    return positions;
+  }
+  positions.reserve(layout.size());
+  for (const LayoutPoint& point : layout) positions.push_back({point.x, 1.0 - point.y});
+  return positions;
 }
 
 void write_vosviewer_files(const ReportFacts& facts, const std::vector<MapPoint>& positions) {

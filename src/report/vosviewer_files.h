@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "report/network_layout.h"
 #include "report/report_facts.h"
 
 namespace wosnet {
@@ -26,6 +27,12 @@ struct MapPoint {
 // map out itself.
 std::string vosviewer_map_text(const ReportFacts& facts, const std::vector<MapPoint>& positions);
 std::string vosviewer_network_text(const ReportFacts& facts);
+
+// The positions of the map: with places, the cities' longitudes and
+// latitudes when every city has them; otherwise the drawing's `layout`
+// (whose y grows downwards, VOSviewer's upwards: the same picture), or none
+// without a drawing.
+std::vector<MapPoint> vosviewer_positions(const ReportFacts& facts, const std::vector<LayoutPoint>& layout);
 
 // Writes both files into the folder.
 void write_vosviewer_files(const ReportFacts& facts, const std::vector<MapPoint>& positions);

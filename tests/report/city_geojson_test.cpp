@@ -1,0 +1,105 @@
+#include "report/city_geojson.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "report/places_fixture.h"
+#include "report/report.h"
+#include "report/vosviewer_files.h"
+#include "support/scratch.h"
+
+namespace wosnet {
+namespace {
+
+class PlacesRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::write_places_fixture();
+    set_report_places(true);
+  }
+  void TearDown() override { set_report_places(false); }
+  std::string file(const char* name) const { return testing::read_bytes(folder.path() / name); }
+  testing::ScratchFolder folder;
+};
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(PlacesRun, OnePointPerCityAndOneLinePerPlacedPair) {
+  write_run_report(integer_number(0), integer_number(2), "Y", NetworkOutcome::built);
+  const std::string geojson = file("cities.geojson");
+  EXPECT_EQ(geojson.rfind("{\"type\":\"FeatureCollection\",\"features\":[\n", 0), 0u);
+  EXPECT_NE(geojson.find("{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[4.8897,52.3740]},"
+                         "\"properties\":{\"kind\":\"city\",\"vertex\":1,\"variable\":\"v1\",\"label\":\"Amsterdam, "
+                         "Netherlands\",\"addresses\":6,\"iso\":\"NL\",\"geonameid\":2759794}},\n"),
+            std::string::npos);
+  // No address placed Qld: a feature without geometry, and no line to it.
+  EXPECT_NE(geojson.find("{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"kind\":\"city\",\"vertex\":7,"
+                         "\"variable\":\"v7\",\"label\":\"Qld, Australia\",\"addresses\":2,\"iso\":null,"
+                         "\"geonameid\":null}}"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(geojson, "\"Point\""), 8u);
+  EXPECT_EQ(occurrences(geojson, "\"LineString\""), 16u);  // 18 pairs, two of them with Qld
+  EXPECT_EQ(occurrences(geojson, "Qld, Australia"), 1u);
+  EXPECT_NE(geojson.find("\"coordinates\":[[13.4105,52.5244],[2.3488,48.8534]]},\"properties\":{\"kind\":\"link\","
+                         "\"one\":\"v2\",\"other\":\"v6\",\"one_label\":\"Berlin, Germany\",\"other_label\":\"Paris, "
+                         "France\",\"cooccurrence\":2,\"cosine\":0.447214}}"),
+            std::string::npos);
+  EXPECT_EQ(geojson.find("crs"), std::string::npos);
+  EXPECT_EQ(geojson.substr(geojson.size() - 4), "\n]}\n");
+}
+
+TEST_F(PlacesRun, WithoutCosinesTheLinesHaveNone) {
+  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  const std::string geojson = file("cities.geojson");
+  EXPECT_EQ(occurrences(geojson, "\"cooccurrence\""), 16u);
+  EXPECT_EQ(geojson.find("\"cosine\""), std::string::npos);
+}
+
+TEST_F(PlacesRun, VosviewerTakesLongitudeAndLatitudeOnlyWhenEveryCityHasThem) {
+  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  // Qld has no place: the drawing's positions, between 0 and 1.
+  EXPECT_EQ(file("vosviewer-map.txt").find("52.3740"), std::string::npos);
+
+  ReportFacts facts;
+  facts.answers.places = true;
+  facts.cities = {{"Amsterdam, Netherlands", 6, "Netherlands"}, {"Brisbane, Australia", 2, "Australia"}};
+  facts.cities[0].place = {true, 52.374, 4.8897, 2759794, "NL"};
+  facts.cities[1].place = {true, -27.4679, 153.0281, 2174003, "AU"};
+  EXPECT_EQ(vosviewer_map_text(facts, vosviewer_positions(facts, {{0.5, 0.5}, {1, 1}})),
+            "id\tlabel\tx\ty\tweight<Addresses>\r\n"
+            "1\t\"Amsterdam, Netherlands\"\t4.8897\t52.3740\t6\r\n"
+            "2\t\"Brisbane, Australia\"\t153.0281\t-27.4679\t2\r\n");
+  facts.answers.places = false;  // the same cities in a run without places: the drawing
+  EXPECT_EQ(vosviewer_map_text(facts, vosviewer_positions(facts, {{0.5, 0.25}, {1, 1}})),
+            "id\tlabel\tx\ty\tweight<Addresses>\r\n"
+            "1\t\"Amsterdam, Netherlands\"\t0.5000\t0.7500\t6\r\n"
+            "2\t\"Brisbane, Australia\"\t1.0000\t0.0000\t2\r\n");
+}
+
+TEST_F(PlacesRun, AnEarlierMapGoesInARunWithoutPlacesOrWithoutNetwork) {
+  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  ASSERT_TRUE(std::filesystem::exists(folder.path() / "cities.geojson"));
+  set_report_places(false);
+  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "cities.geojson"));
+
+  set_report_places(true);
+  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::no_city);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "cities.geojson"));
+}
+
+TEST(CityGeojson, TextIsEscapedAsJson) {
+  ReportFacts facts;
+  facts.cities = {{"Say \"Hi\\\", \x01X\xC3", 1, ""}};
+  facts.cities[0].variable = "v1";
+  EXPECT_NE(city_geojson(facts).find("\"label\":\"Say \\\"Hi\\\\\\\", \\u0001X\xEF\xBF\xBD\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wosnet
