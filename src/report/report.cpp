@@ -7,6 +7,7 @@
 #include "report/report_facts.h"
 #include "report/report_html.h"
 #include "report/vosviewer_files.h"
+#include "report/world_outlines.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
 
@@ -50,8 +51,10 @@ void write_run_report(const Number& vthresh, const Number& voccur, const Text& v
   if (network && places) write_city_geojson(facts);
   if (!enabled) return;
   if (!layout.circle_reason.empty()) line_output("report.html: the cities are drawn on a circle: " + layout.circle_reason);
+  WorldOutlines outlines;
+  if (places && network) outlines = read_world_outlines(program_outlines_path());
   const std::string page =
-      in_phase("page", [&] { return render_report(facts, layout.points, layout.circle_reason); });
+      in_phase("page", [&] { return render_report(facts, layout.points, layout.circle_reason, outlines); });
   const FileHandle file = create_output_file(kReportFile);
   write_output(file, page, kReportFile);
   close_output_file(file, kReportFile);

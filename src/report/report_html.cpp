@@ -6,6 +6,7 @@
 #include <map>
 
 #include "report/label_check.h"
+#include "report/report_map.h"
 #include "table/utf8.h"
 
 namespace wosnet {
@@ -31,29 +32,14 @@ th{border-bottom:1px solid #999}tr:nth-child(even) td{background:#f5f5f5}td.n,th
 .notice{border:2px solid #d62728;background:#fff4f4;padding:.6em 1em;border-radius:4px}
 .note{color:#555;font-size:.92em}
 svg{display:block;max-width:100%;height:auto;background:#fff}
-#network-drawing{border:1px solid #ddd}
+#network-drawing,svg.map{border:1px solid #ddd}
+svg.map text{font-family:inherit;paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round;fill:#111}
+h3{font-size:1.05em;margin:1.2em 0 .3em}
 #network-drawing text{font-family:inherit;paint-order:stroke;stroke:#fff;stroke-width:3px;stroke-linejoin:round;fill:#111}
 .bar{width:55%}.bar span{display:block;height:.9em;background:#1f77b4;min-width:1px}
 .legend span.key{display:inline-block;width:.8em;height:.8em;margin:0 .3em 0 .9em;vertical-align:baseline}
 .columns{display:flex;flex-wrap:wrap;gap:0 2.5em}
 )";
-
-std::string number_text(std::int64_t value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return value < 0 ? "-" + out : out;
-}
-
-// Always a point before the decimals, whatever the locale: SVG and CSS need it.
-std::string fixed(double value, int decimals) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
-}
 
 std::size_t character_count(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
@@ -76,7 +62,7 @@ class Page {
  public:
   Page(const ReportFacts& facts, std::string_view circle_reason) : facts_(facts), circle_reason_(circle_reason) {}
 
-  std::string render(const std::vector<LayoutPoint>& layout) {
+  std::string render(const std::vector<LayoutPoint>& layout, const WorldOutlines& outlines) {
     out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     out_ += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     out_ += "<title>wosnet report</title>\n<style>";
@@ -88,9 +74,11 @@ class Page {
     figures();
     if (facts_.outcome == NetworkOutcome::built) {
       network(layout);
+      if (facts_.answers.places) out_ += map_section(facts_, outlines);
     } else {
       missing_network();
     }
+    if (facts_.answers.places) out_ += placement_section(facts_);
     out_ += "<div class=\"columns\">\n";
     top_cities();
     if (facts_.outcome == NetworkOutcome::built) top_pairs();
@@ -98,7 +86,11 @@ class Page {
     categories();
     years();
     labels_worth_a_look();
-    out_ += "<footer class=\"note\"><p>Written by wosnet " WOSNET_VERSION ".</p></footer>\n</body>\n</html>\n";
+    out_ += "<footer class=\"note\"><p>Written by wosnet " WOSNET_VERSION ".";
+    if (facts_.answers.places) {
+      out_ += " Places: GeoNames (www.geonames.org), licensed under CC BY 4.0. " + std::string(kOutlinesCredit) + ".";
+    }
+    out_ += "</p></footer>\n</body>\n</html>\n";
     return std::move(out_);
   }
 
@@ -466,6 +458,22 @@ class Page {
 
 }  // namespace
 
+std::string number_text(std::int64_t value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return value < 0 ? "-" + out : out;
+}
+
+std::string fixed(double value, int decimals) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
+}
+
 std::string html_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -498,8 +506,8 @@ std::string html_escape(std::string_view text) {
 }
 
 std::string render_report(const ReportFacts& facts, const std::vector<LayoutPoint>& layout,
-                          std::string_view circle_reason) {
-  return Page(facts, circle_reason).render(layout);
+                          std::string_view circle_reason, const WorldOutlines& outlines) {
+  return Page(facts, circle_reason).render(layout, outlines);
 }
 
 }  // namespace wosnet

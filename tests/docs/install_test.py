@@ -58,7 +58,7 @@ class Install(unittest.TestCase):
                            for folder, _, names in os.walk(prefix) for name in names)
         self.assertEqual(installed, ["bin/wosnet", "lib/wosnet/libwosnet_layout.so", "share/doc/wosnet/README.md",
                                      "share/doc/wosnet/user-guide.md", "share/man/man1/wosnet.1",
-                                     "share/wosnet/gazetteer.txt"])
+                                     "share/wosnet/countries-110m.txt", "share/wosnet/gazetteer.txt"])
         self.assertTrue(os.access(os.path.join(prefix, "bin", "wosnet"), os.X_OK))
         version = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--version"], capture_output=True,
                                  text=True)
