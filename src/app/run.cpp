@@ -267,6 +267,7 @@ int run_program(std::span<char* const> arguments) {
 RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer) {
   progress_run_started();
   set_report_enabled(options.report);
+  set_report_places(gazetteer != nullptr);
   if (!wait_for_input_file()) {
     release_all();
     return RunOutcome::declined;

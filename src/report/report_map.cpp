@@ -14,7 +14,7 @@ constexpr std::string_view kGazetteerCredit = "Places: GeoNames (www.geonames.or
 constexpr std::size_t kMostUnplacedRows = 30;
 constexpr std::size_t kMostMapNames = 80;
 constexpr double kMinimumHeight = 380.0;
-constexpr double kMaximumHeight = 720.0;
+constexpr double kMaximumHeight = 600.0;
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -22,6 +22,10 @@ std::size_t character_count(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   }));
+}
+
+std::string counted(std::size_t count, std::string_view one, std::string_view more) {
+  return number_text(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : more);
 }
 
 struct Box {
@@ -184,9 +188,9 @@ MapView fitted_view(const std::vector<GeoPoint>& points, double& height) {
   const double lon_margin = std::max(2.0 / stretch, 0.08 * (view.east - view.west));
   view.west -= lon_margin;
   view.east += lon_margin;
-  if (view.north - view.south < 5.0) {
-    view.south = middle - 2.5;
-    view.north = middle + 2.5;
+  if (view.north - view.south < 12.0) {  // a few cities close together: their country and its neighbours
+    view.south = middle - 6.0;
+    view.north = middle + 6.0;
   }
   // Widen whichever side is short for a height between the limits.
   double across = (view.east - view.west) * stretch;
@@ -232,6 +236,9 @@ std::string placement_section(const ReportFacts& facts) {
   if (!placement.present) {
     return out + "<p>There is no <code>places.dbf</code> in the folder, so this page cannot say which addresses "
                  "were placed.</p>\n</section>\n";
+  }
+  if (placement.addresses == 0) {
+    return out + "<p>The download holds no addresses to place.</p>\n</section>\n";
   }
   const std::int64_t missed = placement.addresses - placement.found;
   const double percent = placement.addresses > 0 ? 100.0 * static_cast<double>(placement.found) /
@@ -287,9 +294,8 @@ std::string map_section(const ReportFacts& facts, const WorldOutlines& outlines)
   const std::size_t all_links = links.size();
   if (links.size() > kMostDrawnEdges) links.resize(kMostDrawnEdges);
 
-  out += "<p>" + number_text(static_cast<std::int64_t>(placed.size())) + " cities at the place that most of "
-         "their addresses were given, and " + number_text(static_cast<std::int64_t>(all_links)) +
-         " links. The area of a circle grows with the city's addresses, the width of a line with the pair's "
+  out += "<p>" + counted(placed.size(), "city", "cities") + " and " + counted(all_links, "link", "links") +
+         ", each city at the place that most of its addresses were given. The area of a circle grows with the city's addresses, the width of a line with the pair's "
          "co-occurrence; the strongest lines lie on top. Point at a circle or a line to see its name and numbers.";
   if (links.size() < all_links) {
     out += " <strong>Only the " + number_text(static_cast<std::int64_t>(links.size())) + " strongest of the " +

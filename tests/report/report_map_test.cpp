@@ -40,8 +40,8 @@ TEST(MapView, FitsTheCitiesWithAMarginAndAHeightWithinLimits) {
     double height = 0;
     const MapView view = fitted_view(points, height);
     EXPECT_GE(height, 380.0);
-    EXPECT_LE(height, 720.0);
-    EXPECT_GE(view.north - view.south, 5.0);
+    EXPECT_LE(height, 600.0);
+    EXPECT_GE(view.north - view.south, 12.0);
     for (const GeoPoint& point : points) EXPECT_TRUE(inside(view, point)) << point.longitude << " " << point.latitude;
   }
 }

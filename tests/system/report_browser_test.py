@@ -1,7 +1,8 @@
 """report.html of complete runs, opened in headless Chromium.
 
 Every real export of the samples folder is run (defaults; every other one
-with cosines). Chromium must load each report without a console message, and
+with cosines), and again with --places, whose map must hold one circle per
+city of cities.geojson that has a place, drawn over the country outlines. Chromium must load each report without a console message, and
 its document must hold, in the network drawing, one circle per city of
 cities.txt, titled with that city and its addresses, which add up to the
 rows of cs1.dbf; the figures must match the download. Then
@@ -10,6 +11,7 @@ occurrence to answer, and the run with that answer, whose drawing keeps only
 the strongest links; and a download without addresses.
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -35,6 +37,8 @@ class ReportDocument(HTMLParser):
         super().__init__()
         self.circles, self.circle_titles, self.figures, self.sections = 0, [], {}, []
         self.lines = 0
+        self.map_circles, self.map_titles, self.map_paths = {}, {}, {}  # per map drawing, by its id
+        self._map = None
         self._in_network = self._in_circle = self._in_title = False
         self._in_figures = False
         self._cell, self._row = None, []
@@ -47,6 +51,15 @@ class ReportDocument(HTMLParser):
             self._in_figures = attributes.get("id") == "figures"
         if tag == "svg" and attributes.get("id") == "network-drawing":
             self._in_network = True
+        if tag == "svg" and "map" in (attributes.get("class") or "").split():
+            self._map = attributes.get("id")
+            self.map_circles[self._map], self.map_titles[self._map], self.map_paths[self._map] = 0, [], 0
+        if self._map and tag == "circle":
+            self.map_circles[self._map] += 1
+            self._in_circle = True
+            self.map_titles[self._map].append("")
+        if self._map and tag == "path":
+            self.map_paths[self._map] += 1
         if self._in_network and tag == "circle":
             self.circles += 1
             self._in_circle = True
@@ -61,6 +74,7 @@ class ReportDocument(HTMLParser):
     def handle_endtag(self, tag):
         if tag == "svg":
             self._in_network = False
+            self._map = None
         if tag == "circle":
             self._in_circle = False
         if tag == "title":
@@ -76,15 +90,17 @@ class ReportDocument(HTMLParser):
             self._in_figures = False
 
     def handle_data(self, data):
-        if self._in_title:
+        if self._in_title and self._map:
+            self.map_titles[self._map][-1] += data
+        elif self._in_title:
             self.circle_titles[-1] += data
         if self._cell is not None:
             self._cell += data
 
 
 # Exit status 3: the run ended without the network files (too many cities, no city).
-def run_wosnet(folder, answers, statuses=(0,)):
-    result = subprocess.run([BINARY], input=answers, cwd=folder, capture_output=True, timeout=600)
+def run_wosnet(folder, answers, statuses=(0,), options=()):
+    result = subprocess.run([BINARY] + list(options), input=answers, cwd=folder, capture_output=True, timeout=600)
     if result.returncode not in statuses:
         raise AssertionError("wosnet ended with %d: %s" % (result.returncode, result.stderr))
 
@@ -156,6 +172,37 @@ class ReportInBrowser(unittest.TestCase):
                 else:
                     self.assertEqual(document.circles, 0)
                     self.assertIn("no-network", document.sections)
+
+    @unittest.skipUnless(exports(), "no real exports on this machine")
+    def test_map_of_every_real_export_with_places(self):
+        for index, name in enumerate(exports()):
+            with self.subTest(export=name):
+                folder = os.path.join(self.folder, str(index))
+                os.mkdir(folder)
+                shutil.copy(os.path.join(SAMPLES, name), os.path.join(folder, "data.txt"))
+                run_wosnet(folder, b"x\r\rY" if index % 2 else b"x\r\r\r", statuses=(0, 3), options=["--places"])
+                document = opened(self, folder)
+                self.assertIn("placement", document.sections)
+                page = page_of(folder)
+                self.assertIn("Places: GeoNames (www.geonames.org), licensed under CC BY 4.0", page)
+                if not os.path.exists(os.path.join(folder, "coocc.dat")):
+                    self.assertNotIn("map", document.sections)
+                    continue
+                self.assertIn("map", document.sections)
+                self.assertIn("Natural Earth", page)
+                with open(os.path.join(folder, "cities.geojson"), encoding="utf-8") as file:
+                    features = json.load(file)["features"]
+                placed = sorted("%s: %d addresses" % (f["properties"]["label"], f["properties"]["addresses"])
+                                for f in features if f["properties"]["kind"] == "city" and f["geometry"])
+                if not placed:
+                    self.assertNotIn("network-map", document.map_circles)
+                    continue
+                # One circle per placed city, over the countries' outlines (at least its own).
+                self.assertEqual(sorted(document.map_titles["network-map"]), placed)
+                self.assertGreater(document.map_paths["network-map"], 0)
+                if "network-map-region" in document.map_circles:
+                    self.assertLess(document.map_circles["network-map-region"], len(placed))
+                    self.assertGreater(2 * document.map_circles["network-map-region"], len(placed))
 
     def write_download(self, records):
         lines = ["FN Clarivate Analytics Web of Science", "VR 1.0"]
