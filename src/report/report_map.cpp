@@ -121,7 +121,7 @@ void add_view(std::string& out, const ReportFacts& facts, const WorldOutlines& o
     const double share = static_cast<double>(link->cooccurrence) / static_cast<double>(strongest);
     out += "<line x1=\"" + fixed(x_of(link->one), 1) + "\" y1=\"" + fixed(y_of(link->one), 1) + "\" x2=\"" +
            fixed(x_of(link->other), 1) + "\" y2=\"" + fixed(y_of(link->other), 1) + "\" stroke-width=\"" +
-           fixed(0.4 + 5.6 * std::sqrt(share), 2) + "\" stroke-opacity=\"" + fixed(0.2 + 0.55 * share, 2) +
+           fixed(0.3 + 5.2 * std::sqrt(share), 2) + "\" stroke-opacity=\"" + fixed(0.12 + 0.6 * share, 2) +
            "\"><title>" + html_escape(cities[link->one].label) + " \u2013 " + html_escape(cities[link->other].label) +
            ": " + number_text(link->cooccurrence) + "</title></line>\n";
   }
@@ -213,8 +213,8 @@ MapView fitted_view(const std::vector<GeoPoint>& points, double& height) {
 
 std::vector<std::size_t> densest_region(const std::vector<GeoPoint>& points, const MapView& view) {
   if (points.size() < 4 || view.east - view.west < 40.0) return {};
-  const double half_across = (view.east - view.west) / 16.0;
-  const double half_down = (view.north - view.south) / 16.0;
+  const double half_across = (view.east - view.west) / 8.0;
+  const double half_down = (view.north - view.south) / 8.0;
   std::vector<std::size_t> best;
   for (const GeoPoint& centre : points) {
     std::vector<std::size_t> inside;
@@ -227,6 +227,13 @@ std::vector<std::size_t> densest_region(const std::vector<GeoPoint>& points, con
     if (inside.size() > best.size()) best = std::move(inside);
   }
   if (2 * best.size() <= points.size() || best.size() == points.size()) return {};
+  // A close-up that shows about as much as the whole view adds nothing.
+  double west = 180, east = -180;
+  for (std::size_t i : best) {
+    west = std::min(west, points[i].longitude);
+    east = std::max(east, points[i].longitude);
+  }
+  if (east - west > (view.east - view.west) / 2.5) return {};
   return best;
 }
 
@@ -337,8 +344,15 @@ std::string map_section(const ReportFacts& facts, const WorldOutlines& outlines)
         inside.push_back(i);
       }
     }
-    out += "<h3>Where most cities are</h3>\n";
-    add_view(out, facts, outlines, close_up, region_height, inside, links, "network-map-region",
+    // Only the links inside it: lines to far cities would cover it and lead nowhere on it.
+    std::vector<bool> in_view(facts.cities.size(), false);
+    for (std::size_t i : inside) in_view[i] = true;
+    std::vector<Link> inner;
+    for (const Link& link : links) {
+      if (in_view[link.one] && in_view[link.other]) inner.push_back(link);
+    }
+    out += "<h3>Where most cities are</h3>\n<p>The links between the cities of this region.</p>\n";
+    add_view(out, facts, outlines, close_up, region_height, inside, inner, "network-map-region",
              "The densest region, " + number_text(static_cast<std::int64_t>(inside.size())) + " of the " +
                  number_text(static_cast<std::int64_t>(placed.size())) + " cities");
   }

@@ -21,10 +21,10 @@ struct MapView {
 // the view's middle latitude).
 MapView fitted_view(const std::vector<GeoPoint>& points, double& height);
 
-// The cities of a view of most of the world that crowd into one region: the
-// indexes into `points` of the largest group inside a window an eighth of
-// the view across, when it holds more than half of them and not all;
-// otherwise none.
+// The cities of a view of much of the world that crowd into one region: the
+// indexes into `points` of the largest group inside a window a quarter of
+// the view across and down, when it holds more than half of them and not
+// all; otherwise none.
 std::vector<std::size_t> densest_region(const std::vector<GeoPoint>& points, const MapView& view);
 
 inline constexpr double kMapWidth = 1000.0;
