@@ -58,12 +58,13 @@ void check_export(const std::string& name, std::string_view head) {
   }
   std::string_view text = head.substr(0, kHeadBytes);
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  const std::string_view first_line = text.substr(0, text.find('\n'));
+  const std::string_view first_line = text.substr(0, text.find_first_of("\r\n"));
   if (first_line.starts_with("PT\t") || first_line.find("\tAU\t") != std::string_view::npos) {
     throw JoinFailed("wosnet: " + name + " is a tab-delimited export, not \"Plain text\"" + std::string(kChoosePlainText));
   }
   if (!text.starts_with("PT ") && text.find("\nPT ") == std::string_view::npos &&
-      text.find("\n\xEF\xBB\xBFPT ") == std::string_view::npos) {
+      text.find("\rPT ") == std::string_view::npos && text.find("\n\xEF\xBB\xBFPT ") == std::string_view::npos &&
+      text.find("\r\xEF\xBB\xBFPT ") == std::string_view::npos) {
     throw JoinFailed("wosnet: " + name + " holds no record of a \"Plain text\" export (no line begins with PT)" +
                      std::string(kChoosePlainText));
   }
@@ -129,9 +130,25 @@ class Output {
 
 struct Line {
   std::string_view text;  // without the line end and without a leading byte-order mark
-  std::string_view end;   // "\r\n", "\n" or empty at the end of the file
+  std::string_view end;   // "\r\n", "\n", "\r" or empty at the end of the file
   bool had_mark = false;
 };
+
+// The first line of `text` with its line end: LF, CR LF or a CR that no LF
+// follows, as the import reads them; all of `text` when it holds none.
+std::string_view line_with_end(std::string_view text) {
+  const std::size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos) return text;
+  const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+  return text.substr(0, end + (crlf ? 2 : 1));
+}
+
+// How much of a whole line is its text, before its line end.
+std::size_t length_before_line_end(std::string_view whole) {
+  if (whole.ends_with("\r\n")) return whole.size() - 2;
+  if (whole.ends_with('\n') || whole.ends_with('\r')) return whole.size() - 1;
+  return whole.size();
+}
 
 std::string_view trimmed_right(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
@@ -148,23 +165,20 @@ class Joiner {
 
   void add_file(const std::string& bytes, bool first_file) {
     std::string_view rest = bytes;
-    file_line_end_ = "\n";
-    if (const std::size_t lf = rest.find('\n'); lf != std::string_view::npos && lf > 0 && rest[lf - 1] == '\r') {
-      file_line_end_ = "\r\n";
-    }
+    // A last line without a line end gets the file's first one.
+    const std::string_view first = line_with_end(rest);
+    const std::string_view first_end = first.substr(length_before_line_end(first));
+    file_line_end_ = first_end == "\r\n" ? "\r\n" : first_end == "\r" ? "\r" : "\n";
     bool at_top = first_file;  // the first download's header lines are kept
     while (!rest.empty()) {
       Line line;
-      const std::size_t lf = rest.find('\n');
-      std::string_view whole = lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
+      std::string_view whole = line_with_end(rest);
       rest.remove_prefix(whole.size());
       if (whole.starts_with(kByteOrderMark)) {
         whole.remove_prefix(kByteOrderMark.size());
         line.had_mark = true;
       }
-      std::size_t content = whole.size();
-      if (content > 0 && whole[content - 1] == '\n') --content;
-      if (content > 0 && whole[content - 1] == '\r' && content < whole.size()) --content;
+      const std::size_t content = length_before_line_end(whole);
       line.text = whole.substr(0, content);
       line.end = whole.substr(content);
       take(line, at_top);

@@ -107,6 +107,18 @@ class Join(unittest.TestCase):
         kept = len(crlf_records) + len(lf_records) + len(headerless_records)
         self.assert_joined(names, expected, kept, 0)
 
+    def test_cr_and_mixed_line_ends(self):
+        # Lines ended by a CR alone, and CR, LF and CR LF mixed in one file:
+        # every record is read, and each keeps its own line ends.
+        lines = re.split(rb"\r\n|\n|\r", sample("gaarbelaez-tp-init-recherche-1000records-2011-2026.txt"))
+        ends = {"CR": [b"\r"], "mixed": [b"\r", b"\n", b"\r\n", b"\n", b"\r"]}
+        for name, cycle in ends.items():
+            with self.subTest(line_ends=name):
+                download = b"".join(line + cycle[i % len(cycle)] for i, line in enumerate(lines[:-1])) + lines[-1]
+                path = self.write(name + ".txt", download)
+                self.assert_joined([path], download, 1000, 0)
+                self.assert_joined([path, path], download, 1000, 1000)
+
     def test_records_without_ut_and_repeated_uts(self):
         a = b"PT J\nAU Old, A\nTI Same title\nER\n\n"
         a_crlf = a.replace(b"\n", b"\r\n")
