@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,19 +47,6 @@ bool one_of(std::string_view word, std::initializer_list<std::string_view> words
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// Territories whose places GeoNames keeps under a code of their own while
-// addresses name the country they belong to ("Kowloon, Hong Kong, Peoples R China").
-bool same_country(std::string_view place_iso, std::string_view address_iso) {
-  if (place_iso == address_iso) return true;
-  static const std::map<std::string_view, std::string_view> belongs_to = {
-      {"HK", "CN"}, {"MO", "CN"}, {"PR", "US"}, {"GU", "US"}, {"VI", "US"}, {"AS", "US"}, {"MP", "US"},
-      {"GG", "GB"}, {"JE", "GB"}, {"IM", "GB"}, {"GI", "GB"}, {"GP", "FR"}, {"MQ", "FR"}, {"GF", "FR"},
-      {"RE", "FR"}, {"YT", "FR"}, {"NC", "FR"}, {"PF", "FR"}, {"CW", "NL"}, {"AW", "NL"}, {"GL", "DK"},
-      {"FO", "DK"}, {"XK", "RS"}};
-  const auto at = belongs_to.find(place_iso);
-  return at != belongs_to.end() && at->second == address_iso;
-}
-
 // Words the Web of Science shortens in place names, with what they stand for.
 const std::map<std::string_view, std::vector<std::string_view>>& abbreviations() {
   static const std::map<std::string_view, std::vector<std::string_view>> table = {
@@ -75,24 +63,40 @@ const std::map<std::string_view, std::vector<std::string_view>>& abbreviations()
   return table;
 }
 
-// Words that make a part an institution, a department or a street, never a town.
+// Words that make a part an institution, a department or a street, never a
+// town: the Web of Science's abbreviations, and street words.
 bool names_no_town(const std::vector<std::string_view>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view w = words[i];
     if (one_of(w, {"univ", "dept", "inst", "hosp", "coll", "lab", "labs", "sch", "fac", "div", "res", "ctr",
-                   "acad", "minist", "ltd", "inc", "corp", "co", "fdn", "assoc", "soc", "bur", "serv",
-                   "grp", "off", "natl", "unit", "program", "prog", "sect", "cent", "clin", "med", "sci",
-                   "engn", "technol", "dev", "museum", "observ", "hlth", "agcy", "univ", "gmbh", "ag",
-                   "sa", "bv", "srl", "spa", "llc", "plc", "kk", "campus", "bldg", "room", "floor", "fl",
-                   "suite", "ste", "box", "postbus", "postfach", "bag", "cp", "bp", "apdo", "apartado",
-                   "casilla", "caixa", "pob", "pmb", "ave", "avda", "av", "avenida", "rd", "road", "blvd",
-                   "street", "str", "strasse", "rua", "calle", "via", "viale", "piazza", "ul", "ulitsa",
-                   "prospekt", "lane", "ln", "hwy", "dr", "rue", "jalan", "jl", "km", "carrera", "cra",
-                   "calle", "plaza", "pza", "pr"})) {
+                   "acad", "minist", "ltd", "inc", "corp", "co", "fdn", "assoc", "soc", "bur", "serv", "grp",
+                   "natl", "program", "prog", "sect", "clin", "med", "sci", "engn", "technol", "dev", "observ",
+                   "hlth", "agcy", "gmbh", "llc", "plc", "bldg", "ave", "avda", "av", "avenida", "rd", "blvd",
+                   "str", "strasse", "rua", "calle", "viale", "piazza", "ul", "ulitsa", "prospekt", "hwy",
+                   "rue", "jalan", "jl", "carrera", "cra", "plaza", "pza", "blv", "bulv", "mh", "mah", "sk",
+                   "sok", "calzada", "gatan", "vagen", "straat", "laan", "utca", "room", "rm", "floor", "flr",
+                   "suite", "bldg", "campus"})) {
       return true;
     }
     // "Main St": a street; "St Louis" is a saint's town.
-    if (i > 0 && i + 1 == words.size() && one_of(w, {"st", "saint"}) && words.size() > 1) return true;
+    if (i > 0 && i + 1 == words.size() && w == "saint") return true;
+  }
+  return false;
+}
+
+// Words of an institution written out, which rule out a town found inside a
+// longer part ("Oulu" in "Oys Oulu", not "Nottingham" in "Nottingham Trent University").
+bool names_institution(const std::vector<std::string_view>& words) {
+  for (const auto w : words) {
+    if (one_of(w, {"university", "universidad", "universidade", "universite", "universitat", "universita",
+                   "department", "departamento", "faculty", "facultad", "school", "institute", "instituto",
+                   "institut", "laboratory", "laboratorio", "center", "centre", "centro", "hospital",
+                   "college", "division", "academy", "ministry", "company", "foundation", "campus", "street",
+                   "road", "avenue", "building", "park", "station", "office", "unit", "group", "museum",
+                   "society", "council", "agency", "service", "services", "clinic", "research", "science",
+                   "sciences", "national", "state", "federal", "technology", "engineering", "medical"})) {
+      return true;
+    }
   }
   return false;
 }
@@ -100,8 +104,22 @@ bool names_no_town(const std::vector<std::string_view>& words) {
 struct Candidate {
   std::uint32_t name = UINT32_MAX;
   std::uint32_t place = UINT32_MAX;
+  int rank = 0;  // 0: a place of the country itself; 1: of a territory or successor
   bool found() const { return place != UINT32_MAX; }
+  // Places are stored by country and by falling population: the lower number is the larger town.
+  bool better_than(const Candidate& other) const {
+    return !other.found() || rank < other.rank || (rank == other.rank && place < other.place);
+  }
 };
+
+std::string joined_words(const std::vector<std::string_view>& words, std::size_t from, std::size_t to) {
+  std::string text;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!text.empty()) text += ' ';
+    text += words[i];
+  }
+  return text;
+}
 
 class AddressRule {
  public:
@@ -111,29 +129,63 @@ class AddressRule {
     AddressPlace result;
     const std::vector<std::string_view> parts = split(address, ',');
     const std::string_view country_part = trimmed(parts.back());
-    const int country = country_index(country_part);
+    int country = country_index(country_part);
+    state_ = {};
+    if (country < 0 && parts.size() > 1) {
+      // Older exports end a US address with its state alone ("Sarasota, FL").
+      country = us_state_alone(country_part);
+    }
     if (country < 0) return result;
-    const auto& entry = data_.countries[static_cast<std::size_t>(country)];
-    iso_ = entry.iso;
-    result.iso = std::string(iso_);
-    result.country = std::string(entry.label);
-    state_ = us_state(country_part);
+    country_ = &data_.countries[static_cast<std::size_t>(country)];
+    result.iso = std::string(country_->iso);
+    result.country = std::string(country_->label);
+    if (state_.empty()) state_ = us_state(country_part);
 
+    std::vector<Part> candidates;
     Candidate fallback;
+    bool fallback_postcode = false;
+    bool town_left_of_fallback = false;  // an unknown part with a postcode, left of the fallback
     Candidate city;
+    bool city_postcode = false;
     for (std::size_t i = parts.size() - 1; i-- > 1;) {
-      const Part part = clean(parts[i]);
-      if (part.words.empty()) continue;
-      if (part.division.empty() == false) {
+      Part part = clean(parts[i]);
+      if (part.folded_words.empty()) continue;
+      // A state's name where the address has named its state already
+      // ("New York, NY 10021 USA") is the town of that name.
+      if (!state_.empty()) part.division = {};
+      if (!part.division.empty() || part.names_country) {
+        if (city.found()) continue;
         if (state_.empty()) state_ = part.division;
-        if (!fallback.found()) fallback = lookup(part);
+        // A state or territory that is also a town ("Tokyo", "Beijing",
+        // "Singapore") is the city when no other part is one.
+        if (!fallback.found()) {
+          fallback = lookup(part.keys, part.spellings);
+          fallback_postcode = part.postcode;
+        }
         continue;
       }
       if (part.no_town) continue;
-      city = lookup(part);
-      if (city.found()) break;
+      if (city.found()) {
+        // "Glasgow G12 8QQ, Lanark": the town with the postcode, not the county after it.
+        if (!city_postcode && part.postcode) {
+          const Candidate with_postcode = lookup(part.keys, part.spellings);
+          if (with_postcode.found()) {
+            city = with_postcode;
+            city_postcode = true;
+          }
+        }
+        continue;
+      }
+      city = lookup(part.keys, part.spellings);
+      city_postcode = part.postcode;
+      if (fallback.found() && part.postcode && !fallback_postcode) town_left_of_fallback = true;
+      candidates.push_back(std::move(part));
     }
-    if (!city.found()) city = fallback;
+    // Not "Selangor" for "Serdang 43400, Selangor": the postcode marks the
+    // town, which the gazetteer lacks.
+    if (!city.found() && !town_left_of_fallback) city = fallback;
+    // Last, a town inside a longer part ("Oys Oulu", "Lund S"), from the right.
+    for (std::size_t i = 0; i < candidates.size() && !city.found(); ++i) city = lookup_inside(candidates[i]);
     if (!city.found()) return result;
     fill(result, city);
     return result;
@@ -142,6 +194,10 @@ class AddressRule {
   void fill(AddressPlace& result, Candidate city) const {
     const Data::Place& place = data_.places[city.place];
     result.found = true;
+    result.iso = std::string(place.iso, 2);
+    // The label names the country of the place: one label per place also
+    // where addresses name a territory's country or a former country.
+    if (const Data::Country* own = data_.country_of(result.iso); own != nullptr) result.country = std::string(own->label);
     result.city = display(data_.names[city.name].written);
     result.label = result.city + ", " + result.country;
     result.division = std::string(place.division);
@@ -158,56 +214,82 @@ class AddressRule {
         (words.size() == 2 && words[0].size() == 2 && has_digit(words[1]) && words[1].size() >= 5)) {
       return data_.country_index("usa");
     }
-    std::string kept;
+    std::vector<std::string_view> kept;
     for (const auto word : words) {
-      if (has_digit(word)) continue;
-      if (!kept.empty()) kept += ' ';
-      kept += word;
+      if (!has_digit(word)) kept.push_back(word);
     }
     // The longest end of the part that is a country ("1000 Brussels Belgium").
-    for (std::string_view rest = kept;;) {
-      const int index = data_.country_index(rest);
+    for (std::size_t from = 0; from < kept.size(); ++from) {
+      const int index = data_.country_index(joined_words(kept, from, kept.size()));
       if (index >= 0) return index;
-      const std::size_t blank = rest.find(' ');
-      if (blank == std::string_view::npos) return -1;
-      rest.remove_prefix(blank + 1);
     }
+    return -1;
   }
 
-  std::string_view us_state(std::string_view country_part) const {
-    if (iso_ != "US") return {};
-    const std::vector<std::string_view> words = split(country_part, ' ');
-    if (words.size() < 2 || words[0].size() != 2 || !is_upper_code(words[0])) return {};
-    std::string code(words[0]);
-    for (char& c : code) c = static_cast<char>(c - 'A' + 'a');
-    return data_.division_code(iso_, code);
+  // Whether a label's city, as it stands, is a place of its country:
+  // "Oxford Ox1" and "M5s" are not, "St Louis" and "Ft Collins" are.
+  bool names_place(std::string_view city, std::string_view country_part) {
+    const int country = country_index(trimmed(country_part));
+    if (country < 0) return false;
+    country_ = &data_.countries[static_cast<std::size_t>(country)];
+    state_ = {};
+    const std::string folded = fold_place_name(city);
+    if (folded.empty()) return false;
+    return lookup(spelt_out(split(folded, ' '))).found();
   }
 
  private:
   struct Part {
-    std::vector<std::string> keys;       // folded forms to look up, best first
-    std::vector<std::string_view> words;  // the part's words as written, postcodes removed
-    std::string_view division;            // the division the part names, if any
+    std::vector<std::string> keys;           // folded forms to look up, best first
+    std::size_t spellings = 0;               // the first keys: the whole part, abbreviations spelt out
+    std::vector<std::string> folded_words;   // the part folded, postcodes removed
+    std::string_view division;               // the division the part names, if any
     bool no_town = false;
+    bool names_country = false;  // the part is a country's or territory's name ("Hong Kong")
+    bool postcode = false;       // a postcode was removed: four digits or more, or digits and capitals ("G12")
+    bool street_number = false;  // a number of at most three digits stands alone
   };
 
-  Part clean(std::string_view text) {
+  int us_state_alone(std::string_view country_part) {
+    if (country_part.size() != 2 || !is_upper_code(country_part)) return -1;
+    const int us = data_.country_index("usa");
+    if (us < 0) return -1;
+    const std::string code = fold_place_name(country_part);
+    state_ = data_.division_code("US", code);
+    return state_.empty() ? -1 : us;
+  }
+
+  std::string_view us_state(std::string_view country_part) const {
+    if (country_->iso != "US") return {};
+    const std::vector<std::string_view> words = split(country_part, ' ');
+    if (words.size() < 2 || words[0].size() != 2 || !is_upper_code(words[0])) return {};
+    return data_.division_code("US", fold_place_name(words[0]));
+  }
+
+  Part clean(std::string_view text) const {
     Part part;
     const std::vector<std::string_view> written = split(trimmed(text), ' ');
     const bool numbered = std::any_of(written.begin(), written.end(), has_digit);
     bool after_number = false;
+    std::string kept;
     for (const auto word : written) {
       if (word.empty()) continue;
       if (has_digit(word)) {
         after_number = true;
+        const auto digits = std::count_if(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool letters = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (digits >= 4 || letters) part.postcode = true;
+        if (digits <= 3 && std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; })) {
+          part.street_number = true;
+        }
         continue;
       }
-      std::string lower = fold_place_name(word);
+      const std::string lower = fold_place_name(word);
       // CEDEX and, beside a number, the post-box words.
       if (lower == "cedex" ||
           (numbered && one_of(lower, {"pob", "po", "box", "bp", "cp", "cs", "cx", "postbus", "postfach", "pf",
-                                      "apdo", "apartado", "casilla", "caixa", "postal", "pmb", "private",
-                                      "bag", "locked", "sl"}))) {
+                                      "apdo", "apartado", "casilla", "caixa", "postal", "pmb", "private", "bag",
+                                      "locked", "sl"}))) {
         continue;
       }
       // The letters of a Dutch postcode ("9700 CC").
@@ -216,46 +298,38 @@ class AddressRule {
         continue;
       }
       after_number = false;
-      part.words.push_back(word);
+      if (!kept.empty()) kept += ' ';
+      kept += word;
     }
-    if (part.words.empty()) return part;
-    std::string joined;
-    for (const auto word : part.words) {
-      if (!joined.empty()) joined += ' ';
-      joined += word;
+    const std::string folded = fold_place_name(kept);
+    if (folded.empty()) return part;
+    for (const auto word : split(folded, ' ')) part.folded_words.emplace_back(word);
+    const std::vector<std::string_view> words(part.folded_words.begin(), part.folded_words.end());
+    part.keys = spelt_out(words);
+    // Syllables written apart ("Tao Yuan", "Seong Nam").
+    if (words.size() > 1 && words.size() <= 3) {
+      std::string together;
+      for (const auto word : words) together += word;
+      part.keys.push_back(std::move(together));
     }
-    const std::string folded = fold_place_name(joined);
-    const std::vector<std::string_view> folded_words = split(folded, ' ');
-    part.division = division(folded_words);
-    part.no_town = names_no_town(folded_words) ||
-                   (folded.size() <= 3 && part.words.size() == 1 && is_upper_code(part.words[0]));
-    add_keys(part, folded_words);
+    part.spellings = part.keys.size();
+    part.division = division(part.keys);
+    part.names_country = data_.country_index(folded) >= 0;
+    const bool short_code = words.size() == 1 && words[0].size() <= 3 && is_upper_code(trimmed(kept));
+    part.no_town = names_no_town(words) || short_code;
+    // Without a trailing word for a city or a ward ("Sendai Shi", "Quebec
+    // City"), or a trailing letter ("Copenhagen O").
+    if (words.size() > 1 &&
+        (one_of(words.back(), {"shi", "si", "city", "ku", "gu", "gun", "qu", "dist", "district", "town"}) ||
+         words.back().size() == 1)) {
+      for (auto& key : spelt_out({words.begin(), words.end() - 1})) part.keys.push_back(std::move(key));
+    }
     return part;
   }
 
-  std::string_view division(std::vector<std::string_view> words) const {
-    while (!words.empty()) {
-      std::string key;
-      for (const auto word : words) {
-        if (!key.empty()) key += ' ';
-        key += word;
-      }
-      const std::string_view code = data_.division_code(iso_, key);
-      if (!code.empty()) return code;
-      // "Zhejiang Prov", "Gyeonggi Do", "Hokkaido Pref".
-      if (words.size() > 1 && one_of(words.back(), {"prov", "province", "state", "pref", "prefecture", "region",
-                                                    "do", "oblast", "governorate", "territory", "dist"})) {
-        words.pop_back();
-        continue;
-      }
-      return {};
-    }
-    return {};
-  }
-
-  // The part as written, its abbreviations spelt out, and without a trailing
-  // word for a city or a ward ("Sendai Shi", "Quebec City", "Copenhagen O").
-  void add_keys(Part& part, const std::vector<std::string_view>& words) const {
+  // The words as written and with the Web of Science's abbreviations spelt
+  // out ("Ft Collins": "ft collins", "fort collins").
+  static std::vector<std::string> spelt_out(const std::vector<std::string_view>& words) {
     std::vector<std::string> spelt = {std::string()};
     for (const auto word : words) {
       std::vector<std::string_view> options = {word};
@@ -271,61 +345,111 @@ class AddressRule {
       }
       spelt = std::move(next);
     }
-    for (auto& key : spelt) part.keys.push_back(std::move(key));
-    if (words.size() > 1 &&
-        (one_of(words.back(), {"shi", "si", "city", "ku", "gu", "gun", "qu", "dist", "district", "cedex", "town"}) ||
-         words.back().size() == 1)) {
-      std::string shorter;
-      for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-        if (!shorter.empty()) shorter += ' ';
-        shorter += words[i];
-      }
-      part.keys.push_back(shorter);
-    }
-    // "S Korea" style first letters: "N Shields" tries "north shields" above.
+    return spelt;
   }
 
-  Candidate lookup(const Part& part) const {
-    for (const auto& key : part.keys) {
-      Candidate best;
-      Candidate in_state;
-      data_.for_each_named(key, [&](std::uint32_t name, std::uint32_t place) {
-        const Data::Place& p = data_.places[place];
-        if (!same_country(std::string_view(p.iso, 2), iso_)) return;
-        if (!best.found() || place < best.place) best = {name, place};
-        if (!state_.empty() && p.division == state_ && (!in_state.found() || place < in_state.place)) {
-          in_state = {name, place};
+  // The division a part names: by name or code, also with a trailing word
+  // that says what it is ("Zhejiang Prov", "Gyeonggi Do", "Moscow Region").
+  std::string_view division(const std::vector<std::string>& keys) const {
+    for (const auto& key : keys) {
+      std::vector<std::string_view> words = split(key, ' ');
+      while (!words.empty()) {
+        const std::string_view code = data_.division_code(country_->iso, joined_words(words, 0, words.size()));
+        if (!code.empty()) return code;
+        if (words.size() < 2 || !one_of(words.back(), {"prov", "province", "state", "pref", "prefecture", "region",
+                                                       "do", "oblast", "governorate", "territory", "dist"})) {
+          break;
         }
-      });
-      if (in_state.found()) return prefer_own_name(in_state, key);
-      if (best.found()) return prefer_own_name(best, key);
+        words.pop_back();
+      }
     }
     return {};
   }
 
-  // Of the names that fold alike ("Xi'an", "Xian"), the place's own.
-  Candidate prefer_own_name(Candidate candidate, std::string_view key) const {
+  // Whether a place counts as one of the address's country, and how closely.
+  std::optional<int> rank_of(const Data::Place& place) const {
+    const std::string_view iso(place.iso, 2);
+    if (iso == country_->iso) return 0;
+    for (std::string_view also = country_->also; !also.empty();) {
+      const std::size_t comma = also.find(',');
+      const std::string_view entry = also.substr(0, comma);
+      also = comma == std::string_view::npos ? std::string_view() : also.substr(comma + 1);
+      const std::size_t slash = entry.find('/');
+      if (entry.substr(0, slash) != iso) continue;
+      if (slash == std::string_view::npos || entry.substr(slash + 1) == place.division) return 1;
+    }
+    return std::nullopt;
+  }
+
+  // The place of the first key that names one; `spellings` of the keys (the
+  // first ones) are the whole part's own spellings, of which the place's own
+  // name is preferred.
+  Candidate lookup(const std::vector<std::string>& keys, std::size_t spellings = SIZE_MAX) const {
+    for (const auto& key : keys) {
+      Candidate best;
+      Candidate in_state;
+      data_.for_each_named(key, [&](std::uint32_t name, std::uint32_t place) {
+        const Data::Place& p = data_.places[place];
+        const std::optional<int> rank = rank_of(p);
+        if (!rank) return;
+        const Candidate candidate{name, place, *rank};
+        if (candidate.better_than(best)) best = candidate;
+        if (!state_.empty() && p.division == state_ && candidate.better_than(in_state)) in_state = candidate;
+      });
+      const std::vector<std::string> own_spellings(keys.begin(),
+                                                   keys.begin() + static_cast<std::ptrdiff_t>(std::min(spellings, keys.size())));
+      if (in_state.found()) return prefer_own_name(in_state, own_spellings);
+      if (best.found()) return prefer_own_name(best, own_spellings);
+    }
+    return {};
+  }
+
+  // A run of the part's words that is a place, the longest first, then the
+  // rightmost; single words of four letters or more.
+  Candidate lookup_inside(const Part& part) const {
+    const std::vector<std::string_view> words(part.folded_words.begin(), part.folded_words.end());
+    if (words.size() < 2 || part.street_number || names_institution(words)) return {};
+    for (std::size_t length = words.size() - 1; length > 0; --length) {
+      for (std::size_t from = words.size() - length + 1; from-- > 0;) {
+        if (length == 1 && words[from].size() < 4) continue;
+        const std::vector<std::string_view> run(words.begin() + static_cast<std::ptrdiff_t>(from),
+                                                words.begin() + static_cast<std::ptrdiff_t>(from + length));
+        const Candidate found = lookup(spelt_out(run));
+        if (found.found()) return found;
+      }
+    }
+    return {};
+  }
+
+  // The place's own name when it is one of the part's spellings: "Xi'an"
+  // for "Xian", "Fort Collins" for "Ft Collins".
+  Candidate prefer_own_name(Candidate candidate, const std::vector<std::string>& keys) const {
     const std::uint32_t own = data_.places[candidate.place].own_name;
-    if (data_.name_keys[own] == key) candidate.name = own;
+    if (std::find(keys.begin(), keys.end(), data_.name_keys[own]) != keys.end()) candidate.name = own;
     return candidate;
   }
 
-  // A gazetteer spelling as labels show it: "St. Louis" as exports write it, "St Louis".
+  // A gazetteer spelling as labels show it: "St. Louis" as exports write it,
+  // "St Louis"; a name the gazetteer has in small letters only ("tai an")
+  // with capitals at the start of its words.
   static std::string display(std::string_view written) {
+    const bool has_capital = std::any_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     std::string text;
     for (std::size_t i = 0; i < written.size(); ++i) {
       if (written[i] == '.' && (i + 1 == written.size() || written[i + 1] == ' ')) continue;
-      text += written[i];
+      char c = written[i];
+      if (!has_capital && c >= 'a' && c <= 'z' && (i == 0 || written[i - 1] == ' ' || written[i - 1] == '-')) {
+        c = static_cast<char>(c - 'a' + 'A');
+      }
+      text += c;
     }
     return text;
   }
 
   const Data& data_;
-  std::string_view iso_;
+  const Data::Country* country_ = nullptr;
   std::string_view state_;
   std::string folded_;
-
-  friend class wosnet::Gazetteer;
 };
 
 }  // namespace
@@ -376,9 +500,8 @@ std::string Gazetteer::country_code(std::string_view country) const {
 bool Gazetteer::label_names_place(std::string_view label) const {
   const std::size_t comma = label.rfind(", ");
   if (comma == std::string_view::npos) return false;
-  // The label's city and country read as an address of one town.
-  const std::string address = "-, " + std::string(label.substr(0, comma)) + ", " + std::string(label.substr(comma + 2));
-  return place_address(address).found;
+  AddressRule rule(*data_);
+  return rule.names_place(label.substr(0, comma), label.substr(comma + 2));
 }
 
 }  // namespace wosnet

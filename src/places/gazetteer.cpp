@@ -107,11 +107,11 @@ void read_countries(Reader& reader, Gazetteer::Data& data) {
   const std::size_t count = reader.section("countries");
   data.countries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::string_view f[3];
+    std::string_view f[4];
     reader.fields(reader.line(), f);
     if (f[0].size() != 2) reader.fail("a country code is not two letters");
     const auto index = static_cast<std::uint32_t>(data.countries.size());
-    data.countries.push_back({f[0], f[1]});
+    data.countries.push_back({f[0], f[1], f[3]});
     for (std::string_view keys = f[2]; !keys.empty();) {
       const std::size_t bar = keys.find('|');
       data.country_keys.push_back({keys.substr(0, bar), index});

@@ -17,6 +17,9 @@ struct Gazetteer::Data {
   struct Country {
     std::string_view iso;
     std::string_view label;
+    // Other codes whose places count as this country's: "HK,MO", "GB/NIR"
+    // (only that division of GB).
+    std::string_view also;
   };
   struct Key {  // a folded spelling and what it stands for, sorted by spelling
     std::string_view folded;

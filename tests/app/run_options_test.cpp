@@ -26,12 +26,13 @@ TEST(RunOptions, NothingGivenIsTheDialogue) {
   EXPECT_FALSE(parsed.options.answers_given());
   EXPECT_FALSE(parsed.options.batch);
   EXPECT_TRUE(parsed.options.report);
+  EXPECT_FALSE(parsed.options.places);
   EXPECT_TRUE(parsed.options.files.empty());
 }
 
 TEST(RunOptions, AnswersFlagsAndFilesInAnyOrder) {
   const ParsedOptions parsed = parse({"a.txt", "--threshold", "2.5", "--min-occurrence=3", "--batch", "b.txt",
-                                      "--no-cosines", "--cosines", "--no-report", "--", "--c.txt"});
+                                      "--no-cosines", "--cosines", "--no-report", "--places", "--", "--c.txt"});
   ASSERT_EQ(parsed.error, "");
   const RunOptions& options = parsed.options;
   EXPECT_EQ(options.threshold_tenths, 25);
@@ -39,6 +40,7 @@ TEST(RunOptions, AnswersFlagsAndFilesInAnyOrder) {
   EXPECT_EQ(options.cosines, true);  // the last of the two counts
   EXPECT_TRUE(options.batch);
   EXPECT_FALSE(options.report);
+  EXPECT_TRUE(options.places);
   EXPECT_EQ(options.files, (std::vector<std::string>{"a.txt", "b.txt", "--c.txt"}));
 }
 
@@ -56,6 +58,7 @@ TEST(RunOptions, PercentagesTheFieldCanHold) {
   EXPECT_EQ(parse({"--min-occurrence", "9999999999"}).options.min_occurrence, 9999999999);
   EXPECT_EQ(parse({"--no-cosines"}).options.cosines, false);
   EXPECT_TRUE(parse({"--no-cosines"}).options.answers_given());
+  EXPECT_FALSE(parse({"--places"}).options.answers_given());  // the questions are still asked
 }
 
 TEST(RunOptions, RefusalsNameTheOptionInOneLine) {

@@ -1,0 +1,96 @@
+// The gazetteer file: the shipped one loads, a missing or damaged one is
+// refused with its name and the reason, and names fold alike.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "places/gazetteer.h"
+#include "places/place_text.h"
+#include "support/scratch.h"
+
+namespace wosnet::testing {
+namespace {
+
+std::string shipped_path() { return (source_folder() / "data" / "gazetteer.txt").string(); }
+
+std::string write_scratch(const ScratchFolder& folder, const std::string& name, const std::string& text) {
+  const std::filesystem::path path = folder.path() / name;
+  write_bytes(path, text);
+  return path.string();
+}
+
+std::string load_error(const std::string& path) {
+  try {
+    Gazetteer::load(path);
+  } catch (const GazetteerError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(Gazetteer, TheShippedFileLoads) {
+  const Gazetteer gazetteer = Gazetteer::load(shipped_path());
+  EXPECT_GT(gazetteer.place_count(), 150000u);
+  EXPECT_EQ(gazetteer.country_label("TR"), "Turkiye");
+  EXPECT_EQ(gazetteer.country_label("GB"), "UK");
+}
+
+TEST(Gazetteer, AMissingFileIsNamedWithTheSystemsReason) {
+  const ScratchFolder folder;
+  const std::string path = (folder.path() / "gazetteer.txt").string();
+  const std::string message = load_error(path);
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+}
+
+TEST(Gazetteer, ADamagedFileIsNamedWithWhereAndWhy) {
+  const ScratchFolder folder;
+  const std::string text = read_bytes(shipped_path());
+  ASSERT_GT(text.size(), 1000000u);
+  const std::size_t places = text.find("\nplaces\t");
+  ASSERT_NE(places, std::string::npos);
+  std::string bad_number = text;
+  const std::size_t record = text.find('\n', places + 1) + 1;
+  bad_number.replace(record, 1, "x");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"empty.txt", "", "not a wosnet gazetteer"},
+      {"other.txt", "name\tlatitude\n", "not a wosnet gazetteer"},
+      {"cut.txt", text.substr(0, text.size() / 2), ""},
+      {"no-end.txt", text.substr(0, text.rfind("end")), "last line is missing"},
+      {"number.txt", bad_number, "is not a number"},
+  };
+  for (const auto& each : cases) {
+    const std::string path = write_scratch(folder, each.name, each.text);
+    const std::string message = load_error(path);
+    EXPECT_NE(message.find("the gazetteer " + path + " is damaged"), std::string::npos) << each.name << ": " << message;
+    EXPECT_NE(message.find(each.reason), std::string::npos) << each.name << ": " << message;
+  }
+}
+
+TEST(PlaceText, NamesFoldAlike) {
+  const struct {
+    const char* text;
+    const char* folded;
+  } cases[] = {
+      {"St. Louis", "saint louis"},
+      {"SAINT-LOUIS", "saint louis"},
+      {"Ste Foy", "sainte foy"},
+      {"Xi'an", "xian"},
+      {"Xi\xe2\x80\x99" "an", "xian"},
+      {"Z\xc3\xbcrich", "zurich"},
+      {"Krak\xc3\xb3w", "krakow"},
+      {"\xc5\x81\xc3\xb3" "d\xc5\xba", "lodz"},
+      {"Stra\xc3\x9f" "burg", "strassburg"},
+      {"  Aix-en-Provence  ", "aix en provence"},
+      {"\xe5\x8c\x97\xe4\xba\xac Beijing", "beijing"},
+      {"Mainz\xff", "mainz"},
+  };
+  for (const auto& each : cases) EXPECT_EQ(fold_place_name(each.text), each.folded) << each.text;
+}
+
+}  // namespace
+}  // namespace wosnet::testing
