@@ -314,7 +314,7 @@ class AddressRule {
     }
     part.spellings = part.keys.size();
     part.division = division(part.keys);
-    part.names_country = data_.country_index(folded) >= 0;
+    part.names_country = names_own_country(folded);
     const bool short_code = words.size() == 1 && words[0].size() <= 3 && is_upper_code(trimmed(kept));
     part.no_town = names_no_town(words) || short_code;
     // Without a trailing word for a city or a ward ("Sendai Shi", "Quebec
@@ -364,6 +364,15 @@ class AddressRule {
       }
     }
     return {};
+  }
+
+  // Whether a part names the address's country or one of its territories
+  // ("Hong Kong" before "Peoples R China"), not another country ("St Lucia" in Australia).
+  bool names_own_country(std::string_view folded) const {
+    const int index = data_.country_index(folded);
+    if (index < 0) return false;
+    const std::string_view iso = data_.countries[static_cast<std::size_t>(index)].iso;
+    return iso == country_->iso || country_->also.find(iso) != std::string_view::npos;
   }
 
   // Whether a place counts as one of the address's country, and how closely.

@@ -93,12 +93,12 @@ class Tally:
         else:
             self.not_found += 1
 
-    def line(self, name):
+    def line(self, name, placed=True):
         total = self.correct + self.wrong + self.not_found
         share = (lambda n: 100.0 * n / total) if total else (lambda n: 0.0)
         return (f"{name:60.60} {total:4} correct {self.correct:4} ({share(self.correct):5.1f}%) "
                 f"wrong {self.wrong:3} ({share(self.wrong):4.1f}%) not found {self.not_found:3}"
-                f" | right from the gazetteer {self.placed_right:4}")
+                + (f" | right from the gazetteer {self.placed_right:4}" if placed else ""))
 
 
 class PlacesOnTheCheckSet(unittest.TestCase):
@@ -148,9 +148,9 @@ class PlacesOnTheCheckSet(unittest.TestCase):
                 after_total.add(after_right, found[key])
             if export not in exports:
                 lines.append(f"{len(rows)} addresses of the check set that this import makes otherwise, run as an export of their own:")
-            lines.append(before_tally.line("before " + export))
+            lines.append(before_tally.line("before " + export, placed=False))
             lines.append(after_tally.line("after  " + export))
-        lines.append(before_total.line("before, all exports"))
+        lines.append(before_total.line("before, all exports", placed=False))
         lines.append(after_total.line("after, all exports"))
         lines.append(f"distinct labels of the exports joined: before {len(before_labels)}, after {len(after_labels)}")
         print("\n".join(lines))
