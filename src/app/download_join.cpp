@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +24,18 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kHeadBytes = 64 * 1024;
 constexpr std::string_view kChoosePlainText = "; export the records again and choose the \"Plain text\" format";
+constexpr std::string_view kJoinInterrupted = "wosnet: interrupted; the join was stopped and data.txt is as it was";
+
+// The signal that asked the join into data.txt to stop; 0: none. The join
+// looks at it at every line and between its reads and writes, which the
+// signal cuts short (the handler is installed without restarting calls).
+constinit volatile std::sig_atomic_t join_stop_signal = 0;
+
+extern "C" void on_join_stop_signal(int signal_number) { join_stop_signal = signal_number; }
+
+void stop_if_signalled() {
+  if (join_stop_signal != 0) throw JoinInterrupted(std::string(kJoinInterrupted), join_stop_signal);
+}
 
 std::string read_file(const std::string& name, std::size_t limit = std::string::npos) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -36,6 +48,10 @@ std::string read_file(const std::string& name, std::size_t limit = std::string::
   std::string bytes;
   char block[1 << 16];
   while (bytes.size() < limit) {
+    if (join_stop_signal != 0) {
+      ::close(fd);
+      stop_if_signalled();
+    }
     const ssize_t count = ::read(fd, block, sizeof block);
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -112,6 +128,7 @@ class Output {
   void flush() {
     std::string_view rest = buffer_;
     while (!rest.empty()) {
+      stop_if_signalled();
       const ssize_t written = ::write(fd_, rest.data(), rest.size());
       if (written < 0) {
         if (errno == EINTR) continue;
@@ -195,6 +212,7 @@ class Joiner {
 
  private:
   void take(const Line& line, bool at_top) {
+    stop_if_signalled();
     if (line.text.starts_with("PT ")) {
       end_record();
       in_record_ = true;
@@ -289,28 +307,10 @@ JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd,
   return join_checked(downloads, output_fd, output_name);
 }
 
-// Holds back SIGINT, SIGTERM and SIGHUP for its lifetime: a signal during the
-// join takes effect once the new data.txt is in place or the new file gone,
-// so that no half-written file is left in the folder.
-class SignalsHeldBack {
- public:
-  SignalsHeldBack() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
-    pthread_sigmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~SignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeldBack(const SignalsHeldBack&) = delete;
-  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+namespace {
 
- private:
-  sigset_t previous_;
-};
-
-JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
+JoinSummary join_checked_into_data_txt(const std::vector<std::string>& files) {
   std::vector<Download> downloads = checked_downloads(files);
-  const SignalsHeldBack held_back;
   char temporary[] = "data.txt.joining-XXXXXX";
   const int fd = ::mkstemp(temporary);
   if (fd < 0) throw JoinFailed("wosnet: cannot create a new data.txt in this folder (" + system_reason(errno) + ")");
@@ -323,6 +323,7 @@ JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
     if (::fsync(fd) != 0 && errno != EINVAL) {
       throw JoinFailed("wosnet: cannot write data.txt (" + system_reason(errno) + ")");
     }
+    stop_if_signalled();  // the last moment at which data.txt is still the old one
   } catch (...) {
     ::close(fd);
     ::unlink(temporary);
@@ -339,6 +340,49 @@ JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
     throw JoinFailed("wosnet: cannot replace data.txt (" + reason + ")");
   }
   return summary;
+}
+
+}  // namespace
+
+// Catches SIGINT, SIGTERM and SIGHUP for its lifetime, so that a signal
+// during the join stops it at its next step, which then removes the new
+// file. A signal that comes after the new data.txt is in place takes its
+// usual effect when the old handling is back.
+class JoinStopSignals {
+ public:
+  JoinStopSignals() {
+    join_stop_signal = 0;
+    struct sigaction action {};
+    action.sa_handler = on_join_stop_signal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = 0;  // a waiting read or write returns at once
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  ~JoinStopSignals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    const int late = join_stop_signal;
+    join_stop_signal = 0;
+    if (late != 0 && !stopped_) raise(late);
+  }
+  // The join stopped for the signal: it has been dealt with.
+  void stopped() { stopped_ = true; }
+  JoinStopSignals(const JoinStopSignals&) = delete;
+  JoinStopSignals& operator=(const JoinStopSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous_[std::size(kSignals)] {};
+  bool stopped_ = false;
+};
+
+JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
+  JoinStopSignals stop_signals;
+  try {
+    return join_checked_into_data_txt(files);
+  } catch (const JoinInterrupted&) {
+    stop_signals.stopped();
+    throw;
+  }
 }
 
 std::string join_report(const JoinSummary& summary) {

@@ -23,6 +23,18 @@ class JoinFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// SIGINT, SIGTERM or SIGHUP came while the join worked: it stopped at once
+// and removed what it had written into the folder. The program ends with
+// 128 + the signal's number.
+class JoinInterrupted : public JoinFailed {
+ public:
+  JoinInterrupted(const std::string& message, int signal_number) : JoinFailed(message), signal_number_(signal_number) {}
+  int signal_number() const { return signal_number_; }
+
+ private:
+  int signal_number_;
+};
+
 // Writes the joined records of the files to the open file descriptor. A
 // record is left out when its UT was seen before (in an earlier file or
 // earlier in the same one), or, without a UT, when its lines equal those of
@@ -34,7 +46,8 @@ JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd,
 
 // The join into data.txt of the current folder: written to a new file in
 // the folder first, which replaces data.txt only when the join succeeded.
-// A signal meanwhile takes effect when the folder holds one or the other.
+// A signal meanwhile ends the join at once, with the new file removed and
+// data.txt as it was (JoinInterrupted).
 JoinSummary join_into_data_txt(const std::vector<std::string>& files);
 
 // "3 files read, 2913 records kept, 87 duplicates left out"

@@ -252,6 +252,9 @@ int run_program(std::span<char* const> arguments) {
   if (!options.files.empty()) {
     try {
       join_line = "wosnet: joined into data.txt: " + join_report(join_into_data_txt(options.files)) + "\n";
+    } catch (const JoinInterrupted& interruption) {
+      write_out(stderr, std::string(interruption.what()) + "\n");
+      return kExitSignalBase + interruption.signal_number();
     } catch (const JoinFailed& failure) {
       write_out(stderr, std::string(failure.what()) + "\n");
       return kExitFailure;

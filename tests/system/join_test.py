@@ -10,10 +10,12 @@ the EF line; what is before the first record is the header."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
@@ -171,6 +173,35 @@ class Join(unittest.TestCase):
             self.assertTrue(joined.read() == export)
         self.assertIn("core.dbf", os.listdir(self.folder))
         self.assertEqual([name for name in os.listdir(self.folder) if "joining" in name], [])
+
+    def test_a_signal_stops_the_join_into_data_txt_at_once(self):
+        # A download large enough that its join lasts about a second; the
+        # signal comes as soon as the join's new file is in the folder.
+        record = (b"PT J\nAU Smith, J\nAF Smith, John\nTI A title of some length, to give the record its usual "
+                  b"size\nSO JOURNAL\nC1 [Smith, J] Institute, Dept, Leiden, Netherlands.\nUT WOS:%015d\nER\n\n")
+        with open(os.path.join(self.folder, "savedrecs.txt"), "wb") as out:
+            out.write(b"FN Clarivate Analytics Web of Science\nVR 1.0\n")
+            for block in range(60):
+                out.write(b"".join(record % number for number in range(block * 10000, (block + 1) * 10000)))
+            out.write(b"EF\n")
+        older = b"the input of an earlier run\n"
+        self.write("data.txt", older)
+        for signal_number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=signal_number):
+                run = subprocess.Popen([BIN, "--batch", "savedrecs.txt"], cwd=self.folder, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
+                deadline = time.time() + 60
+                while not any("joining" in name for name in os.listdir(self.folder)) and time.time() < deadline:
+                    self.assertIsNone(run.poll(), "the join ended before its new file was seen")
+                    time.sleep(0.002)
+                run.send_signal(signal_number)
+                _, errors = run.communicate(timeout=60)
+                self.assertEqual(run.returncode, 128 + signal_number, errors)
+                self.assertEqual(errors.decode(),
+                                 "wosnet: interrupted; the join was stopped and data.txt is as it was\n")
+                with open(os.path.join(self.folder, "data.txt"), "rb") as kept:
+                    self.assertEqual(kept.read(), older)
+                self.assertEqual(sorted(os.listdir(self.folder)), ["data.txt", "savedrecs.txt"])
 
     def test_refused_files_leave_data_txt_alone(self):
         export = sample("jmithani-wiki-ba-10records-2017.txt")
