@@ -4,8 +4,10 @@
 
 namespace wosnet {
 
+// A control byte (a CR, a tab) would end or split the quoted string, so it
+// is a blank; an apostrophe is doubled, as SPSS syntax escapes it.
 Text spss_label_line(std::string_view varname, std::string_view word) {
-  return trim_right(varname) + " '" + replace_all(trim_right(word), "'", "''") + "' /";
+  return trim_right(varname) + " '" + replace_all(trim_right(control_bytes_as_blanks(word)), "'", "''") + "' /";
 }
 
 void write_spss_labels(const std::vector<VocabularyEntry>& vocabulary) {

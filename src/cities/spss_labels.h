@@ -15,7 +15,8 @@ struct VocabularyEntry {
 };
 
 // One label line: v1 'Aachen, Germany' /. An apostrophe inside the label is
-// written twice, so SPSS reads it as part of the string.
+// written twice, so SPSS reads it as part of the string; a control byte is
+// written as a blank.
 Text spss_label_line(std::string_view varname, std::string_view word);
 
 // Writes varlbl.sps by line output through the echo file (the lines also

@@ -19,8 +19,12 @@ Text vertex_line(std::int64_t number, std::string_view label, const Number& colu
   Text line = std::to_string(number);
   line += " \"";
   // Pajek has no escape inside a quoted label: a double quote there would end
-  // the label early and make the file unreadable, so it is written as an apostrophe.
-  line += replace_all(trim_right(label), "\"", "'");
+  // the label early and make the file unreadable, so it is written as an
+  // apostrophe; a control byte (a CR, a tab) would split the line, so it is
+  // a blank. Readers that take a backslash as an escape (networkx) would
+  // lose the closing quote after one, so it is written as a slash.
+  const Text readable = replace_all(replace_all(control_bytes_as_blanks(label), "\"", "'"), "\\", "/");
+  line += trim_right(readable);
   line += "\" ";
   line += "0.0 0.0 0.0 ";
   line += " x_fact ";

@@ -378,6 +378,15 @@ Text to_lower(std::string_view text) {
   return out;
 }
 
+Text control_bytes_as_blanks(std::string_view text) {
+  Text out(text);
+  for (char& byte : out) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x20 || code == 0x7F) byte = ' ';
+  }
+  return out;
+}
+
 Text replace_all(std::string_view text, std::string_view search, std::string_view replacement) {
   if (search.empty() || search.size() > text.size()) return Text(text);
   Text out;

@@ -94,6 +94,9 @@ Text to_lower(std::string_view text);
 // to_lower(text) appended to `to`, without a text of its own.
 void append_lower(std::string& to, std::string_view text);
 Text replace_all(std::string_view text, std::string_view search, std::string_view replacement);
+// The text with each control byte (0 to 31, and 127: CR, LF, tab, escape
+// ...) as a blank, for a line that a reader splits at them.
+Text control_bytes_as_blanks(std::string_view text);
 Text blanks(std::int64_t count);
 inline std::int64_t text_length(std::string_view text) { return static_cast<std::int64_t>(text.size()); }
 

@@ -1,4 +1,5 @@
-"""The city network's tables read by dbfread, and varlbl.sps run by pspp.
+"""The city network's tables read by dbfread, varlbl.sps run by pspp and
+coocc.dat read by networkx.
 
 Runs the cities_tool_city_network program (next to the test programs) on a
 small address list in a temporary folder and reads what it wrote with
@@ -16,9 +17,10 @@ from pathlib import Path
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from system_support import BIN, tool, use_python_with  # noqa: E402
 
-use_python_with("dbfread")
+use_python_with("dbfread", "networkx")
 
 import dbfread  # noqa: E402
+import networkx  # noqa: E402
 
 AACHEN = "RWTH Aachen, Inst Phys, D-52056 Aachen, Germany"
 URBANA = "Univ Illinois, Dept Phys, Urbana, IL 61801 USA"
@@ -215,6 +217,11 @@ class RealExports(unittest.TestCase):
             expected[k - 1][column[r["COUNTRY"]]] += 1
         self.assertEqual([list(r.values()) for r in matrix.records], expected)
         check_spss_labels(self, folder)
+        # networkx reads the Pajek file with a vertex for every city (it
+        # keys them by label: labels alike in their first 50 characters are one).
+        if (folder / "coocc.dat").exists():
+            graph = networkx.read_pajek(str(folder / "coocc.dat"), encoding="latin-1")
+            self.assertEqual(sorted(graph.nodes), sorted({r["WORD"].replace('"', "'") for r in words.records}))
 
 if __name__ == "__main__":
     unittest.main()

@@ -18,6 +18,13 @@ TEST(SpssLabelLine, DoublesEveryApostropheOfTheLabel) {
   EXPECT_EQ(spss_label_line("v4", "''"), "v4 '''''' /");
 }
 
+TEST(SpssLabelLine, WritesEachControlByteAsABlank) {
+  // A CR or LF would end the quoted string, a tab or escape split or hide it.
+  EXPECT_EQ(spss_label_line("v5", "Ro\rme, Italy"), "v5 'Ro me, Italy' /");
+  EXPECT_EQ(spss_label_line("v6", "Pa\tris\x01, Fr\nance\x1b\x7f\r"), "v6 'Pa ris , Fr ance' /");
+  EXPECT_EQ(spss_label_line("v7", "Back\\slash, Italy"), "v7 'Back\\slash, Italy' /");
+}
+
 TEST(SpssLabels, OneLabelFileByteForByte) {
   testing::ScratchFolder scratch;
   write_spss_labels({{"v1", "Aachen, Germany"}});

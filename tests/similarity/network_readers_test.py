@@ -10,8 +10,10 @@ between 0 and 1 and are the co-occurrences over the roots of the sums of
 squares).
 """
 
+import csv
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,7 +21,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import table_rows, tool, use_python_with  # noqa: E402
+from system_support import BIN, table_rows, tool, use_python_with  # noqa: E402
 
 use_python_with("dbfread", "networkx")
 
@@ -140,6 +142,78 @@ class NetworkReaders(unittest.TestCase):
             self.assertTrue(data.startswith(b"\r\n*Vertices %d\r\n" % self.CITIES), name)
             self.assertTrue(data.endswith(b" "), name)
             self.assertNotIn(b"\x1a", data, name)
+
+
+class ControlBytesInLabels(unittest.TestCase):
+    """City labels with a raw CR, a tab, other control bytes, quotes and a
+    backslash, from a whole run: networkx reads both Pajek files and pspp
+    runs varlbl.sps, each finding every city with its control bytes as blanks."""
+
+    CITIES = ["Pa\tris, France", "Le\x0bi\"den, Netherlands", "Ly\x1bon\x01, France", "L'Aquila\x7f, Italy",
+              "Ro\rme, Italy", "Back\\, Italy"]
+    # As the labels come out of the run, control bytes as blanks.
+    LABELS = ["Back\\, Italy", "L'aquila , Italy", "Le i\"den, Netherlands", "Ly on , France", "Pa ris, France",
+              "Ro me, Italy"]
+
+    @classmethod
+    def setUpClass(cls):
+        if not BIN:
+            raise unittest.SkipTest("WOSNET_BIN is not set")
+        cls.folder = tempfile.mkdtemp(prefix="wosnet-control-bytes-")
+        records = []
+        for i, city in enumerate(cls.CITIES):
+            for j in range(2):
+                number = 2 * i + j
+                records.append("PT J\nAU Smith, J\nTI Title %d\nSO JOURNAL\nC1 [Smith, J] Institute, Dept, %s\n"
+                               "C1 [Smith, J] Institute, Dept, %s\nWC Physics\nUT WOS:%015d\nER\n\n"
+                               % (number, city, cls.CITIES[(i + 1) % len(cls.CITIES)], number))
+        with open(os.path.join(cls.folder, "data.txt"), "wb") as out:
+            out.write(("FN Clarivate Analytics Web of Science\nVR 1.0\n" + "".join(records) + "EF\n").encode("latin-1"))
+        run = subprocess.run([BIN], input=b"\r\r\rY", cwd=cls.folder, capture_output=True, timeout=300)
+        if run.returncode != 0:
+            raise AssertionError(run.stderr.decode("latin-1"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def shown_labels(self, label):
+        """A label as readers see it: the vertex label of Pajek (double quotes as apostrophes, a backslash as a slash)."""
+        return label.replace('"', "'").replace("\\", "/")
+
+    def test_networkx_reads_both_pajek_files(self):
+        expected = [self.shown_labels(label) for label in self.LABELS]
+        for name in ("coocc.dat", "cosine.dat"):
+            with self.subTest(name=name):
+                with open(os.path.join(self.folder, name), "rb") as file:
+                    text = file.read().decode("latin-1")
+                self.assertIsNone(re.search(r"[\x00-\x09\x0b\x0c\x0e-\x1f\x7f]", text), name)
+                self.assertEqual(text.count("\r"), text.count("\r\n"), name)
+                head = text.split("\r\n*Matrix \r\n")[0]
+                graph = networkx.parse_pajek(head.split("\r\n"))
+                self.assertEqual(sorted(graph.nodes, key=lambda node: int(graph.nodes[node]["id"])), expected)
+        graph = networkx.read_pajek(os.path.join(self.folder, "coocc.dat"), encoding="latin-1")
+        self.assertEqual(sorted(graph.nodes), sorted(expected))
+
+    def test_pspp_runs_the_label_file(self):
+        if shutil.which("pspp") is None:
+            self.skipTest("pspp is not installed")
+        with open(os.path.join(self.folder, "varlbl.sps"), "rb") as file:
+            text = file.read()
+        labels_part = text.split(b"\r\n", 2)[2][:-1]
+        self.assertEqual(labels_part.count(b"\r"), labels_part.count(b"\r\n"))
+        names = ["v%d" % (i + 1) for i in range(len(self.LABELS))]
+        syntax = ("DATA LIST FREE / %s.\r\nBEGIN DATA.\r\n%s\r\nEND DATA.\r\n"
+                  % (" ".join(names), " ".join("0" for _ in names))).encode() + labels_part + b"DISPLAY LABELS.\r\n"
+        with open(os.path.join(self.folder, "check.sps"), "wb") as out:
+            out.write(syntax)
+        run = subprocess.run(["pspp", "--syntax-encoding=ISO-8859-1", "-o", "labels.csv", "check.sps"],
+                             cwd=self.folder, capture_output=True, timeout=300)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        with open(os.path.join(self.folder, "labels.csv"), encoding="utf-8", newline="") as shown_file:
+            rows = list(csv.reader(shown_file))
+        start = rows.index(["Name", "Position", "Label"]) + 1
+        self.assertEqual({row[0]: row[2] for row in rows[start:start + len(names)]}, dict(zip(names, self.LABELS)))
 
 
 if __name__ == "__main__":

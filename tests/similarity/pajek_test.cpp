@@ -35,6 +35,11 @@ TEST_F(PajekLines, VertexLineCarriesTheLabelAndTheLogarithmOfTheOccurrences) {
       {10, "Paris, France", 10, "10 \"Paris, France\" 0.0 0.0 0.0  x_fact 2.302585 y_fact 2.302585"},
       {4, "Say \"Hi\", Utopia", 5, "4 \"Say 'Hi', Utopia\" 0.0 0.0 0.0  x_fact 1.609438 y_fact 1.609438"},
       {5, "Z\xfcrich, Switzerland", 3, "5 \"Z\xfcrich, Switzerland\" 0.0 0.0 0.0  x_fact 1.098612 y_fact 1.098612"},
+      // Control bytes would split the line: each is a blank.
+      {6, "Ro\rme, Italy", 1, "6 \"Ro me, Italy\" 0.0 0.0 0.0  x_fact 0.000000 y_fact 0.000000"},
+      {7, "Pa\tris\x01, Fr\nance\x1b\x7f", 1, "7 \"Pa ris , Fr ance\" 0.0 0.0 0.0  x_fact 0.000000 y_fact 0.000000"},
+      // A backslash before the closing quote would escape it for some readers.
+      {8, "Lyon\\, France\\", 1, "8 \"Lyon/, France/\" 0.0 0.0 0.0  x_fact 0.000000 y_fact 0.000000"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(vertex_line(c.number, padded(c.label), integer_number(c.sum)), c.line);
