@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -324,6 +325,24 @@ RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer) {
   return network ? RunOutcome::complete : RunOutcome::without_network;
 }
 
+namespace {
+
+// Rows 20 and 21 below the form, from the labels' column, broken at a blank.
+void show_answer_refusal(std::string_view refusal) {
+  constexpr int kFirstRow = 20;
+  constexpr int kColumn = 10;
+  constexpr std::size_t kWidth = kScreenColumns - kColumn;
+  for (int row = kFirstRow; row < kFirstRow + 2; ++row) clear_row_part(row, 0);
+  for (int row = kFirstRow; row < kFirstRow + 2 && !refusal.empty(); ++row) {
+    std::size_t cut = refusal.size() <= kWidth ? refusal.size() : refusal.rfind(' ', kWidth);
+    if (cut == std::string_view::npos || cut == 0) cut = std::min(kWidth, refusal.size());
+    put_text(row, kColumn, refusal.substr(0, cut));
+    refusal.remove_prefix(std::min(refusal.size(), cut + 1));
+  }
+}
+
+}  // namespace
+
 void ask_questions(Number& vthresh, Number& voccur, Text& vcos) {
   clear_screen();
   line_output();
@@ -345,7 +364,22 @@ void ask_questions(Number& vthresh, Number& voccur, Text& vcos) {
     put_text(fields[i].row, 10, labels[i]);
     show_entry_field(fields[i]);
   }
-  entry_form(fields);
+  // An answer the options would refuse is refused here too, in their words:
+  // the field gets back the value it had and the form is filled in again.
+  for (;;) {
+    const Number threshold_before = vthresh;
+    const Number minimum_before = voccur;
+    entry_form(fields);
+    std::string refusal = threshold_refusal(trim_left(number_to_text(vthresh)));
+    if (!refusal.empty()) vthresh = threshold_before;
+    std::string minimum = minimum_refusal(trim_left(number_to_text(voccur)));
+    if (!minimum.empty()) voccur = minimum_before;
+    if (refusal.empty()) refusal = std::move(minimum);
+    show_answer_refusal(refusal);
+    if (refusal.empty()) break;
+    show_entry_field(fields[0]);
+    show_entry_field(fields[1]);
+  }
   if (exact_equals(vcos, "y")) vcos = "Y";
 }
 

@@ -1,6 +1,7 @@
 #include "app/run_options.h"
 
 #include <string_view>
+#include <utility>
 
 namespace wosnet {
 
@@ -45,6 +46,16 @@ std::optional<std::int64_t> occurrence_count(std::string_view text) {
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
+
+std::string threshold_refusal(std::string_view value) {
+  if (percentage_tenths(value)) return {};
+  return "--threshold takes a percentage from 0 to 100 with at most one decimal, such as 2.5, not " + quoted(value);
+}
+
+std::string minimum_refusal(std::string_view value) {
+  if (occurrence_count(value)) return {};
+  return "--min-occurrence takes a whole number from 0 to 9999999999, such as 3, not " + quoted(value);
+}
 
 ParsedOptions parse_run_options(std::span<char* const> arguments) {
   ParsedOptions parsed;
@@ -112,16 +123,11 @@ ParsedOptions parse_run_options(std::span<char* const> arguments) {
                   (name == "--threshold" ? " 2.5" : " 3"));
     }
     if (name == "--threshold") {
+      if (std::string refusal = threshold_refusal(value); !refusal.empty()) return fail(std::move(refusal));
       options.threshold_tenths = percentage_tenths(value);
-      if (!options.threshold_tenths) {
-        return fail("--threshold takes a percentage from 0 to 100 with at most one decimal, such as 2.5, not " +
-                    quoted(value));
-      }
     } else {
+      if (std::string refusal = minimum_refusal(value); !refusal.empty()) return fail(std::move(refusal));
       options.min_occurrence = occurrence_count(value);
-      if (!options.min_occurrence) {
-        return fail("--min-occurrence takes a whole number from 0 to 9999999999, such as 3, not " + quoted(value));
-      }
     }
   }
   if (options.command == Command::join && options.files.empty()) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wosnet {
@@ -38,5 +39,11 @@ struct ParsedOptions {
 // the join command. A value may follow its option as the next argument or
 // after "=".
 ParsedOptions parse_run_options(std::span<char* const> arguments);
+
+// Why a run does not take that threshold or minimum, as the command line
+// says it (without "wosnet: "); empty for a value it takes. The question
+// form refuses its answers with the same words.
+std::string threshold_refusal(std::string_view value);
+std::string minimum_refusal(std::string_view value);
 
 }  // namespace wosnet

@@ -2,6 +2,7 @@
 // progress screen, and the clean-up of the run's working files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "app/run.h"
@@ -112,6 +113,50 @@ TEST_F(Questions, TypedAnswersAreStoredAndASmallYBecomesCapital) {
   EXPECT_EQ(number_to_text(vthresh), "         2.5");
   EXPECT_EQ(number_to_text(voccur), "         3");
   EXPECT_EQ(vcos, "Y");
+}
+
+TEST_F(Questions, AnswersTheOptionsRefuseAreRefusedInTheirWords) {
+  struct Case {
+    const char* refused_keys;  // a whole form's keys with a refused answer
+    const char* row_20;
+    const char* row_21;
+  };
+  const Case cases[] = {
+      {"-5\r\r\r", "--threshold takes a percentage from 0 to 100 with at most one decimal,", "such as 2.5, not '-5.0'"},
+      {"101\r\r\r", "--threshold takes a percentage from 0 to 100 with at most one decimal,", "such as 2.5, not '101.0'"},
+      {"\r-5\r\r", "--min-occurrence takes a whole number from 0 to 9999999999, such as 3,", "not '-5'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused_keys);
+    vthresh = float_number(0.0, 10, 1);
+    voccur = integer_number(0);
+    vcos = "N";
+    const std::string refused = c.refused_keys;
+    // The form again, from its first field: new answers are taken.
+    auto terminal = keys(refused + "2.5" "3\r" "y");
+    ask_questions(vthresh, voccur, vcos);
+    const auto& screens = terminal->screens_at_keys();
+    ASSERT_GT(screens.size(), refused.size());
+    const Screen& again = screens[refused.size()];
+    EXPECT_EQ(row_of(again, 20), std::string(10, ' ') + c.row_20 + std::string(70 - std::strlen(c.row_20), ' '));
+    EXPECT_EQ(row_of(again, 21), std::string(10, ' ') + c.row_21 + std::string(70 - std::strlen(c.row_21), ' '));
+    // The refused value is not kept: the field shows what it held before.
+    EXPECT_EQ(row_of(again, 16).substr(66, 12), "         0.0");
+    EXPECT_EQ(row_of(again, 17).substr(66, 10), "         0");
+    EXPECT_EQ(again.cursor_row, 16);
+    EXPECT_EQ(number_to_text(vthresh), "         2.5");
+    EXPECT_EQ(number_to_text(voccur), "         3");
+    EXPECT_EQ(vcos, "Y");
+    // Taken answers clear the refusal.
+    EXPECT_EQ(row(20), std::string(80, ' '));
+  }
+}
+
+TEST_F(Questions, ARefusedAnswerAtTheEndOfTheKeysKeepsTheDefault) {
+  keys("-5\r\r\r");
+  ask_questions(vthresh, voccur, vcos);
+  EXPECT_EQ(number_to_text(vthresh), "         0.0");
+  EXPECT_EQ(number_to_text(voccur), "         0");
 }
 
 TEST_F(Questions, OtherCosineAnswersStayAsTyped) {
