@@ -1,7 +1,9 @@
 #include "app/error_handler.h"
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 
@@ -12,6 +14,28 @@ namespace {
 constexpr int kMessageRow = 22;
 constexpr int kQuestionRow = 23;
 constexpr int kTextColumn = 1;
+
+// The same failure again and again (a count too wide for its field in each
+// of 20,000 rows) is answered once for all: after one G, the next time it
+// comes the question offers A, and after A it goes on without asking.
+using FailureOfField = std::pair<FailureKind, std::string>;
+
+struct RepeatedFailures {
+  std::set<FailureOfField> gone_on_once;
+  std::set<FailureOfField> gone_on_for_all;
+};
+
+RepeatedFailures& repeated_failures() {
+  static RepeatedFailures failures;
+  return failures;
+}
+
+// Only for failures that may go on and not be retried: each repeat is the
+// same damage to another row, never a step that would work a second time.
+bool may_go_on_for_all(const Failure& failure) {
+  return failure.can_go_on && !failure.can_retry &&
+         repeated_failures().gone_on_once.contains({failure.kind, failure.subject});
+}
 
 std::string message_of(const Failure& failure) {
   std::string message(failure_description(failure.kind));
@@ -25,6 +49,7 @@ std::string message_of(const Failure& failure) {
 std::string question_of(const Failure& failure) {
   if (failure.can_retry && failure.can_go_on) return "Retry (R), go on (G) or stop (S)? ";
   if (failure.can_retry) return "Retry (R) or stop (S)? ";
+  if (may_go_on_for_all(failure)) return "Go on (G), go on for all (A) or stop (S)? ";
   return "Go on (G) or stop (S)? ";
 }
 
@@ -42,6 +67,13 @@ std::optional<FailureChoice> choice_of(const Key& key, const Failure& failure) {
         case 'G':
           if (failure.can_go_on) return FailureChoice::go_on;
           break;
+        case 'a':
+        case 'A':
+          if (may_go_on_for_all(failure)) {
+            repeated_failures().gone_on_for_all.insert({failure.kind, failure.subject});
+            return FailureChoice::go_on;
+          }
+          break;
         case 's':
         case 'S': return FailureChoice::stop;
         default: break;
@@ -55,6 +87,9 @@ std::optional<FailureChoice> choice_of(const Key& key, const Failure& failure) {
 }  // namespace
 
 FailureChoice ask_about_failure(const Failure& failure) {
+  if (failure.can_go_on && repeated_failures().gone_on_for_all.contains({failure.kind, failure.subject})) {
+    return FailureChoice::go_on;
+  }
   const Screen before = current_screen();
   clear_row_part(kMessageRow, 0);
   clear_row_part(kQuestionRow, 0);
@@ -67,11 +102,15 @@ FailureChoice ask_about_failure(const Failure& failure) {
   for (;;) {
     const std::optional<FailureChoice> choice = choice_of(read_key_press(), failure);
     if (!choice) continue;
+    if (*choice == FailureChoice::go_on) repeated_failures().gone_on_once.insert({failure.kind, failure.subject});
     if (*choice != FailureChoice::stop) restore_screen(before);
     return *choice;
   }
 }
 
-void install_error_handler() { set_failure_handler(ask_about_failure); }
+void install_error_handler() {
+  repeated_failures() = RepeatedFailures{};
+  set_failure_handler(ask_about_failure);
+}
 
 }  // namespace wosnet

@@ -11,9 +11,12 @@ namespace wosnet {
 // failure allows: R retries, G goes on, S or Esc stops (so does the end of
 // the input). After a retry or go on the screen is put back as it was; a
 // failure that allows neither is shown and answered with stop at once.
+// A failure that may go on but not be retried, met again for the same file
+// or field after a G, also offers A: go on, now and every later time that
+// failure comes for that file or field, without asking.
 FailureChoice ask_about_failure(const Failure& failure);
 
-// Makes ask_about_failure the run's error handler.
+// Makes ask_about_failure the run's error handler, with no failure answered yet.
 void install_error_handler();
 
 }  // namespace wosnet

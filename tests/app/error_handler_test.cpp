@@ -74,5 +74,45 @@ TEST_F(ErrorHandler, OnlyTheAllowedChoicesAreOffered) {
   EXPECT_EQ(row(23).substr(0, 25), " Go on (G) or stop (S)?  ");
 }
 
+TEST_F(ErrorHandler, ARepeatedFailureIsAnsweredOnceForAll) {
+  const Failure width{FailureKind::data_width, "CSNR", "", false, true};
+  const Failure other_field{FailureKind::data_width, "NR", "", false, true};
+  // G, then A the second time; "a" is no answer the first time.
+  auto terminal = keys("agAg");
+  EXPECT_EQ(raise_failure(width), FailureChoice::go_on);
+  const Screen& first = terminal->screens_at_keys().at(0);
+  EXPECT_EQ(first.row_text(22), " Data width error: CSNR" + std::string(57, ' '));
+  EXPECT_EQ(first.row_text(23), " Go on (G) or stop (S)? " + std::string(56, ' '));
+  EXPECT_EQ(raise_failure(width), FailureChoice::go_on);
+  const Screen& second = terminal->screens_at_keys().at(2);
+  EXPECT_EQ(second.row_text(22), " Data width error: CSNR" + std::string(57, ' '));
+  EXPECT_EQ(second.row_text(23), " Go on (G), go on for all (A) or stop (S)? " + std::string(37, ' '));
+  EXPECT_EQ(terminal->keys_handed_out(), 3u);
+  for (int row = 0; row < 20000; ++row) ASSERT_EQ(raise_failure(width), FailureChoice::go_on);
+  EXPECT_EQ(terminal->keys_handed_out(), 3u);  // no key asked for
+  // Another field is asked about in its own right, as the first time.
+  EXPECT_EQ(raise_failure(other_field), FailureChoice::go_on);
+  EXPECT_EQ(terminal->keys_handed_out(), 4u);
+  EXPECT_EQ(terminal->screens_at_keys().at(3).row_text(23, 0, 25), " Go on (G) or stop (S)?  ");
+}
+
+TEST_F(ErrorHandler, GoingOnForAllIsNotOfferedWhereARetryIs) {
+  const Failure create{FailureKind::create, "coocc.dbf", "", true, true};
+  auto terminal = keys("gag");
+  EXPECT_EQ(raise_failure(create), FailureChoice::go_on);
+  EXPECT_EQ(raise_failure(create), FailureChoice::go_on);  // "a" is ignored, "g" answers
+  EXPECT_EQ(terminal->screens_at_keys().at(1).row_text(23, 0, 36), " Retry (R), go on (G) or stop (S)?  ");
+}
+
+TEST_F(ErrorHandler, ANewRunAsksAgain) {
+  const Failure width{FailureKind::data_width, "CSNR", "", false, true};
+  auto terminal = keys("gAg");
+  raise_failure(width);
+  raise_failure(width);
+  install_error_handler();
+  EXPECT_EQ(raise_failure(width), FailureChoice::go_on);
+  EXPECT_EQ(terminal->keys_handed_out(), 3u);
+}
+
 }  // namespace
 }  // namespace wosnet::testing

@@ -90,8 +90,28 @@ def whole_run(folder):
     check(b"(Orvel & Kastrenholm, JASIST, 2009.)" in log, "no cosine report")
 
 
+def width_failures_answered_for_all(folder):
+    # A document with 20,000 authors: from the 10,000th on, the author's
+    # position does not fit AUNR (N 4). The first failure asks as always (G),
+    # the second offers going on for all (A); then the run goes to its end.
+    authors = "".join(("AU " if i == 0 else "   ") + "Author%05d, A\n" % i for i in range(20000))
+    with open(os.path.join(folder, "data.txt"), "w") as out:
+        out.write("FN Clarivate Analytics Web of Science\nVR 1.0\nPT J\n" + authors + "TI Title\nSO JOURNAL\n"
+                  "C1 [Author00001, A] Inst, Dept, Leiden, Netherlands.\nUT WOS:000000000000001\nER\nEF\n")
+    result = run(folder, b"\rgA\r\r\r")
+    check(result.returncode == 0, "status %d: %s" % (result.returncode, result.stderr[-500:]))
+    log = result.stdout
+    check(log.count(b" Data width error: AUNR") == 2, "asked %d times" % log.count(b" Data width error: AUNR"))
+    check(log.count(b" Go on (G) or stop (S)?") == 1, "the first question")
+    check(log.count(b" Go on (G), go on for all (A) or stop (S)?") == 1, "the second question")
+    with open(os.path.join(folder, "au.dbf"), "rb") as table:
+        data = table.read()
+    check(int.from_bytes(data[4:8], "little") == 20000, "au.dbf holds %d rows" % int.from_bytes(data[4:8], "little"))
+
+
 def main():
-    return run_cases((("retry prompt", retry_prompt), ("options", options), ("whole run", whole_run)),
+    return run_cases((("retry prompt", retry_prompt), ("options", options), ("whole run", whole_run),
+                      ("a width failure for 20,000 authors answered for all", width_failures_answered_for_all)),
                      "wosnet-pipe-")
 
 
