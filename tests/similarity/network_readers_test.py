@@ -145,12 +145,13 @@ class NetworkReaders(unittest.TestCase):
 
 
 class ControlBytesInLabels(unittest.TestCase):
-    """City labels with a raw CR, a tab, other control bytes, quotes and a
-    backslash, from a whole run: networkx reads both Pajek files and pspp
-    runs varlbl.sps, each finding every city with its control bytes as blanks."""
+    """City labels with a tab, other control bytes, quotes and a backslash,
+    from a whole run: networkx reads both Pajek files and pspp runs
+    varlbl.sps, each finding every city with its control bytes as blanks.
+    (A CR in data.txt ends a line; the label lines' own tests cover it.)"""
 
     CITIES = ["Pa\tris, France", "Le\x0bi\"den, Netherlands", "Ly\x1bon\x01, France", "L'Aquila\x7f, Italy",
-              "Ro\rme, Italy", "Back\\, Italy"]
+              "Ro\x0cme, Italy", "Back\\, Italy"]
     # As the labels come out of the run, control bytes as blanks.
     LABELS = ["Back\\, Italy", "L'aquila , Italy", "Le i\"den, Netherlands", "Ly on , France", "Pa ris, France",
               "Ro me, Italy"]
