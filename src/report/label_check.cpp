@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <vector>
 
 namespace wosnet {
@@ -62,6 +63,23 @@ std::string label_concern(std::string_view label) {
     }
   }
   return {};
+}
+
+void look_up_label_places(std::vector<LabelCount>& labels, const Gazetteer& gazetteer) {
+  for (LabelCount& label : labels) label.place = gazetteer.label_names_place(label.label);
+}
+
+std::string places_command(const ReportAnswers& answers) {
+  std::string command = "wosnet --batch --places";
+  if (answers.threshold_percent != 0.0) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, answers.threshold_percent, std::chars_format::fixed, 1);
+    command += " --threshold " + std::string(buffer, result.ptr);
+  }
+  if (answers.minimum_occurrence != 0) command += " --min-occurrence " + std::to_string(answers.minimum_occurrence);
+  if (answers.cosines) command += " --cosines";
+  return command;
 }
 
 }  // namespace wosnet

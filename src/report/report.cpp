@@ -2,7 +2,9 @@
 
 #include "console/console.h"
 #include "console/progress.h"
+#include "places/gazetteer.h"
 #include "report/city_geojson.h"
+#include "report/label_check.h"
 #include "report/network_layout.h"
 #include "report/report_facts.h"
 #include "report/report_html.h"
@@ -28,6 +30,18 @@ NetworkLayout network_layout(const ReportFacts& facts) {
   return force_directed_layout(static_cast<int>(facts.cities.size()), edges);
 }
 
+// Without --places the page tells how many addresses the gazetteer would
+// place otherwise; a gazetteer that cannot be read only leaves that out.
+void look_up_labels(ReportFacts& facts) {
+  try {
+    const Gazetteer gazetteer = Gazetteer::load(Gazetteer::program_path());
+    look_up_label_places(facts.labels, gazetteer);
+    facts.labels_looked_up = true;
+  } catch (const GazetteerError& error) {
+    facts.gazetteer_problem = error.what();
+  }
+}
+
 }  // namespace
 
 void set_report_enabled(bool on) { enabled = on; }
@@ -43,7 +57,8 @@ void write_run_report(const Number& vthresh, const Number& voccur, const Text& v
   if (!enabled && !network) return;
   const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
                               vcos == "Y" || vcos == "y", places};
-  const ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years); });
+  ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years); });
+  if (enabled && !places) look_up_labels(facts);
   // Without a page there is no drawing to take the positions from.
   NetworkLayout layout;
   if (enabled) layout = in_phase("layout", [&] { return network_layout(facts); });

@@ -24,6 +24,7 @@ struct LabelCount {
   std::string label;
   std::int64_t addresses = 0;
   bool kept = false;
+  bool place = true;  // names a place of its country in the gazetteer (true when not looked up)
 };
 
 // Where a city of a --places run lies: the place of the gazetteer that most
@@ -82,6 +83,10 @@ struct ReportFacts {
   std::map<int, std::int64_t> documents_per_year;
   std::int64_t documents_without_year = 0;
   PlacementFacts placement;  // only in a --places run
+  // Without --places: whether the labels were looked up in the gazetteer,
+  // or why they could not be.
+  bool labels_looked_up = false;
+  std::string gazetteer_problem;
 };
 
 // Reads core.dbf (unless its years were `counted` already), cs.dbf, au.dbf,

@@ -422,20 +422,43 @@ class Page {
       std::string concern;
     };
     std::vector<Entry> entries;
+    std::int64_t not_places = 0;
     for (const LabelCount& label : facts_.labels) {
       std::string concern = label_concern(label.label);
+      if (!label.place) {
+        not_places += label.addresses;
+        if (concern.empty()) {
+          const std::string country = country_of(label.label);
+          concern = "no place of " + (country.empty() ? std::string("its country") : country) + " in the gazetteer";
+        }
+      }
       if (!concern.empty()) entries.push_back({&label, std::move(concern)});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.label->addresses > b.label->addresses; });
     out_ += "<section id=\"labels\">\n<h2>Labels worth a look</h2>\n";
+    if (facts_.labels_looked_up && not_places > 0) {
+      const double percent = 100.0 * static_cast<double>(not_places) / static_cast<double>(std::max<std::int64_t>(
+                                                                            facts_.addresses, not_places));
+      out_ += "<p id=\"not-places\"><strong>" + fixed(percent, 1) + " % of the addresses</strong> (" +
+              number_text(not_places) + " of " + number_text(facts_.addresses) +
+              ") carry a label that is no place of its country in the gazetteer that comes with wosnet. "
+              "With <code>--places</code> wosnet names the city of each address from the gazetteer; this runs "
+              "the folder again with the same answers:</p>\n<pre><code>" + html_escape(places_command(facts_.answers)) +
+              "</code></pre>\n";
+    } else if (!facts_.gazetteer_problem.empty()) {
+      out_ += "<p class=\"note\">The labels could not be looked up in the gazetteer: " +
+              html_escape(facts_.gazetteer_problem) + ".</p>\n";
+    }
     if (entries.empty()) {
-      out_ += "<p>No city label looks like a code or an institution.</p>\n</section>\n";
+      out_ += "<p>No city label looks like a code or an institution";
+      out_ += facts_.labels_looked_up ? ", and each names a place of its country.</p>\n</section>\n" : ".</p>\n</section>\n";
       return;
     }
-    out_ += "<p>These city labels look like codes or institutions rather than place names: the address rules "
-            "probably cut the wrong part of some addresses. Look them up in <code>cs1.dbf</code> (column "
-            "<code>COUNTRY</code>) beside the address in <code>CS</code>.</p>\n"
+    out_ += "<p>These city labels look like codes or institutions rather than place names";
+    if (facts_.labels_looked_up) out_ += ", or name no place of their country in the gazetteer";
+    out_ += ": the address rules probably cut the wrong part of some addresses. Look them up in <code>cs1.dbf</code> "
+            "(column <code>COUNTRY</code>) beside the address in <code>CS</code>.</p>\n"
             "<table>\n<tr><th>Label</th><th class=\"n\">Addresses</th><th>Why</th><th>In the network</th></tr>\n";
     for (std::size_t i = 0; i < entries.size() && i < kMostLabelRows; ++i) {
       const LabelCount& label = *entries[i].label;

@@ -1,6 +1,6 @@
 // The tables a --places run leaves for its report: nine cities, six of them
-// in western Europe, two addresses that the gazetteer did not place ("Qld,
-// Australia", a city of the network without coordinates) and one below the
+// in western Europe, four addresses that the gazetteer did not place ("Qld,
+// Australia", a city of the network without coordinates) and two below the
 // thresholds, with the co-occurrences and cosines of their documents.
 #pragma once
 
@@ -45,11 +45,12 @@ inline std::vector<std::vector<FixtureAddress>> places_fixture_documents() {
   const FixtureAddress utrecht{"Utrecht, Netherlands", "Univ Utrecht, Utrecht, Netherlands", true, 52.0908, 5.1222,
                                2745912, "NL"};
   const FixtureAddress lone{"Ox1 3pj, UK", "Univ Oxford, Oxford OX1 3PJ, England", false, 0, 0, 0, ""};
+  const FixtureAddress state{"Punjab, India", "Panjab Univ, Dept Chem, Punjab, India", false, 0, 0, 0, ""};
   return {{amsterdam, leiden, leiden},  {amsterdam, paris},           {amsterdam, utrecht, brussels},
           {berlin, paris, amsterdam},   {brisbane, qld, amsterdam},   {brussels, paris},
           {leiden, utrecht},            {paris, berlin},              {sao_paulo, paris, leiden},
           {utrecht, brussels, berlin},  {brisbane, qld},              {amsterdam, lone},
-          {sao_paulo, berlin}};
+          {sao_paulo, berlin},          {state}};
 }
 
 // The kept labels in label order (the network's cities).

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "report/label_check.h"
 #include "report/places_fixture.h"
 #include "report/report.h"
 #include "report/report_html.h"
@@ -126,7 +128,7 @@ TEST_F(MapPage, DrawsThePlacedCitiesOnCountriesWithACloseUpOfEurope) {
 }
 
 TEST_F(MapPage, SaysHowManyAddressesWerePlacedAndWhichWereNot) {
-  EXPECT_NE(page.find("<strong>29 of the 32 addresses (90.6 %)</strong> were placed"), std::string::npos);
+  EXPECT_NE(page.find("<strong>29 of the 33 addresses (87.9 %)</strong> were placed"), std::string::npos);
   const auto qld = page.find("<tr><td>Qld, Australia</td><td class=\"n\">2</td><td>Griffith Univ, Nathan Campus, "
                              "Qld 4111, Australia</td></tr>");
   const auto oxford = page.find("<tr><td>Ox1 3pj, UK</td><td class=\"n\">1</td>");
@@ -156,6 +158,61 @@ TEST(MapSection, NoMapWithoutPlaces) {
   const std::string page = render_report(facts, {{0.5, 0.5}});
   EXPECT_EQ(page.find("id=\"map\""), std::string::npos);
   EXPECT_EQ(page.find("GeoNames"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wosnet
+
+namespace wosnet {
+namespace {
+
+TEST(PlacesCommand, TheSameAnswersAsOptions) {
+  struct Case {
+    ReportAnswers answers;
+    std::string command;
+  };
+  const Case cases[] = {
+      {{0.0, 0, false}, "wosnet --batch --places"},
+      {{1.5, 0, true}, "wosnet --batch --places --threshold 1.5 --cosines"},
+      {{0.0, 12, false}, "wosnet --batch --places --min-occurrence 12"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(places_command(c.answers), c.command);
+}
+
+class LabelLookUp : public ::testing::Test {
+ protected:
+  testing::ScratchFolder folder;
+};
+
+TEST_F(LabelLookUp, WithoutPlacesTheLabelsThatNameNoPlaceAndTheCommandThatPlacesThem) {
+  testing::write_places_fixture();
+  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  const std::string page = testing::read_bytes(folder.path() / "report.html");
+  EXPECT_EQ(page.find("id=\"map\""), std::string::npos);
+  // A state: no code, no institution, but no city of India either.
+  EXPECT_NE(page.find("<tr><td>Punjab, India</td><td class=\"n\">1</td><td>no place of India in the "
+                      "gazetteer</td><td>no (below the thresholds)</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>Qld, Australia</td><td class=\"n\">2</td><td>one to three letters"), std::string::npos);
+  EXPECT_EQ(page.find("<tr><td>Brisbane, Australia</td>"), std::string::npos);
+  EXPECT_EQ(page.find("<tr><td>Amsterdam, Netherlands</td><td class=\"n\">6</td><td>no place"), std::string::npos);
+  // Punjab, Qld and the postcode of Oxford: 4 of the 33 addresses.
+  EXPECT_NE(page.find("<strong>12.1 % of the addresses</strong> (4 of 33) carry a label that is no place of its "
+                      "country"),
+            std::string::npos);
+  EXPECT_NE(page.find("<pre><code>wosnet --batch --places --min-occurrence 2</code></pre>"), std::string::npos);
+}
+
+TEST_F(LabelLookUp, AGazetteerThatCannotBeReadOnlyLeavesTheLookUpOut) {
+  testing::write_places_fixture();
+  setenv("WOSNET_GAZETTEER", "missing-gazetteer.txt", 1);
+  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  unsetenv("WOSNET_GAZETTEER");
+  const std::string page = testing::read_bytes(folder.path() / "report.html");
+  EXPECT_NE(page.find("The labels could not be looked up in the gazetteer: cannot read the gazetteer "
+                      "missing-gazetteer.txt: No such file or directory"),
+            std::string::npos);
+  EXPECT_EQ(page.find("in the gazetteer</td>"), std::string::npos);
 }
 
 }  // namespace
