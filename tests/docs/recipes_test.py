@@ -5,8 +5,8 @@ two records with CR LF line ends.
 
 For each export wosnet runs in a folder of its own with the default
 thresholds and cosines; then every runnable block of the section runs there
-in document order, as tests/docs/commands_test.py runs the guide's blocks
-(needs=PROGRAM skips a block where that program is not installed; R blocks
+in document order, as tests/docs/commands_test.py runs the guide's blocks,
+with wosnet on the path (needs=PROGRAM skips a block where that program is not installed; R blocks
 are skipped without R). The PSPP recipe must count one case per document.
 DOCS_TEST_VERBOSE=1 shows what each block printed.
 """
@@ -112,7 +112,8 @@ def main():
     try:
         home = os.path.join(root, "home")  # LibreOffice keeps its profile there
         os.mkdir(home)
-        search = [os.path.dirname(python)] if python else []
+        # wosnet on the path, as the guide's commands have it, for a recipe that runs it again.
+        search = ([os.path.dirname(python)] if python else []) + [os.path.dirname(os.path.abspath(BIN))]
         environment = dict(os.environ, HOME=home, LC_ALL="C.UTF-8",
                            PATH=os.pathsep.join(search + [os.environ.get("PATH", "")]))
         failures = 0
