@@ -115,6 +115,23 @@ std::vector<Download> checked_downloads(const std::vector<std::string>& files) {
   return downloads;
 }
 
+// A download that is the output file itself (`wosnet join *.txt > data.txt`
+// run again, after the shell has emptied data.txt) would be read as it is
+// being written; it is refused before anything is read.
+void refuse_output_among_downloads(const std::vector<std::string>& files, int output_fd,
+                                   const std::string& output_name) {
+  struct stat output {};
+  if (fstat(output_fd, &output) != 0 || !S_ISREG(output.st_mode)) return;
+  for (const std::string& name : files) {
+    struct stat input {};
+    if (::stat(name.c_str(), &input) != 0) continue;  // the read names what is wrong with it
+    if (input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+      throw JoinFailed("wosnet: " + name + " is the join's own output (" + output_name +
+                       "), so it cannot also be joined; leave it out of the files to join");
+    }
+  }
+}
+
 // Buffered writes to a file descriptor; a failed write names the output.
 class Output {
  public:
@@ -303,6 +320,7 @@ JoinSummary join_checked(std::vector<Download>& downloads, int output_fd, const 
 }  // namespace
 
 JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name) {
+  refuse_output_among_downloads(files, output_fd, output_name);
   std::vector<Download> downloads = checked_downloads(files);
   return join_checked(downloads, output_fd, output_name);
 }

@@ -41,7 +41,9 @@ class JoinInterrupted : public JoinFailed {
 // an earlier record. FN and VR lines are kept only from the top of the first
 // download, EF only once at the end, byte-order marks only before the kept
 // FN line. Every file is checked before anything is written: a UTF-16 file,
-// a tab-delimited export and a file without a record are refused.
+// a tab-delimited export and a file without a record are refused. A file
+// that is the output itself (same device and inode as the output file) is
+// refused before any is read.
 JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name);
 
 // The join into data.txt of the current folder: written to a new file in

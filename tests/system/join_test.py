@@ -203,6 +203,31 @@ class Join(unittest.TestCase):
                     self.assertEqual(kept.read(), older)
                 self.assertEqual(sorted(os.listdir(self.folder)), ["data.txt", "savedrecs.txt"])
 
+    def test_the_output_itself_is_refused_before_anything_is_read(self):
+        export = sample("jmithani-wiki-ba-10records-2017.txt")
+        self.write("savedrecs.txt", export)
+        os.link(os.path.join(self.folder, "savedrecs.txt"), os.path.join(self.folder, "same-file.txt"))
+        # The second `wosnet join *.txt > data.txt`: the shell has emptied data.txt, which *.txt names.
+        cases = [
+            ("data.txt", "wosnet join *.txt > data.txt", "data.txt"),
+            ("data.txt", "wosnet join savedrecs.txt ./data.txt >> data.txt", "./data.txt"),
+            ("same-file.txt", "wosnet join savedrecs.txt >> same-file.txt", "savedrecs.txt"),
+        ]
+        for output, command, named in cases:
+            with self.subTest(command=command):
+                if output == "data.txt":
+                    self.write("data.txt", export)
+                with open(os.path.join(self.folder, output), "rb") as before:
+                    kept = before.read() if ">>" in command else b""
+                result = subprocess.run(command.replace("wosnet", "'%s'" % BIN, 1), shell=True, cwd=self.folder,
+                                        capture_output=True, timeout=60)
+                errors = result.stderr.decode()
+                self.assertEqual(result.returncode, 1, errors)
+                self.assertEqual(errors, "wosnet: %s is the join's own output (standard output), so it cannot also "
+                                         "be joined; leave it out of the files to join\n" % named)
+                with open(os.path.join(self.folder, output), "rb") as after:
+                    self.assertTrue(after.read() == kept, "the output was written to")
+
     def test_refused_files_leave_data_txt_alone(self):
         export = sample("jmithani-wiki-ba-10records-2017.txt")
         tab_delimited = b"PT\tAU\tBA\tBE\tGP\tAF\tTI\tSO\tUT\r\nJ\tSmith, J\t\t\t\tSmith, John\tA title\tA JOURNAL\tWOS:1\r\n"
