@@ -160,14 +160,15 @@ bool data_txt_is_a_file() {
   return ::stat("data.txt", &status) == 0 && S_ISREG(status.st_mode);
 }
 
-int run_on_process_terminal(const RunOptions& options, const std::string& join_line, const Gazetteer* gazetteer) {
+int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& joined, const std::string& join_line,
+                            const Gazetteer* gazetteer) {
   auto terminal = ProcessTerminal::open(options.batch);
   install_terminal(terminal);
   install_error_handler();
   int status = kExitComplete;
   std::string message;
   try {
-    if (run_sequence(options, gazetteer) == RunOutcome::without_network) status = kExitWithoutNetwork;
+    if (run_sequence(options, gazetteer, joined) == RunOutcome::without_network) status = kExitWithoutNetwork;
     close_console_files();
   } catch (const Interrupted& interruption) {
     status = kExitSignalBase + interruption.signal_number();
@@ -250,11 +251,16 @@ int run_program(std::span<char* const> arguments) {
     return kExitFailure;
   }
   std::string join_line;
+  JoinedDownloads joined;
   if (!options.files.empty()) {
     try {
-      join_line = "wosnet: joined into data.txt: " + join_report(join_into_data_txt(options.files)) + "\n";
+      const JoinSummary summary = join_into_data_txt(options.files);
+      joined = {summary.files, summary.records_kept, summary.duplicates};
+      join_line = "wosnet: joined into data.txt: " + join_report(summary) + "
+";
     } catch (const JoinInterrupted& interruption) {
-      write_out(stderr, std::string(interruption.what()) + "\n");
+      write_out(stderr, std::string(interruption.what()) + "
+");
       return kExitSignalBase + interruption.signal_number();
     } catch (const JoinFailed& failure) {
       write_out(stderr, std::string(failure.what()) + "\n");
@@ -265,10 +271,10 @@ int run_program(std::span<char* const> arguments) {
     write_out(stderr, kNoDataInBatchMessage);
     return kExitFailure;
   }
-  return run_on_process_terminal(options, join_line, gazetteer ? &*gazetteer : nullptr);
+  return run_on_process_terminal(options, joined, join_line, gazetteer ? &*gazetteer : nullptr);
 }
 
-RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer) {
+RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, const JoinedDownloads& joined) {
   progress_run_started();
   set_report_enabled(options.report);
   set_report_places(gazetteer != nullptr);
@@ -276,7 +282,7 @@ RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer) {
     release_all();
     return RunOutcome::declined;
   }
-  if (in_phase("import", run_import) == ImportResult::declined) {
+  if (in_phase("import", [&] { return run_import(joined); }) == ImportResult::declined) {
     release_all();
     return RunOutcome::declined;
   }

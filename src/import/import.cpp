@@ -2,7 +2,9 @@
 // each starting from closed tables.
 #include "import/import.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/progress.h"
@@ -16,17 +18,35 @@ namespace {
 
 constexpr std::string_view kPleaseWait = "Processing. Please wait.";
 
-void show_introduction() {
+std::string counted(std::int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// The three lines about the input's name: the advice to rename the saved
+// file, or, when the run has joined the downloads itself, what it joined.
+std::vector<std::string> input_name_lines(const JoinedDownloads& joined) {
+  if (joined.files == 0) {
+    return {"Note that the default name for the saved file is \"savedrecs.txt\". ",
+            "This is too long a filename for this program to handle. ", "Rename it into \"data.txt\", please."};
+  }
+  const std::string downloads = joined.files == 1 ? "The download named on the command line was"
+                                                  : "The " + counted(joined.files, "download", "downloads") +
+                                                        " named on the command line were";
+  return {downloads + " joined into \"data.txt\",",
+          "each record once: " + counted(joined.records_kept, "record", "records") + " kept, " +
+              counted(joined.duplicates, "duplicate", "duplicates") + " left out.",
+          "This run reads \"data.txt\"."};
+}
+
+void show_introduction(const JoinedDownloads& joined) {
   release_all();
   clear_screen();
+  line_output();
+  line_output("The data are from ISI's Web-of-Science in the format \"Plain text\".");
+  line_output("The program assumes a file with input and with the name \"data.txt\".");
+  line_output();
+  for (const std::string& text : input_name_lines(joined)) line_output(text);
   for (std::string_view text : {
-           "",
-           "The data are from ISI's Web-of-Science in the format \"Plain text\".",
-           "The program assumes a file with input and with the name \"data.txt\".",
-           "",
-           "Note that the default name for the saved file is \"savedrecs.txt\". ",
-           "This is too long a filename for this program to handle. ",
-           "Rename it into \"data.txt\", please.",
            "",
            "The output is the organization of this information in files which allow for ",
            "relational database management (e.g., MS Access) or separate analysis as ",
@@ -68,8 +88,8 @@ void show_wait_after_documents() {
   clear_screen();
 }
 
-ImportResult run_import() {
-  show_introduction();
+ImportResult run_import(const JoinedDownloads& joined) {
+  show_introduction(joined);
   if (!wait_for_input_file()) {
     release_all();
     return ImportResult::declined;

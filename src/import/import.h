@@ -2,6 +2,8 @@
 // its satellite tables, abstract.txt.
 #pragma once
 
+#include <cstdint>
+
 namespace wosnet {
 
 enum class ImportResult { done, declined };
@@ -10,8 +12,18 @@ enum class ImportResult { done, declined };
 // or the user answers "n"/"N". Returns false when the user declined.
 bool wait_for_input_file();
 
+// The downloads that the run joined into data.txt before it started;
+// none (files 0) when data.txt was there already.
+struct JoinedDownloads {
+  std::int64_t files = 0;
+  std::int64_t records_kept = 0;
+  std::int64_t duplicates = 0;
+};
+
 // The whole import, from its introduction screen to the closing steps.
-// Leaves the console switch off and every table closed.
-ImportResult run_import();
+// After a join the introduction says what was joined instead of asking
+// for the input to be renamed. Leaves the console switch off and every
+// table closed.
+ImportResult run_import(const JoinedDownloads& joined = {});
 
 }  // namespace wosnet

@@ -96,6 +96,36 @@ TEST(RunImport, IntroductionReachesAnOpenPrintFileByteForByte) {
   EXPECT_EQ(testing::read_bytes("screen.prn").substr(0, kIntroduction.size()), kIntroduction);
 }
 
+TEST(RunImport, AfterAJoinTheIntroductionSaysWhatWasJoined) {
+  const std::string rename_advice =
+      "\r\nNote that the default name for the saved file is \"savedrecs.txt\". "
+      "\r\nThis is too long a filename for this program to handle. "
+      "\r\nRename it into \"data.txt\", please.";
+  const struct {
+    JoinedDownloads joined;
+    std::string lines;
+  } cases[] = {
+      {{3, 2913, 87},
+       "\r\nThe 3 downloads named on the command line were joined into \"data.txt\","
+       "\r\neach record once: 2913 records kept, 87 duplicates left out."
+       "\r\nThis run reads \"data.txt\"."},
+      {{1, 1, 0},
+       "\r\nThe download named on the command line was joined into \"data.txt\","
+       "\r\neach record once: 1 record kept, 0 duplicates left out."
+       "\r\nThis run reads \"data.txt\"."},
+  };
+  for (const auto& c : cases) {
+    testing::ScratchFolder scratch;
+    testing::write_bytes("data.txt", "PT J\nER\n");
+    auto terminal = std::make_shared<RecordingTerminal>(std::vector<Key>{character('x')});
+    install_terminal(terminal);
+    EXPECT_EQ(run_import(c.joined), ImportResult::done);
+    std::string expected = kIntroduction;
+    expected.replace(expected.find(rename_advice), rename_advice.size(), c.lines);
+    EXPECT_EQ(terminal->stream, expected + "x");
+  }
+}
+
 TEST(RunImport, DeclinedAtTheInputCheckWritesNothing) {
   testing::ScratchFolder scratch;
   install_terminal(std::make_shared<RecordingTerminal>(std::vector<Key>{character('x'), character('n')}));

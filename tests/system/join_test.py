@@ -228,6 +228,21 @@ class Join(unittest.TestCase):
                 with open(os.path.join(self.folder, output), "rb") as after:
                     self.assertTrue(after.read() == kept, "the output was written to")
 
+    def test_the_opening_page_says_what_was_joined(self):
+        record = lambda n: b"PT J\nAU Page, A\nTI Record %d\nC1 Univ Leiden, Leiden, Netherlands.\nUT WOS:%09d\nER\n\n" % (n, n)
+        first = self.write("savedrecs.txt", b"FN Clarivate Analytics Web of Science\nVR 1.0\n" + record(1) + record(2) + b"EF\n")
+        second = self.write("savedrecs (1).txt", b"FN Clarivate Analytics Web of Science\nVR 1.0\n" + record(2) + b"EF\n")
+        for names, shown in [([first, second], b"The 2 downloads named on the command line were joined into "
+                                                b"\"data.txt\",\neach record once: 2 records kept, 1 duplicate "
+                                                b"left out.\nThis run reads \"data.txt\".\n"),
+                             ([], b"Rename it into \"data.txt\", please.\n")]:
+            with self.subTest(names=names):
+                result = subprocess.run([BIN, *names], cwd=self.folder, capture_output=True, input=b"\r\r\r\r",
+                                        timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                self.assertIn(shown, result.stdout)
+                self.assertEqual(b"too long a filename" in result.stdout, not names)
+
     def test_refused_files_leave_data_txt_alone(self):
         export = sample("jmithani-wiki-ba-10records-2017.txt")
         tab_delimited = b"PT\tAU\tBA\tBE\tGP\tAF\tTI\tSO\tUT\r\nJ\tSmith, J\t\t\t\tSmith, John\tA title\tA JOURNAL\tWOS:1\r\n"
