@@ -120,7 +120,7 @@ def make_downloads(folder):
 
 CMAKE_STAND_IN = r'''#!/usr/bin/env python3
 """cmake as the documentation test needs it: checks names, builds nothing."""
-import json, os, sys
+import glob, json, os, sys
 
 def fail(message):
     sys.stderr.write("cmake (documentation test): %s\n" % message)
@@ -186,8 +186,8 @@ elif len(arguments) == 2 and arguments[0] == "--install":
         fail("no layout module beside %s" % os.path.realpath(built))
     link(os.path.realpath(module), os.path.join(prefix, "lib", "wosnet", "libwosnet_layout.so"))
     link(os.path.abspath("docs/wosnet.1"), os.path.join(prefix, "share", "man", "man1", "wosnet.1"))
-    for document in ("docs/user-guide.md", "README.md"):
-        link(os.path.abspath(document), os.path.join(prefix, "share", "doc", "wosnet", os.path.basename(document)))
+    for document in ["README.md", "docs/user-guide.md"] + sorted(glob.glob("docs/report-*.png")):
+        link(os.path.abspath(document), os.path.join(prefix, "share", "doc", "wosnet", document))
 else:
     fail("unexpected arguments %s" % arguments)
 '''

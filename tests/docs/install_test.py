@@ -1,7 +1,10 @@
 """Installing: the program preset configures with nothing but a compiler
 and CMake, cmake --install puts the program, its layout module, the manual
-page and the guide into the prefix, the installed program finds its module, --help names the installed guide, and the manual page and
-the guide describe every option that --help lists."""
+page, the README and the guide with its pictures into the prefix (links
+between them intact), the installed program finds its module, --help names
+the installed guide, the manual page and the guide describe every option
+that --help lists, tools/run-example installs only the program's packages,
+and the README says what to type as root without sudo."""
 
 import os
 import re
@@ -56,9 +59,21 @@ class Install(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout[-2000:] + result.stderr[-2000:])
         installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
                            for folder, _, names in os.walk(prefix) for name in names)
-        self.assertEqual(installed, ["bin/wosnet", "lib/wosnet/libwosnet_layout.so", "share/doc/wosnet/README.md",
-                                     "share/doc/wosnet/user-guide.md", "share/man/man1/wosnet.1",
-                                     "share/wosnet/countries-110m.txt", "share/wosnet/gazetteer.txt"])
+        pictures = sorted("share/doc/wosnet/docs/" + name for name in os.listdir(os.path.join(SOURCE, "docs"))
+                          if name.startswith("report-") and name.endswith(".png"))
+        self.assertEqual(installed, sorted(["bin/wosnet", "lib/wosnet/libwosnet_layout.so",
+                                            "share/doc/wosnet/README.md", "share/doc/wosnet/docs/user-guide.md",
+                                            "share/man/man1/wosnet.1", "share/wosnet/countries-110m.txt",
+                                            "share/wosnet/gazetteer.txt"] + pictures))
+        # Every link between the documents leads to a file, in the source and installed alike.
+        for root in (SOURCE, os.path.join(prefix, "share", "doc", "wosnet")):
+            for document in ("README.md", os.path.join("docs", "user-guide.md")):
+                for target in re.findall(r"\]\(([^)#]+)(?:#[^)]*)?\)", read(os.path.join(root, document))):
+                    if "://" in target:
+                        continue
+                    path = os.path.normpath(os.path.join(root, os.path.dirname(document), target))
+                    self.assertTrue(os.path.isfile(path), "%s in %s links %s, which is not there" % (
+                        document, root, target))
         self.assertTrue(os.access(os.path.join(prefix, "bin", "wosnet"), os.X_OK))
         version = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--version"], capture_output=True,
                                  text=True)
@@ -81,7 +96,7 @@ class Install(unittest.TestCase):
         self.assertEqual([os.path.realpath(path) for path in loaded],
                          [os.path.realpath(os.path.join(prefix, "lib", "wosnet", "libwosnet_layout.so"))])
         self.assertNotIn("on a circle", read(os.path.join(study, "report.html")))
-        self.assertEqual(read(os.path.join(prefix, "share", "doc", "wosnet", "user-guide.md")),
+        self.assertEqual(read(os.path.join(prefix, "share", "doc", "wosnet", "docs", "user-guide.md")),
                          read(os.path.join(SOURCE, "docs", "user-guide.md")))
 
     def test_help_names_the_installed_guide(self):
@@ -89,7 +104,46 @@ class Install(unittest.TestCase):
         prefix = re.search(r"^CMAKE_INSTALL_PREFIX:PATH=(.*)$", cache, re.M).group(1)
         docdir = re.search(r"^CMAKE_INSTALL_DOCDIR:PATH=(.*)$", cache, re.M)
         docdir = docdir.group(1) if docdir and docdir.group(1) else "share/doc/wosnet"  # empty: the default
-        self.assertIn(os.path.join(prefix, docdir, "user-guide.md"), help_text())
+        self.assertIn(os.path.join(prefix, docdir, "docs", "user-guide.md"), help_text())
+
+
+def write_executable(path, text):
+    with open(path, "w") as out:
+        out.write(text)
+    os.chmod(path, 0o755)
+
+
+def readme_packages(command):
+    """The packages of the README's install line that begins with `command`."""
+    lines = [line for line in read(os.path.join(SOURCE, "README.md")).splitlines() if line.startswith(command)]
+    return [line.split(command, 1)[1].split() for line in lines]
+
+
+class ExampleDependencies(unittest.TestCase):
+    def test_run_example_installs_only_what_the_program_needs(self):
+        # A machine without any package: dpkg-query knows none, apt-get writes
+        # down what it is asked to install, and cmake stops the script there.
+        with tempfile.TemporaryDirectory() as stand_ins:
+            asked = os.path.join(stand_ins, "asked.txt")
+            write_executable(os.path.join(stand_ins, "dpkg-query"), "#!/bin/sh\nexit 1\n")
+            write_executable(os.path.join(stand_ins, "sudo"), '#!/bin/sh\nexec "$@"\n')
+            write_executable(os.path.join(stand_ins, "apt-get"),
+                             '#!/bin/sh\ncase "$1" in install) shift; echo "$@" >> \'%s\';; esac\nexit 0\n' % asked)
+            write_executable(os.path.join(stand_ins, "cmake"), "#!/bin/sh\nexit 7\n")
+            result = subprocess.run([os.path.join(SOURCE, "tools", "run-example")], capture_output=True, text=True,
+                                    env=dict(os.environ, PATH=stand_ins + os.pathsep + os.environ["PATH"]),
+                                    timeout=60)
+            self.assertEqual(result.returncode, 7, result.stderr[-2000:])
+            with open(asked) as file:
+                installed = file.read().split()
+        packages = [word for word in installed if not word.startswith("-")]
+        self.assertEqual(packages, readme_packages("sudo apt-get install ")[0])
+
+    def test_the_readme_says_what_to_type_as_root_without_sudo(self):
+        with_sudo = readme_packages("sudo apt-get install ")
+        as_root = readme_packages("apt-get update && apt-get install -y ")
+        self.assertEqual(len(with_sudo), 1)
+        self.assertEqual(as_root, with_sudo)
 
 
 class EveryOptionDescribed(unittest.TestCase):
