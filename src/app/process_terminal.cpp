@@ -235,12 +235,14 @@ void remove_signal_handlers() {
 
 }  // namespace
 
-std::shared_ptr<ProcessTerminal> ProcessTerminal::open(bool without_keys) {
-  return std::shared_ptr<ProcessTerminal>(new ProcessTerminal(without_keys));
+std::shared_ptr<ProcessTerminal> ProcessTerminal::open(bool without_keys, bool shows_nothing) {
+  return std::shared_ptr<ProcessTerminal>(new ProcessTerminal(without_keys, shows_nothing));
 }
 
-ProcessTerminal::ProcessTerminal(bool without_keys)
-    : draws_screen_(isatty(STDOUT_FILENO) == 1 && terminal_type_draws() && terminal_holds_the_screen()),
+ProcessTerminal::ProcessTerminal(bool without_keys, bool shows_nothing)
+    : shows_nothing_(shows_nothing),
+      draws_screen_(!shows_nothing && isatty(STDOUT_FILENO) == 1 && terminal_type_draws() &&
+                    terminal_holds_the_screen()),
       utf8_locale_(locale_is_utf8()),
       ansi_(utf8_locale_),
       decoder_([this](int wait_ms) { return read_byte(wait_ms); }),
@@ -251,7 +253,9 @@ ProcessTerminal::ProcessTerminal(bool without_keys)
   signal_state.raw_mode = false;
   signal_state.redraw_needed = false;
   signal_state.terminal_fd = isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO : -1;
-  if (!draws_screen_ && isatty(STDOUT_FILENO) == 1 && terminal_type_draws()) write_all(STDOUT_FILENO, kTooSmallNote);
+  if (!shows_nothing_ && !draws_screen_ && isatty(STDOUT_FILENO) == 1 && terminal_type_draws()) {
+    write_all(STDOUT_FILENO, kTooSmallNote);
+  }
   if (pipe2(signal_state.wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     signal_state.wake_pipe[0] = signal_state.wake_pipe[1] = -1;
   }
@@ -285,7 +289,7 @@ void ProcessTerminal::restore() {
   if (signal_state.restored.exchange(true)) return;
   if (draws_screen_) {
     write_all(STDOUT_FILENO, ansi_.leave());
-  } else {
+  } else if (!shows_nothing_) {
     log_.finish();
     write_all(STDOUT_FILENO, log_.take());
   }
@@ -293,7 +297,7 @@ void ProcessTerminal::restore() {
 }
 
 void ProcessTerminal::show(const Screen& screen) {
-  if (restored_) return;
+  if (restored_ || shows_nothing_) return;
   if (draws_screen_) {
     if (signal_state.redraw_needed.exchange(false)) ansi_.invalidate();
     write_all(STDOUT_FILENO, ansi_.draw(screen));
@@ -306,15 +310,15 @@ void ProcessTerminal::show(const Screen& screen) {
 Key ProcessTerminal::read_key() { return decoder_.next(); }
 
 void ProcessTerminal::screen_cleared() {
-  if (!draws_screen_) log_.screen_cleared();
+  if (!draws_screen_ && !shows_nothing_) log_.screen_cleared();
 }
 
 void ProcessTerminal::text_placed(int row, int column, std::string_view text) {
-  if (!draws_screen_) log_.text_placed(row, column, text);
+  if (!draws_screen_ && !shows_nothing_) log_.text_placed(row, column, text);
 }
 
 void ProcessTerminal::stream_written(std::string_view bytes) {
-  if (!draws_screen_) log_.stream_written(bytes);
+  if (!draws_screen_ && !shows_nothing_) log_.stream_written(bytes);
 }
 
 void ProcessTerminal::set_status_line(std::string_view text) { ansi_.set_status_line(text); }

@@ -33,8 +33,10 @@ class ProcessTerminal : public Terminal {
  public:
   // Takes over standard input and output and installs the signal handlers.
   // Only one may exist at a time. Without keys, standard input is never
-  // read: every key read is the end of the input.
-  static std::shared_ptr<ProcessTerminal> open(bool without_keys = false);
+  // read: every key read is the end of the input. Showing nothing, standard
+  // output gets neither the screen nor its log (a --batch run writes its
+  // summary there instead).
+  static std::shared_ptr<ProcessTerminal> open(bool without_keys = false, bool shows_nothing = false);
   ~ProcessTerminal() override;
   ProcessTerminal(const ProcessTerminal&) = delete;
   ProcessTerminal& operator=(const ProcessTerminal&) = delete;
@@ -53,9 +55,10 @@ class ProcessTerminal : public Terminal {
   void restore();
 
  private:
-  explicit ProcessTerminal(bool without_keys);
+  ProcessTerminal(bool without_keys, bool shows_nothing);
   int read_byte(int wait_ms);
 
+  bool shows_nothing_;
   bool draws_screen_;  // standard output is a terminal
   bool utf8_locale_;
   AnsiScreen ansi_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/error_handler.h"
 #include "app/process_terminal.h"
 #include "app/run_lock.h"
+#include "app/run_summary.h"
 #include "categories/category_vector.h"
 #include "cities/city_network.h"
 #include "console/console.h"
@@ -24,7 +26,9 @@
 #include "console/run_remarks.h"
 #include "import/import.h"
 #include "places/gazetteer.h"
+#include "report/category_coverage.h"
 #include "report/report.h"
+#include "report/report_facts.h"
 #include "similarity/similarity.h"
 #include "table/failure.h"
 #include "table/plain_file.h"
@@ -46,7 +50,8 @@ constexpr std::string_view kUsage =
     "  - the city network: words.dbf, cities.txt, matrix.dbf, varlbl.sps,\n"
     "    coocc.dbf and coocc.dat, and on request cosine.dbf and cosine.dat;\n"
     "    for VOSviewer vosviewer-map.txt and vosviewer-network.txt;\n"
-    "  - the subject-category profile: wc10.dbf, wc10.vec and batch.txt.\n"
+    "  - the subject-category profile: wc10.dbf, wc10.vec and batch.txt;\n"
+    "  - the results at a glance for any web browser: report.html.\n"
     "\n"
     "With FILEs named (downloads such as \"savedrecs (1).txt\"), wosnet first\n"
     "joins them into data.txt, each record once (by its UT), and reports how\n"
@@ -59,12 +64,15 @@ constexpr std::string_view kUsage =
     "answers instead; with any of the first four the questions are not shown:\n"
     "  --threshold PERCENT   keep cities with at least PERCENT of all addresses\n"
     "                        (0 to 100, one decimal at most; default 0)\n"
-    "  --min-occurrence N    keep cities named in at least N addresses (default 0)\n"
+    "  --min-occurrence N    keep cities named in at least N addresses (default 0);\n"
+    "                        auto: the smallest N that leaves at most 1023 cities\n"
     "  --cosines             also compute the cosines\n"
     "  --no-cosines          do not compute the cosines (the default)\n"
-    "  --batch               wait for no key: the pages and messages that wait\n"
-    "                        for a key go on at once, a message that asks how to\n"
-    "                        go on stops the run, and a missing data.txt ends it\n"
+    "  --batch               wait for no key and show no screen: the pages and\n"
+    "                        messages that wait for a key go on at once, a\n"
+    "                        message that asks how to go on stops the run, a\n"
+    "                        missing data.txt ends it; standard output gets only\n"
+    "                        a summary of the run, errors go to standard error\n"
     "  --no-report           write no report page\n"
     "  --places              name each address's city from the places that come\n"
     "                        with wosnet (GeoNames) and write places.dbf with\n"
@@ -111,13 +119,23 @@ void delete_if_there(std::span<const char* const> names) {
 
 constexpr const char* kReportFile[] = {"report.html"};
 
-// The report page of this run and the network's VOSviewer files; with the
-// report turned off, the page of an earlier run goes, as it would describe
-// other results.
+// The report page of this run and the network's VOSviewer files, with the
+// figures the summary tells; with the report turned off, the page of an
+// earlier run goes, as it would describe other results, and the figures are
+// gathered for a summary that wants them when the VOSviewer files did not.
 void write_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
-                  const DocumentYears& years) {
+                  const DocumentYears& years, RunFacts& facts, bool figures_wanted) {
   if (!report_enabled()) delete_if_there(kReportFile);
-  in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome, &years); });
+  ReportFacts figures;
+  in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome, &years, &facts.categories, &figures); });
+  facts.report_written = report_enabled();
+  if (!report_enabled() && outcome != NetworkOutcome::built) {
+    if (!figures_wanted) return;
+    const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
+                                prefix_equals(vcos, "Y"), report_places()};
+    figures = in_phase("report", [&] { return gather_report_facts(answers, outcome, &years, &facts.categories); });
+  }
+  facts.figures = std::move(figures);
 }
 
 constexpr const char* kWorkingFiles[] = {"country.ntx", "ucountry.ntx", "words.ntx", "nr.ntx", "sc.ntx", "temp.dbf"};
@@ -160,15 +178,36 @@ bool data_txt_is_a_file() {
   return ::stat("data.txt", &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// With --min-occurrence auto, the line under the count of cities that says
+// which minimum was taken.
+void show_chosen_minimum(const CityVocabulary& vocabulary) {
+  const std::string text =
+      vocabulary.minimum_raised
+          ? "--min-occurrence auto: " + std::to_string(vocabulary.minimum_used) + ", the smallest minimum that fits"
+          : "--min-occurrence auto: all cities fit; the minimum stays " + std::to_string(vocabulary.minimum_used);
+  put_text(13, 5, text);
+}
+
+std::string working_folder() {
+  std::error_code failed;
+  const std::filesystem::path folder = std::filesystem::current_path(failed);
+  return failed ? std::string(".") : folder.string();
+}
+
 int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& joined, const std::string& join_line,
                             const Gazetteer* gazetteer) {
-  auto terminal = ProcessTerminal::open(options.batch);
+  // A --batch run shows nothing: standard output carries only its summary.
+  auto terminal = ProcessTerminal::open(options.batch, options.batch);
   install_terminal(terminal);
   install_error_handler();
   int status = kExitComplete;
   std::string message;
+  RunFacts facts;
+  bool ended = false;  // the run reached its end (not declined, not stopped)
   try {
-    if (run_sequence(options, gazetteer, joined) == RunOutcome::without_network) status = kExitWithoutNetwork;
+    const RunOutcome outcome = run_sequence(options, gazetteer, joined, &facts);
+    if (outcome == RunOutcome::without_network) status = kExitWithoutNetwork;
+    ended = outcome != RunOutcome::declined;
     close_console_files();
   } catch (const Interrupted& interruption) {
     status = kExitSignalBase + interruption.signal_number();
@@ -188,6 +227,14 @@ int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& jo
   terminal->restore();
   if (!join_line.empty()) write_out(stderr, join_line);
   for (const std::string& remark : take_run_remarks()) write_out(stderr, remark + "\n");
+  if (ended && options.batch) {
+    if (facts.network == NetworkEnd::too_many_cities && facts.vocabulary) {
+      write_out(stderr, city_limit_line(*facts.vocabulary));
+    }
+    write_out(stdout, batch_summary(facts, working_folder()));
+  } else if (ended) {
+    write_out(stdout, closing_lines(facts));
+  }
   if (status >= kExitSignalBase) {
     write_out(stderr, kInterruptedMessage);
   } else if (status == kExitFailure) {
@@ -256,11 +303,9 @@ int run_program(std::span<char* const> arguments) {
     try {
       const JoinSummary summary = join_into_data_txt(options.files);
       joined = {summary.files, summary.records_kept, summary.duplicates};
-      join_line = "wosnet: joined into data.txt: " + join_report(summary) + "
-";
+      join_line = "wosnet: joined into data.txt: " + join_report(summary) + "\n";
     } catch (const JoinInterrupted& interruption) {
-      write_out(stderr, std::string(interruption.what()) + "
-");
+      write_out(stderr, std::string(interruption.what()) + "\n");
       return kExitSignalBase + interruption.signal_number();
     } catch (const JoinFailed& failure) {
       write_out(stderr, std::string(failure.what()) + "\n");
@@ -274,7 +319,11 @@ int run_program(std::span<char* const> arguments) {
   return run_on_process_terminal(options, joined, join_line, gazetteer ? &*gazetteer : nullptr);
 }
 
-RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, const JoinedDownloads& joined) {
+RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, const JoinedDownloads& joined,
+                        RunFacts* gathered) {
+  RunFacts own_facts;
+  RunFacts& facts = gathered != nullptr ? *gathered : own_facts;
+  const bool figures_wanted = options.batch;
   progress_run_started();
   set_report_enabled(options.report);
   set_report_places(gazetteer != nullptr);
@@ -286,9 +335,15 @@ RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, c
     release_all();
     return RunOutcome::declined;
   }
-  // The report's years are counted in the category vector's pass over core.dbf.
+  // The report's years and the categories outside the profile are counted
+  // in the category vector's passes over core.dbf and wc.dbf.
   DocumentYearCount years;
-  in_phase("category vector", [&] { build_category_vector([&] { years.count_current_row(); }); });
+  CategoryCoverageCount categories;
+  in_phase("category vector", [&] {
+    build_category_vector([&] { years.count_current_row(); },
+                          [&](bool listed) { categories.count_current_row(listed); });
+  });
+  facts.categories = categories.coverage();
 
   set_console_switch(true);
   Number vthresh = float_number(0.0, 10, 1);
@@ -307,27 +362,40 @@ RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, c
   in_phase("city labels", cut_city_labels);
   in_phase("capitalisation", capitalise_city_labels);
   if (gazetteer != nullptr) in_phase("places", [&] { place_city_labels(*gazetteer); });
-  if (!in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) {
+  const MinimumChoice choice = options.fitting_minimum ? MinimumChoice::fitting : MinimumChoice::as_given;
+  facts.vocabulary = in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur, choice); });
+  if (facts.vocabulary->minimum_choice_asked) {
+    voccur = integer_number(facts.vocabulary->minimum_used);
+    show_chosen_minimum(*facts.vocabulary);
+  }
+  if (!facts.vocabulary->fits()) {
+    facts.network = NetworkEnd::too_many_cities;
     delete_if_there(kNetworkFiles);
     release_all();  // the vocabulary is too large: cities.txt is the last result
-    write_report(vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years());
+    write_report(vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years(), facts, figures_wanted);
     return RunOutcome::without_network;
   }
   if (!in_phase("occurrence matrix", build_occurrence_matrix)) {
+    facts.network = NetworkEnd::no_city;
     delete_if_there(kNetworkFiles);  // no city: no matrix, no labels, no network
     delete_working_files();
     release_all();
-    write_report(vthresh, voccur, vcos, NetworkOutcome::no_city, years.years());
+    write_report(vthresh, voccur, vcos, NetworkOutcome::no_city, years.years(), facts, figures_wanted);
     return RunOutcome::without_network;
   }
   // The similarity phase makes cosine.dbf in any case, cosine.dat only with cosines.
   if (!prefix_equals(vcos, "Y") && file_exists("cosine.dat")) file_delete("cosine.dat");
-  const bool network = in_phase("similarity", [&] { return run_similarity_phase(vcos); });
-  if (!network) delete_if_there(kPajekFiles);
+  CosineReport cosines;
+  const bool network = in_phase("similarity", [&] { return run_similarity_phase(vcos, &cosines); });
+  if (network && prefix_equals(vcos, "Y")) facts.cosines = cosines;
+  if (!network) {
+    facts.network = NetworkEnd::zero_column;
+    delete_if_there(kPajekFiles);
+  }
 
   delete_working_files();
   release_all();
-  write_report(vthresh, voccur, vcos, NetworkOutcome::built, years.years());
+  write_report(vthresh, voccur, vcos, NetworkOutcome::built, years.years(), facts, figures_wanted);
   return network ? RunOutcome::complete : RunOutcome::without_network;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/run_options.h"
+#include "app/run_summary.h"
 #include "import/import.h"
 #include "table/value.h"
 
@@ -41,12 +42,14 @@ enum class RunOutcome { complete, declined, without_network };
 // The run on the installed terminal: input check, import, subject-category
 // vector, questions (or the answers the options give), progress screen,
 // city network, similarity phase, clean-up. `joined` tells the opening page
-// which downloads the run joined into data.txt. A run that writes no network,
+// which downloads the run joined into data.txt; `facts`, when given, gets
+// what the end of the run tells (run_summary.h). A run that writes no network,
 // or no cosines, deletes those files of an earlier run. Returns when the
 // run ends; failures arrive as RunStopped.
 // With a gazetteer (a --places run) the city labels come from its places.
+// `facts`, when given, gets what the end of the run tells (run_summary.h).
 RunOutcome run_sequence(const RunOptions& options = {}, const Gazetteer* gazetteer = nullptr,
-                        const JoinedDownloads& joined = {});
+                        const JoinedDownloads& joined = {}, RunFacts* facts = nullptr);
 
 // The three questions that steer the city network, read in one form.
 // A "y" for the cosines becomes "Y".

@@ -125,9 +125,13 @@ ParsedOptions parse_run_options(std::span<char* const> arguments) {
     if (name == "--threshold") {
       if (std::string refusal = threshold_refusal(value); !refusal.empty()) return fail(std::move(refusal));
       options.threshold_tenths = percentage_tenths(value);
+    } else if (value == "auto") {
+      options.min_occurrence.reset();
+      options.fitting_minimum = true;
     } else {
       if (std::string refusal = minimum_refusal(value); !refusal.empty()) return fail(std::move(refusal));
       options.min_occurrence = occurrence_count(value);
+      options.fitting_minimum = false;
     }
   }
   if (options.command == Command::join && options.files.empty()) {

@@ -20,13 +20,14 @@ struct RunOptions {
   // others keep their defaults.
   std::optional<std::int64_t> threshold_tenths;  // --threshold, in tenths of a percent
   std::optional<std::int64_t> min_occurrence;    // --min-occurrence
+  bool fitting_minimum = false;                  // --min-occurrence auto: the smallest that fits the matrix
   std::optional<bool> cosines;                   // --cosines / --no-cosines
   bool batch = false;   // --batch: no key is waited for
   bool report = true;   // --no-report turns it off
   bool places = false;  // --places: city labels from the gazetteer
   std::vector<std::string> files;  // downloads to join into data.txt
 
-  bool answers_given() const { return threshold_tenths || min_occurrence || cosines; }
+  bool answers_given() const { return threshold_tenths || min_occurrence || fitting_minimum || cosines; }
 };
 
 struct ParsedOptions {

@@ -83,7 +83,7 @@ class CategoryRows {
 // and stored at the end; a count that outgrows NUMBER is stored at once, so
 // the data-width failure comes at the row that causes it, and then counts on
 // from the asterisks, which read back as 0.
-void count_categories() {
+void count_categories(const CategoryRowVisitor& visit_category_row) {
   CategoryCounts counts{};
   CategoryRows rows;
   select_area(2);
@@ -91,6 +91,7 @@ void count_categories() {
   const FieldRef wc = field_ref("WC");
   for (go_top(); !at_end(); skip_rows(1)) {
     const int row = rows.row_for(read_stored(wc));
+    if (visit_category_row) visit_category_row(row != 0);
     if (row == 0) continue;
     if (++counts[row - 1] > kLargestStoredCount) {
       store_counts(counts);
@@ -194,9 +195,9 @@ void write_document_key_list(const DocumentVisitor& visit_document) {
 
 }  // namespace
 
-void build_category_vector(const DocumentVisitor& visit_document) {
+void build_category_vector(const DocumentVisitor& visit_document, const CategoryRowVisitor& visit_category_row) {
   create_category_table();
-  count_categories();
+  count_categories(visit_category_row);
   write_vector_file();
   release_all();
   write_document_key_list(visit_document);

@@ -10,7 +10,13 @@ namespace wosnet {
 // as batch.txt is written; it reads the row and moves nothing.
 using DocumentVisitor = std::function<void()>;
 
+// Called on every row of wc.dbf, with wc.dbf selected and on that row, as
+// the categories are counted; `listed` tells whether the row counts for one
+// of the 224 categories. It reads the row and moves nothing.
+using CategoryRowVisitor = std::function<void(bool listed)>;
+
 // Runs right after the import; ends with all tables closed.
-void build_category_vector(const DocumentVisitor& visit_document = {});
+void build_category_vector(const DocumentVisitor& visit_document = {},
+                           const CategoryRowVisitor& visit_category_row = {});
 
 }  // namespace wosnet

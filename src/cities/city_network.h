@@ -2,6 +2,11 @@
 // the vocabulary, the occurrence matrix and the SPSS label file.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cities/city_vocabulary.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -18,12 +23,34 @@ void capitalise_city_labels();
 // place ("Munich, Germany"), the others keep theirs; places.dbf gets one row
 // per address, in the order of cs1.dbf, with its place and coordinates.
 void place_city_labels(const Gazetteer& gazetteer);
+// How the minimum occurrence is taken: as given, or raised to the smallest
+// one that leaves few enough labels for the matrix (--min-occurrence auto).
+enum class MinimumChoice { as_given, fitting };
+
+struct CityVocabulary {
+  std::int64_t labels = 0;        // the rows of words.dbf
+  std::int64_t minimum_used = 0;  // the minimum occurrence applied
+  bool minimum_choice_asked = false;    // MinimumChoice::fitting
+  bool minimum_raised = false;          // and it raised the minimum
+  std::int64_t labels_before_raise = 0;  // the labels the given minimum kept
+  // When the labels do not fit: the smallest minimum that fits and what it keeps.
+  FittingMinimum fitting;
+
+  bool fits() const { return labels <= kMaxCityLabels; }
+  explicit operator bool() const { return fits(); }
+};
+
 // Counts, thresholds and the vocabulary: cs2.dbf, words.txt, words.dbf,
-// temp.txt, cities.txt and the count line on the screen. Returns false when
-// the vocabulary holds more than 1023 labels: the size-limit message has
-// then been shown and a key waited for, and the run ends after cities.txt.
-// Ends with all tables closed.
-bool build_city_vocabulary(const Number& vthresh, const Number& voccur);
+// temp.txt, cities.txt and the count line on the screen. When the
+// vocabulary holds more than 1023 labels (fits() false), the size-limit
+// message with the smallest minimum occurrence that fits has been shown and
+// a key waited for, and the run ends after cities.txt. Ends with all tables
+// closed.
+CityVocabulary build_city_vocabulary(const Number& vthresh, const Number& voccur,
+                                     MinimumChoice choice = MinimumChoice::as_given);
+// The two lines of the size-limit message that say how many labels passed
+// the thresholds and which minimum occurrence fits, with what it keeps.
+std::vector<std::string> size_limit_advice(const CityVocabulary& vocabulary);
 // varlbl.sps and matrix.dbf; ends with all tables closed. Returns false when
 // no label is left after the thresholds: the user has been told and has
 // pressed a key, no matrix and no label file exist, and the run goes

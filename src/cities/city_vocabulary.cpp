@@ -28,15 +28,50 @@ bool label_group_kept(std::int64_t count, double vperc, const Number& voccur) {
 
 Text variable_name(std::int64_t n) { return "v" + std::to_string(n); }
 
+FittingMinimum fitting_minimum(std::vector<std::int64_t> counts, std::int64_t limit) {
+  const auto size = static_cast<std::int64_t>(counts.size());
+  if (size <= limit) return {0, size};
+  std::sort(counts.begin(), counts.end(), std::greater<>());
+  // Every label with as many rows as the first one beyond the limit must go.
+  const std::int64_t minimum = counts[static_cast<std::size_t>(limit)] + 1;
+  const auto kept = std::count_if(counts.begin(), counts.end(), [&](std::int64_t count) { return count >= minimum; });
+  return {minimum, static_cast<std::int64_t>(kept)};
+}
+
 namespace {
 
-// Marks every row of the groups that fall below a threshold.
-void mark_rare_labels(const Number& vthresh, const Number& voccur) {
+// The counts of the label groups of the current table (in label order)
+// that reach both thresholds.
+std::vector<std::int64_t> kept_group_counts(const LabelGroups& groups, double vperc, const Number& voccur) {
+  std::vector<std::int64_t> counts;
+  for (std::size_t group = 0; group < groups.count(); ++group) {
+    const auto count = static_cast<std::int64_t>(groups.size_of(group));
+    if (label_group_kept(count, vperc, voccur)) counts.push_back(count);
+  }
+  return counts;
+}
+
+// Marks every row of the groups that fall below a threshold. With the
+// fitting choice the minimum is first raised, when the labels would not fit
+// the matrix, to the smallest one that leaves few enough; returns the
+// minimum applied.
+Number mark_rare_labels(const Number& vthresh, Number voccur, MinimumChoice choice, CityVocabulary& vocabulary) {
   const FieldRef country = field_ref("country");
   const double vperc = threshold_count(row_count(), vthresh);
+  const bool fitting = choice == MinimumChoice::fitting;
   // Every group counts at least 1, so thresholds of 1 or less remove nothing.
-  if (vperc <= 1 && voccur.as_double() <= 1) return;
+  if (!fitting && vperc <= 1 && voccur.as_double() <= 1) return voccur;
   const LabelGroups groups = label_groups_in_order(country);
+  if (fitting) {
+    const std::vector<std::int64_t> counts = kept_group_counts(groups, vperc, voccur);
+    vocabulary.minimum_choice_asked = true;
+    vocabulary.labels_before_raise = static_cast<std::int64_t>(counts.size());
+    const FittingMinimum raised = fitting_minimum(counts);
+    if (raised.minimum > 0) {
+      voccur = integer_number(raised.minimum);
+      vocabulary.minimum_raised = true;
+    }
+  }
   std::vector<std::int64_t> rare_rows;
   for (std::size_t group = 0; group < groups.count(); ++group) {
     if (label_group_kept(static_cast<std::int64_t>(groups.size_of(group)), vperc, voccur)) continue;
@@ -49,6 +84,7 @@ void mark_rare_labels(const Number& vthresh, const Number& voccur) {
     go_to_row(row);
     mark_deleted();
   }
+  return voccur;
 }
 
 void append_structure_row(std::string_view name, std::string_view type, std::int64_t length) {
@@ -70,12 +106,31 @@ void load_vocabulary_table() {
   import_sdf("words.txt");
 }
 
-void show_size_limit_message() {
+// The counts of the labels that cs1.dbf keeps after the pack, read along
+// its label index.
+std::vector<std::int64_t> kept_label_counts() {
+  close_all_tables();
+  open_table("cs1.dbf");
+  open_index("country.ntx");
+  const LabelGroups groups = label_groups_in_order(field_ref("country"));
+  close_table();
+  std::vector<std::int64_t> counts;
+  for (std::size_t group = 0; group < groups.count(); ++group) {
+    counts.push_back(static_cast<std::int64_t>(groups.size_of(group)));
+  }
+  return counts;
+}
+
+void show_size_limit_message(const CityVocabulary& vocabulary) {
   clear_screen();
   put_text(12, 5, "The file contains more than 1024 city names and therefore cannot    ");
   put_text(13, 5, "be used for the construction of a matrix. The pajek-files coocc.dat ");
   put_text(14, 5, "and cosine.dat will NOT be generated, but cities.txt is made        ");
   put_text(15, 5, "for further analysis. ");
+  const std::vector<std::string> advice = size_limit_advice(vocabulary);
+  for (std::size_t line = 0; line < advice.size(); ++line) {
+    put_text(17 + static_cast<int>(line), 5, advice[line]);
+  }
   clear_row_part(20, 5);
   put_text(20, 5, "");
   key_wait();
@@ -110,11 +165,13 @@ void name_vocabulary_variables() {
   }
 }
 
-bool build_city_vocabulary(const Number& vthresh, const Number& voccur) {
+CityVocabulary build_city_vocabulary(const Number& vthresh, const Number& voccur, MinimumChoice choice) {
+  CityVocabulary vocabulary;
   select_area(1);
   file_delete("country.ntx");
   create_index("country.ntx", "country");
-  mark_rare_labels(vthresh, voccur);
+  const Number applied = mark_rare_labels(vthresh, voccur, choice, vocabulary);
+  vocabulary.minimum_used = static_cast<std::int64_t>(applied.as_double());
 
   file_delete("cs2.dbf");
   copy_rows("cs2.dbf");
@@ -130,12 +187,12 @@ bool build_city_vocabulary(const Number& vthresh, const Number& voccur) {
   load_vocabulary_table();
   set_unique(false);
 
-  const std::int64_t labels = row_count();
-  const bool fits = labels <= kMaxCityLabels;
-  if (fits) {
-    put_text(12, 5, number_to_text(integer_number(labels)) + " city names are processed. ");
+  vocabulary.labels = row_count();
+  if (vocabulary.fits()) {
+    put_text(12, 5, number_to_text(integer_number(vocabulary.labels)) + " city names are processed. ");
   } else {
-    show_size_limit_message();
+    vocabulary.fitting = fitting_minimum(kept_label_counts());
+    show_size_limit_message(vocabulary);
   }
 
   close_all_tables();
@@ -150,7 +207,15 @@ bool build_city_vocabulary(const Number& vthresh, const Number& voccur) {
 
   file_delete("cities.txt");
   copy_without_end_bytes("temp.txt", "cities.txt");
-  return fits;
+  return vocabulary;
+}
+
+std::vector<std::string> size_limit_advice(const CityVocabulary& vocabulary) {
+  const std::string labels = std::to_string(vocabulary.labels);
+  const std::string minimum = std::to_string(vocabulary.fitting.minimum);
+  const std::string kept = std::to_string(vocabulary.fitting.labels_kept);
+  return {labels + " city labels passed the thresholds; the matrix holds " + std::to_string(kMaxCityLabels) + ".",
+          "A minimum occurrence of " + minimum + " (the smallest that fits) keeps " + kept + " cities."};
 }
 
 }  // namespace wosnet

@@ -1,5 +1,7 @@
 #include "report/report.h"
 
+#include <utility>
+
 #include "console/console.h"
 #include "console/progress.h"
 #include "places/gazetteer.h"
@@ -50,21 +52,24 @@ void set_report_places(bool on) { places = on; }
 bool report_places() { return places; }
 
 void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
-                      const DocumentYears* years) {
+                      const DocumentYears* years, const CategoryCoverage* coverage, ReportFacts* figures) {
   const bool network = outcome == NetworkOutcome::built;
   // A map of an earlier run would stand beside other results.
   if (!(network && places) && file_exists(kCityGeojsonFile)) file_delete(kCityGeojsonFile);
   if (!enabled && !network) return;
   const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
                               vcos == "Y" || vcos == "y", places};
-  ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years); });
+  ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years, coverage); });
   if (enabled && !places) look_up_labels(facts);
   // Without a page there is no drawing to take the positions from.
   NetworkLayout layout;
   if (enabled) layout = in_phase("layout", [&] { return network_layout(facts); });
   if (network) write_vosviewer_files(facts, vosviewer_positions(facts, layout.points));
   if (network && places) write_city_geojson(facts);
-  if (!enabled) return;
+  if (!enabled) {
+    if (figures != nullptr) *figures = std::move(facts);
+    return;
+  }
   if (!layout.circle_reason.empty()) line_output("report.html: the cities are drawn on a circle: " + layout.circle_reason);
   WorldOutlines outlines;
   if (places && network) outlines = read_world_outlines(program_outlines_path());
@@ -73,6 +78,7 @@ void write_run_report(const Number& vthresh, const Number& voccur, const Text& v
   const FileHandle file = create_output_file(kReportFile);
   write_output(file, page, kReportFile);
   close_output_file(file, kReportFile);
+  if (figures != nullptr) *figures = std::move(facts);
 }
 
 }  // namespace wosnet

@@ -4,6 +4,7 @@
 // of a run; it opens in any browser without a network or a script.
 #pragma once
 
+#include "report/category_coverage.h"
 #include "report/document_years.h"
 #include "table/value.h"
 
@@ -24,14 +25,19 @@ bool report_enabled();
 void set_report_places(bool on);
 bool report_places();
 
+struct ReportFacts;  // report_facts.h
+
 // Writes report.html from the tables of this run with all tables closed, and
 // with a network VOSviewer's map and network files (positions from the page's
 // drawing, none without a page; longitudes and latitudes in a --places run
 // where every city has them) and in a --places run cities.geojson. vthresh, voccur and vcos are the user's
 // answers; `years`, when given, were counted over core.dbf in this run and
-// spare reading it again. A file that cannot be created or written is
-// reported as for every other result file.
+// spare reading it again; `coverage`, when given, the rows of wc.dbf outside
+// the profile. `figures`, when given, gets the figures it gathered (none
+// when turned off and without a network). A file that cannot be created or written is reported
+// as for every other result file.
 void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
-                      const DocumentYears* years = nullptr);
+                      const DocumentYears* years = nullptr, const CategoryCoverage* coverage = nullptr,
+                      ReportFacts* figures = nullptr);
 
 }  // namespace wosnet

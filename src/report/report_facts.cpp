@@ -240,8 +240,10 @@ std::string country_of(std::string_view label) {
   return std::string(separator == std::string_view::npos ? std::string_view() : label.substr(separator + 2));
 }
 
-ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome, const DocumentYears* counted) {
+ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome, const DocumentYears* counted,
+                                const CategoryCoverage* coverage) {
   ReportFacts facts;
+  if (coverage != nullptr) facts.coverage = *coverage;
   facts.answers = answers;
   facts.outcome = outcome;
   close_all_tables();

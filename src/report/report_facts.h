@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/category_coverage.h"
 #include "report/report.h"
 
 namespace wosnet {
@@ -80,6 +82,7 @@ struct ReportFacts {
   std::vector<CityPair> pairs;
   bool has_cosines = false;
   std::vector<std::pair<std::string, std::int64_t>> categories;  // non-zero, in list order
+  std::optional<CategoryCoverage> coverage;  // the rows of wc.dbf outside the list, when counted
   std::map<int, std::int64_t> documents_per_year;
   std::int64_t documents_without_year = 0;
   PlacementFacts placement;  // only in a --places run
@@ -94,7 +97,7 @@ struct ReportFacts {
 // network was built, words.dbf, coocc.dbf and (with cosines) cosine.dbf. A
 // table that is missing counts as empty. Leaves all tables closed.
 ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome,
-                                const DocumentYears* counted = nullptr);
+                                const DocumentYears* counted = nullptr, const CategoryCoverage* coverage = nullptr);
 
 // The country of a city label: what follows its last ", " ("" without one).
 std::string country_of(std::string_view label);

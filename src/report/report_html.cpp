@@ -39,6 +39,7 @@ h3{font-size:1.05em;margin:1.2em 0 .3em}
 .bar{width:55%}.bar span{display:block;height:.9em;background:#1f77b4;min-width:1px}
 .legend span.key{display:inline-block;width:.8em;height:.8em;margin:0 .3em 0 .9em;vertical-align:baseline}
 .columns{display:flex;flex-wrap:wrap;gap:0 2.5em}
+tr.outside td{color:#a01c1c}tr.outside .bar span{background:#d62728}
 )";
 
 std::size_t character_count(std::string_view text) {
@@ -351,20 +352,45 @@ class Page {
 
   void categories() {
     out_ += "<section id=\"categories\">\n<h2>Subject categories</h2>\n";
-    if (facts_.categories.empty()) {
+    struct Entry {
+      std::string name;
+      std::int64_t rows;
+      bool listed;
+    };
+    std::vector<Entry> entries;
+    for (const auto& [name, count] : facts_.categories) entries.push_back({name, count, true});
+    if (facts_.coverage) {
+      for (const OutsideCategory& outside : facts_.coverage->outside) {
+        entries.push_back({outside.name, outside.rows, false});
+      }
+    }
+    if (entries.empty()) {
       out_ += "<p>No document falls into one of the 224 categories of wc10.dbf.</p>\n</section>\n";
       return;
     }
-    auto sorted = facts_.categories;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    const double largest = static_cast<double>(sorted.front().second);
-    out_ += "<p>The " + number_text(static_cast<std::int64_t>(sorted.size())) +
-            " categories of wc10.dbf that the documents fall into, with the number of category rows.</p>\n"
-            "<table>\n<tr><th>Category</th><th class=\"n\">Count</th><th></th></tr>\n";
-    for (const auto& [name, count] : sorted) {
-      out_ += "<tr><td>" + html_escape(name) + "</td><td class=\"n\">" + number_text(count) +
-              "</td><td class=\"bar\"><span style=\"width:" + fixed(100.0 * static_cast<double>(count) / largest, 1) +
-              "%\"></span></td></tr>\n";
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.rows > b.rows; });
+    const double largest = static_cast<double>(entries.front().rows);
+    const bool any_outside = facts_.coverage && !facts_.coverage->outside.empty();
+    if (any_outside) {
+      const CategoryCoverage& coverage = *facts_.coverage;
+      out_ += "<p class=\"notice\"><strong>" + number_text(coverage.rows_outside) + " of the " +
+              number_text(coverage.rows) + " category rows</strong> of wc.dbf, in " +
+              number_text(coverage.documents_with_outside) + " documents, name " +
+              number_text(static_cast<std::int64_t>(coverage.outside.size())) +
+              (coverage.outside.size() == 1 ? " category" : " categories") +
+              " outside the profile's 224, which wc10.dbf and wc10.vec do not count (marked <em>outside</em> "
+              "below); " + number_text(coverage.documents_left_out) +
+              " documents have no category in the profile at all.</p>\n";
+    }
+    out_ += "<p>The " + number_text(static_cast<std::int64_t>(entries.size())) +
+            " categories of wc.dbf that the documents fall into, with the number of category rows" +
+            (any_outside ? "; those outside the profile of wc10.dbf are marked." : ".") + "</p>\n"
+            "<table>\n<tr><th>Category</th><th class=\"n\">Count</th><th>Profile</th><th></th></tr>\n";
+    for (const Entry& entry : entries) {
+      out_ += std::string(entry.listed ? "<tr>" : "<tr class=\"outside\">") + "<td>" + html_escape(entry.name) +
+              "</td><td class=\"n\">" + number_text(entry.rows) + "</td><td>" +
+              (entry.listed ? "wc10.dbf" : "<em>outside</em>") + "</td><td class=\"bar\"><span style=\"width:" +
+              fixed(100.0 * static_cast<double>(entry.rows) / largest, 1) + "%\"></span></td></tr>\n";
     }
     out_ += "</table>\n</section>\n";
   }

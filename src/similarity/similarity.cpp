@@ -103,7 +103,7 @@ ColumnPass run_column_pass(const OccurrenceTotals& totals) {
 
 }  // namespace
 
-bool run_similarity_phase(const Text& vcos) {
+bool run_similarity_phase(const Text& vcos, CosineReport* cosine_report) {
   set_decimals_setting(6);
   const int columns = create_result_tables();
   if (columns == 0) {
@@ -138,6 +138,7 @@ bool run_similarity_phase(const Text& vcos) {
   if (cosines_wanted) {
     in_phase("cosine.dat", [&] { write_network_file("cosine.dbf", "cosine.dat", totals.sums); });
     show_cosine_report(report);
+    if (cosine_report != nullptr) *cosine_report = report;
   }
   release_all();
   return true;

@@ -61,6 +61,20 @@ TEST(RunOptions, PercentagesTheFieldCanHold) {
   EXPECT_FALSE(parse({"--places"}).options.answers_given());  // the questions are still asked
 }
 
+TEST(RunOptions, MinimumOccurrenceAutoAsksForTheSmallestThatFits) {
+  const ParsedOptions automatic = parse({"--batch", "--min-occurrence", "auto"});
+  EXPECT_EQ(automatic.error, "");
+  EXPECT_TRUE(automatic.options.fitting_minimum);
+  EXPECT_FALSE(automatic.options.min_occurrence);
+  EXPECT_TRUE(automatic.options.answers_given());
+  // The last one given counts.
+  const ParsedOptions given = parse({"--min-occurrence=auto", "--min-occurrence", "4"});
+  EXPECT_FALSE(given.options.fitting_minimum);
+  EXPECT_EQ(given.options.min_occurrence, 4);
+  EXPECT_TRUE(parse({"--min-occurrence", "3", "--min-occurrence=auto"}).options.fitting_minimum);
+  EXPECT_NE(parse({"--min-occurrence", "Auto"}).error, "");
+}
+
 TEST(RunOptions, RefusalsNameTheOptionInOneLine) {
   const struct {
     std::initializer_list<const char*> words;

@@ -215,12 +215,63 @@ TEST(SizeLimit, OneMoreLabelEndsAfterTheCityList) {
   EXPECT_EQ(screen_row(13), "     be used for the construction of a matrix. The pajek-files coocc.dat");
   EXPECT_EQ(screen_row(14), "     and cosine.dat will NOT be generated, but cities.txt is made");
   EXPECT_EQ(screen_row(15), "     for further analysis.");
+  // Every label occurs once: only a minimum of 2 fits, and it keeps none.
+  EXPECT_EQ(screen_row(17), "     1024 city labels passed the thresholds; the matrix holds 1023.");
+  EXPECT_EQ(screen_row(18), "     A minimum occurrence of 2 (the smallest that fits) keeps 0 cities.");
   EXPECT_EQ(screen_row(21), "Press any key to continue...");
   const std::string cities = read_bytes("cities.txt");
   EXPECT_EQ(cities.size(), 1024u * 52);
   EXPECT_EQ(cities.substr(0, 52), padded("City10000, X", 50) + "\r\n");
   select_area(1);
   EXPECT_FALSE(area_in_use());
+}
+
+TEST(FittingMinimum, TheSmallestMinimumThatLeavesAtMostTheLimit) {
+  const struct {
+    std::vector<std::int64_t> counts;
+    std::int64_t limit;
+    FittingMinimum expected;
+  } cases[] = {
+      {{3, 1, 2}, 3, {0, 3}},           // they fit already
+      {{1, 1, 1, 1}, 3, {2, 0}},        // all tie beyond the limit: none is left
+      {{5, 1, 2, 2, 3}, 3, {3, 2}},     // the 2s tie at the limit and go together
+      {{4, 4, 1, 2, 9}, 4, {2, 4}},     // exactly the limit is left
+      {{7, 7, 7, 7}, 0, {8, 0}},
+  };
+  for (const auto& c : cases) {
+    const FittingMinimum found = fitting_minimum(c.counts, c.limit);
+    EXPECT_EQ(found.minimum, c.expected.minimum);
+    EXPECT_EQ(found.labels_kept, c.expected.labels_kept);
+  }
+}
+
+TEST(SizeLimit, TheFittingChoiceRaisesTheMinimumUntilTheLabelsFit) {
+  ScratchFolder scratch;
+  clear_screen();
+  // 1030 labels: 1000 with two rows, 30 with one.
+  std::vector<LabelGroup> groups;
+  for (int i = 0; i < 1030; ++i) groups.push_back({"City" + std::to_string(10000 + i) + ", X", i < 1000 ? 2 : 1});
+  label_groups_in_cs1(groups);
+
+  const CityVocabulary vocabulary = build_city_vocabulary(percent(0), integer_number(0), MinimumChoice::fitting);
+
+  EXPECT_TRUE(vocabulary.fits());
+  EXPECT_TRUE(vocabulary.minimum_raised);
+  EXPECT_EQ(vocabulary.minimum_used, 2);
+  EXPECT_EQ(vocabulary.labels_before_raise, 1030);
+  EXPECT_EQ(vocabulary.labels, 1000);
+  EXPECT_EQ(screen_row(12), "           1000 city names are processed.");
+  EXPECT_EQ(words_in_vocabulary().size(), 1000u);
+}
+
+TEST(SizeLimit, TheFittingChoiceLeavesAMinimumThatFitsAsItIs) {
+  ScratchFolder scratch;
+  label_groups_in_cs1({{"Aa, X", 1}, {"Bb, X", 3}});
+  const CityVocabulary vocabulary = build_city_vocabulary(percent(0), integer_number(2), MinimumChoice::fitting);
+  EXPECT_FALSE(vocabulary.minimum_raised);
+  EXPECT_EQ(vocabulary.minimum_used, 2);
+  EXPECT_EQ(vocabulary.labels_before_raise, 1);
+  EXPECT_EQ(words_in_vocabulary(), (std::vector<std::string>{"Bb, X"}));
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ def contents(folder, names):
     return found
 
 
-def many_cities_input(path, count):
-    """count documents, each with an address in a city of its own."""
+def many_cities_input(path, count, twice=0):
+    """count documents, each with an address in a city of its own; the
+    first `twice` cities have a second document with an address there."""
     def city(number):
         letters = ""
         for _ in range(3):
@@ -39,11 +40,33 @@ def many_cities_input(path, count):
             number //= 26
         return letters.capitalize()
 
+    numbers = list(range(count)) + list(range(twice))
     records = "".join(
         "PT J\nAU Smith, J\nTI Title %d\nSO JOURNAL\nC1 [Smith, J] Institute, Dept, %s, Land.\n"
-        "WC Physics\nUT WOS:%015d\nER\n\n" % (number, city(number), number) for number in range(count))
+        "WC Physics\nUT WOS:%015d\nER\n\n" % (number, city(number), serial)
+        for serial, number in enumerate(numbers))
     with open(path, "w") as out:
         out.write("FN Clarivate Analytics Web of Science\nVR 1.0\n" + records + "EF\n")
+
+
+# The example's figures, as the guide's screens show them: 19 addresses in
+# 8 cities, 13 pairs of cities that share a document, and the cosine report.
+EXAMPLE_SUMMARY = (
+    "wosnet: run complete\n"
+    "documents: %d\n"
+    "addresses: 19\n"
+    "city labels: 8\n"
+    "cities kept: 8\n"
+    "links: 13\n"
+    "mean cosine: 0.196\n"
+    "mean cosine above 0: 0.423\n"
+    "Pearson's r = 0 for: 0.105 < cosine < 0.149\n"
+    "report: %s\n")
+
+
+def example_documents(folder):
+    with open(folder.file("data.txt"), "rb") as data:
+        return sum(1 for line in data.read().splitlines() if line.startswith(b"PT "))
 
 
 class AnswersAsOptions(unittest.TestCase):
@@ -77,9 +100,26 @@ class AnswersAsOptions(unittest.TestCase):
             finally:
                 os.close(kept_open)
             self.assertEqual(process.returncode, 0, errors[-2000:])
-            self.assertIn(b"Any key >", out)
-            self.assertIn(b"(Orvel & Kastrenholm, JASIST, 2009.)", out)
+            # Standard output carries the summary block and nothing of the screens.
+            self.assertEqual(out.decode(), EXAMPLE_SUMMARY % (example_documents(folder), "none (--no-report)"))
+            self.assertEqual(errors, b"")
             self.assertIn("cosine.dat", folder.names())
+
+    def test_batch_summary_names_the_report(self):
+        with Folder() as folder:
+            result = run(folder, [BIN, "--batch", "--cosines"], keys=b"")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            report = os.path.join(os.path.realpath(folder.path), "report.html")
+            self.assertEqual(result.stdout.decode(), EXAMPLE_SUMMARY % (example_documents(folder), report))
+            self.assertTrue(os.path.isfile(report))
+
+    def test_an_interactive_run_ends_with_a_line_naming_the_report(self):
+        with Folder() as folder:
+            result = run(folder, keys=b"\r\r\r\r")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertTrue(result.stdout.endswith(b"\nwosnet: done; report.html in this folder shows the results at "
+                                                   b"a glance\n"), result.stdout[-300:])
+            self.assertIn(b"The computer is operating on the files.", result.stdout)
 
     def test_batch_without_data_txt_ends_at_once(self):
         with Folder(None) as folder:
@@ -151,7 +191,9 @@ class ExitStatusAndNetworkFiles(unittest.TestCase):
             self.complete_run_with_cosines(folder)
             result = run(folder, [BIN, "--batch", "--min-occurrence", "1000"], keys=b"")
             self.assertEqual(result.returncode, 3, result.stderr[-2000:])
-            self.assertIn(b"No city name remains after the thresholds.", result.stdout)
+            self.assertIn(b"\ncities kept: 0\nnetwork: none: no city name remains after the thresholds\n",
+                          result.stdout)
+            self.assertNotIn(b"No city name remains after the thresholds.", result.stdout)  # the screen's message
             self.assertEqual(result.stderr, b"")
             self.assertEqual([name for name in NETWORK_FILES if name in folder.names()], [])
 
@@ -166,6 +208,70 @@ class ExitStatusAndNetworkFiles(unittest.TestCase):
             self.assertEqual([name for name in NETWORK_FILES if name in folder.names()], [])
             with open(folder.file("cities.txt"), "rb") as cities:
                 self.assertEqual(cities.read().count(b"\n"), 1024)
+
+    def test_too_many_cities_name_the_smallest_minimum_that_fits(self):
+        # 1100 cities, 1000 of them in two addresses: a minimum of 2 keeps those 1000.
+        advice = ("1100 city labels passed the thresholds; the matrix holds 1023.",
+                  "A minimum occurrence of 2 (the smallest that fits) keeps 1000 cities.")
+        with Folder() as folder:
+            many_cities_input(folder.file("data.txt"), 1100, twice=1000)
+            typed = run(folder, keys=b"\r\r\r\r\r")
+            self.assertEqual(typed.returncode, 3, typed.stderr[-2000:])
+            log = typed.stdout.decode()
+            self.assertIn("     %s\n     %s\n" % advice, log)  # the screen's message, in the plain log
+            batch = run(folder, [BIN, "--batch"], keys=b"")
+            self.assertEqual(batch.returncode, 3, batch.stderr[-2000:])
+            self.assertEqual(batch.stderr.decode(),
+                             "wosnet: 1100 city labels passed the thresholds, more than the 1023 the matrix holds; "
+                             "a minimum occurrence of 2 (the smallest that fits) keeps 1000 cities: run again with "
+                             "--min-occurrence 2 or --min-occurrence auto\n")
+            self.assertIn(b"\nfitting minimum: 2 keeps 1000 cities (--min-occurrence 2 or auto)\n", batch.stdout)
+
+    def test_min_occurrence_auto_takes_the_smallest_minimum_that_fits(self):
+        cases = [
+            (1100, 1000, 0, 2, "minimum occurrence: 2 (chosen by --min-occurrence auto: the smallest that leaves at "
+                               "most 1023 of the 1100 cities)"),
+            (30, 10, 0, 0, "minimum occurrence: 0 (--min-occurrence auto: all 30 cities fit)"),
+        ]
+        for cities, twice, status, minimum, said in cases:
+            with self.subTest(cities=cities), Folder() as folder:
+                many_cities_input(folder.file("data.txt"), cities, twice=twice)
+                result = run(folder, [BIN, "--batch", "--min-occurrence", "auto"], keys=b"")
+                self.assertEqual(result.returncode, status, result.stderr[-2000:])
+                self.assertIn(("\n%s\n" % said).encode(), result.stdout)
+                self.assertEqual(result.stderr, b"")
+                with open(folder.file("cities.txt"), "rb") as kept:
+                    self.assertEqual(kept.read().count(b"\n"), cities if minimum == 0 else twice)
+                # The same cities as the minimum given by hand.
+                by_hand = run(folder, [BIN, "--batch", "--min-occurrence", str(minimum)], keys=b"")
+                self.assertEqual(by_hand.returncode, status, by_hand.stderr[-2000:])
+                self.assertEqual(by_hand.stdout.replace(b"\n" + said.encode(), b""), result.stdout.replace(
+                    b"\n" + said.encode(), b""))
+
+    def test_categories_outside_the_profile_are_told_at_the_end(self):
+        records = [("Archaeology", 1), ("Archaeology; Physics, Applied", 2), ("Philosophy", 3), ("Ecology", 4)]
+        data = "FN Clarivate Analytics Web of Science\nVR 1.0\n" + "".join(
+            "PT J\nAU Smith, J\nTI Title %d\nC1 [Smith, J] Inst, Leiden, Netherlands.\nWC %s\nUT WOS:%015d\nER\n\n"
+            % (number, categories, number) for categories, number in records) + "EF\n"
+        line = "3 category rows name 2 categories outside the profile's 224: ARCHAEOLOGY (2), PHILOSOPHY (1)"
+        with Folder() as folder:
+            with open(folder.file("data.txt"), "w") as out:
+                out.write(data)
+            typed = run(folder, keys=b"\r\r\r\r")
+            self.assertEqual(typed.returncode, 0, typed.stderr[-2000:])
+            self.assertIn(("\nwosnet: %s\nwosnet: done; " % line).encode(), typed.stdout)
+            batch = run(folder, [BIN, "--batch"], keys=b"")
+            self.assertIn(("\ncategories left out: %s\n" % line).encode(), batch.stdout)
+            with open(folder.file("report.html"), encoding="utf-8") as page:
+                report = page.read()
+            self.assertIn("3 of the 5 category rows</strong> of wc.dbf, in 3 documents, name 2 categories outside "
+                          "the profile's 224", report)
+            self.assertIn("2 documents have no category in the profile at all", report)
+            self.assertIn('<tr class="outside"><td>ARCHAEOLOGY</td><td class="n">2</td>', report)
+            # Without any, the end says nothing of categories.
+            many_cities_input(folder.file("data.txt"), 3)
+            plain = run(folder, [BIN, "--batch"], keys=b"")
+            self.assertNotIn(b"categor", plain.stdout)
 
     def test_1023_cities_is_a_complete_run(self):
         with Folder() as folder:

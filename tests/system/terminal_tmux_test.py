@@ -298,7 +298,8 @@ def plain_lines_for_a_dumb_terminal(folder):
             if name != "data.txt" and not name.startswith(".tmux"):
                 os.remove(os.path.join(folder, name))
         # The run waits for a line until every byte of the pane is captured.
-        pane = Pane(folder, "read start && env %s '%s' --batch" % (setting, BIN))
+        # Options and no keys: a run that shows its screens (--batch would show only its summary).
+        pane = Pane(folder, "read start && env %s '%s' --min-occurrence 0 < /dev/null" % (setting, BIN))
         try:
             pane.tmux("pipe-pane", "-t", "w", "-o", "cat > '%s'" % os.path.join(folder, ".screen"))
             pane.keys("Enter")
@@ -394,12 +395,12 @@ def utf8_screen_on_the_scielo_export(folder):
     try:
         with open(os.path.join(logged, "data.txt"), "wb") as out:
             out.write(record)
-        log = subprocess.run([BIN, "--batch"], cwd=logged, capture_output=True, timeout=300,
-                             env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+        log = subprocess.run([BIN, "--min-occurrence", "0"], cwd=logged, capture_output=True, timeout=300,
+                             stdin=subprocess.DEVNULL, env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
     finally:
         shutil.rmtree(logged, ignore_errors=True)
     check("Clínica".encode() in log and "Perú".encode() in log, "the log lacks the accented names")
-    pane = Pane(folder, "LC_ALL=C.UTF-8 '%s' --batch" % BIN)
+    pane = Pane(folder, "LC_ALL=C.UTF-8 '%s' --min-occurrence 0 < /dev/null" % BIN)
     try:
         check(pane.status() == 0, "the run did not end with status 0")
         shown = [row.rstrip() for row in pane.rows()]

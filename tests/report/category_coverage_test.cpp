@@ -1,0 +1,116 @@
+#include "report/category_coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/report_html.h"
+#include "support/scratch.h"
+#include "table/table.h"
+#include "table/value.h"
+
+namespace wosnet {
+namespace {
+
+// wc.dbf with NR (C 8) and WC (C 60), one row per (record number, category).
+void make_categories(const std::vector<std::pair<std::string, std::string>>& rows) {
+  select_area(1);
+  create_structure_table("fixture.dbf");
+  for (const auto& [name, width] : {std::pair{"nr", 8}, std::pair{"wc", 60}}) {
+    append_row();
+    write_field("FIELD_NAME", name);
+    write_field("FIELD_TYPE", "c");
+    write_field("FIELD_LEN", integer_number(width));
+    write_field("FIELD_DEC", integer_number(0));
+  }
+  create_table_from("wc.dbf", "fixture.dbf");
+  for (const auto& [record, category] : rows) {
+    append_row();
+    write_field("NR", std::string_view(record));
+    write_field("WC", std::string_view(category));
+  }
+  close_all_tables();
+}
+
+// The rows outside the profile by their capitalised text, the documents with
+// one by record number, and those with no row inside the profile.
+TEST(CategoryCoverage, CountsTheRowsOutsideAndTheDocumentsTheyLeaveOut) {
+  testing::ScratchFolder folder;
+  make_categories({{"n1", "Archaeology"}, {"n2", "ARCHAEOLOGY"}, {"n2", "Physics, Applied"},
+                   {"n3", "Philosophy"}, {"n3", "Archaeology"}, {"n4", "Ecology"}, {"n5", ""}});
+  // What the category vector's lookup says of each row, in row order.
+  const bool listed[] = {false, false, true, false, false, true, false};
+  CategoryCoverageCount count;
+  select_area(1);
+  open_table("wc.dbf");
+  int row = 0;
+  for (go_top(); !at_end(); skip_rows(1)) count.count_current_row(listed[row++]);
+  close_all_tables();
+
+  const CategoryCoverage coverage = count.coverage();
+  EXPECT_EQ(coverage.rows, 6);  // the blank row names no category
+  EXPECT_EQ(coverage.rows_outside, 4);
+  ASSERT_EQ(coverage.outside.size(), 2u);
+  EXPECT_EQ(coverage.outside[0].name, "ARCHAEOLOGY");
+  EXPECT_EQ(coverage.outside[0].rows, 3);
+  EXPECT_EQ(coverage.outside[1].name, "PHILOSOPHY");
+  EXPECT_EQ(coverage.documents_with_outside, 3);  // n1, n2, n3
+  EXPECT_EQ(coverage.documents_left_out, 2);      // n1, n3: n2 also has a listed row
+}
+
+TEST(CategoryCoverage, TheLineForTheEndOfARun) {
+  const auto coverage = [](std::vector<OutsideCategory> outside) {
+    CategoryCoverage result;
+    for (const OutsideCategory& category : outside) result.rows_outside += category.rows;
+    result.outside = std::move(outside);
+    return result;
+  };
+  const std::pair<CategoryCoverage, std::string> cases[] = {
+      {coverage({}), ""},
+      {coverage({{"ARCHAEOLOGY", 1001}}), "1,001 category rows name 1 category outside the profile's 224: ARCHAEOLOGY"},
+      {coverage({{"PHILOSOPHY", 1}}), "1 category row names 1 category outside the profile's 224: PHILOSOPHY"},
+      {coverage({{"ARCHAEOLOGY", 1001}, {"PHILOSOPHY", 402}}),
+       "1,403 category rows name 2 categories outside the profile's 224: ARCHAEOLOGY (1,001), PHILOSOPHY (402)"},
+      {coverage({{"ARCHAEOLOGY", 1001}, {"PHILOSOPHY", 402}, {"GREEN & SUSTAINABLE SCIENCE & TECHNOLOGY", 164},
+                 {"ETHICS", 20}, {"RELIGION", 200}}),
+       "1,787 category rows name 5 categories outside the profile's 224: ARCHAEOLOGY (1,001), PHILOSOPHY (402), "
+       "GREEN & SUSTAINABLE SCIENCE & TECHNOLOGY (164) and 2 more"},
+  };
+  for (const auto& [given, line] : cases) EXPECT_EQ(categories_left_out_line(given), line);
+}
+
+TEST(CategoryCoverage, TheReportListsEveryCategoryAndMarksThoseOutside) {
+  ReportFacts facts;
+  facts.outcome = NetworkOutcome::no_city;
+  facts.categories = {{"ANTHROPOLOGY", 11}};
+  CategoryCoverage coverage;
+  coverage.rows = 511;
+  coverage.outside = {{"ARCHAEOLOGY", 500}};
+  coverage.rows_outside = 500;
+  coverage.documents_with_outside = 500;
+  coverage.documents_left_out = 490;
+  facts.coverage = coverage;
+  const std::string page = render_report(facts, {});
+  const std::string section = page.substr(page.find("<section id=\"categories\">"));
+  EXPECT_NE(section.find("<strong>500 of the 511 category rows</strong> of wc.dbf, in 500 documents, name 1 "
+                         "category outside the profile's 224"),
+            std::string::npos);
+  EXPECT_NE(section.find("490 documents have no category in the profile at all"), std::string::npos);
+  // The largest first, whether in the profile or not.
+  const auto archaeology = section.find("<tr class=\"outside\"><td>ARCHAEOLOGY</td><td class=\"n\">500</td>");
+  const auto anthropology = section.find("<tr><td>ANTHROPOLOGY</td><td class=\"n\">11</td><td>wc10.dbf</td>");
+  ASSERT_NE(archaeology, std::string::npos);
+  ASSERT_NE(anthropology, std::string::npos);
+  EXPECT_LT(archaeology, anthropology);
+
+  // Without rows outside, no notice and no mark.
+  facts.coverage = CategoryCoverage{};
+  const std::string plain = render_report(facts, {});
+  EXPECT_EQ(plain.find("outside the profile"), std::string::npos);
+  EXPECT_EQ(plain.find("class=\"outside\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wosnet
