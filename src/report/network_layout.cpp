@@ -81,15 +81,19 @@ NetworkLayout force_directed_layout_with(const std::string& module_path, int ver
     return on_a_circle(vertex_count, "the layout module " + module_path + " is of another version of wosnet");
   }
   std::vector<LayoutPoint> points(static_cast<std::size_t>(vertex_count));
+  bool folded = false;
   switch (function(vertex_count, edges.data(), edges.size(), points.data())) {
     case kLayoutDone:
+      break;
+    case kLayoutDoneFolded:
+      folded = true;
       break;
     case kLayoutShortOfMemory:
       throw std::bad_alloc();
     default:
       return on_a_circle(vertex_count, "the layout library failed on this network");
   }
-  return {std::move(points), {}};
+  return {std::move(points), {}, folded};
 }
 
 NetworkLayout force_directed_layout(int vertex_count, const std::vector<LayoutEdge>& edges) {

@@ -27,6 +27,9 @@ struct NetworkLayout {
   // Empty when the points are the force-directed layout; otherwise why the
   // vertices were put on a circle instead.
   std::string circle_reason;
+  // Cities far from the bulk of the network were moved inwards, nearer the
+  // edge of the drawing than to scale.
+  bool far_cities_moved_inwards = false;
 };
 
 // Unconnected vertices stay inside the same square. The same network always

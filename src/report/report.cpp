@@ -74,7 +74,9 @@ void write_run_report(const Number& vthresh, const Number& voccur, const Text& v
   WorldOutlines outlines;
   if (places && network) outlines = read_world_outlines(program_outlines_path());
   const std::string page =
-      in_phase("page", [&] { return render_report(facts, layout.points, layout.circle_reason, outlines); });
+      in_phase("page", [&] {
+        return render_report(facts, layout.points, layout.circle_reason, outlines, layout.far_cities_moved_inwards);
+      });
   const FileHandle file = create_output_file(kReportFile);
   write_output(file, page, kReportFile);
   close_output_file(file, kReportFile);

@@ -61,7 +61,8 @@ double edge_weight(const ReportFacts& facts, const CityPair& pair) {
 
 class Page {
  public:
-  Page(const ReportFacts& facts, std::string_view circle_reason) : facts_(facts), circle_reason_(circle_reason) {}
+  Page(const ReportFacts& facts, std::string_view circle_reason, bool far_cities_moved_inwards)
+      : facts_(facts), circle_reason_(circle_reason), far_cities_moved_inwards_(far_cities_moved_inwards) {}
 
   std::string render(const std::vector<LayoutPoint>& layout, const WorldOutlines& outlines) {
     out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -197,6 +198,10 @@ class Page {
             "city's addresses, the width of a line with the pair's " + measure + "; the strongest lines lie on top. "
             "Cities that share documents are pulled together (force-directed layout). Point at a circle or a line "
             "to see its name and numbers.";
+    if (far_cities_moved_inwards_) {
+      out_ += " Cities far from the bulk of the network (lone cities, small separate groups) are drawn nearer "
+              "the edge than to scale, so that the bulk fills the drawing.";
+    }
     if (!circle_reason_.empty()) {
       out_ += " <strong>This drawing puts the cities on a circle instead, because " + html_escape(circle_reason_) +
               ".</strong>";
@@ -502,6 +507,7 @@ class Page {
 
   const ReportFacts& facts_;
   std::string_view circle_reason_;
+  bool far_cities_moved_inwards_;
   std::string out_;
 };
 
@@ -555,8 +561,9 @@ std::string html_escape(std::string_view text) {
 }
 
 std::string render_report(const ReportFacts& facts, const std::vector<LayoutPoint>& layout,
-                          std::string_view circle_reason, const WorldOutlines& outlines) {
-  return Page(facts, circle_reason).render(layout, outlines);
+                          std::string_view circle_reason, const WorldOutlines& outlines,
+                          bool far_cities_moved_inwards) {
+  return Page(facts, circle_reason, far_cities_moved_inwards).render(layout, outlines);
 }
 
 }  // namespace wosnet

@@ -27,8 +27,10 @@ inline constexpr std::size_t kMostDrawnEdges = 2500;
 // The whole page. `layout` has a point per city of facts.cities (empty when
 // no network was built); `circle_reason`, when not empty, says why the
 // layout is a circle instead of the force-directed one; the map of a
-// --places run draws `outlines`.
+// --places run draws `outlines`; with `far_cities_moved_inwards` the page
+// says that far cities are drawn nearer the edge than to scale.
 std::string render_report(const ReportFacts& facts, const std::vector<LayoutPoint>& layout,
-                          std::string_view circle_reason = {}, const WorldOutlines& outlines = {});
+                          std::string_view circle_reason = {}, const WorldOutlines& outlines = {},
+                          bool far_cities_moved_inwards = false);
 
 }  // namespace wosnet

@@ -14,12 +14,13 @@ namespace wosnet {
 inline constexpr const char* kLayoutModuleName = "libwosnet_layout.so";
 // The name carries the interface's version: a module of another build with
 // another interface is not found rather than called wrongly.
-inline constexpr const char* kLayoutFunctionName = "wosnet_force_directed_layout_v1";
+inline constexpr const char* kLayoutFunctionName = "wosnet_force_directed_layout_v2";
 
 enum LayoutStatus : int {
   kLayoutDone = 0,
   kLayoutFailed = 1,         // the library failed
   kLayoutShortOfMemory = 2,  // the system refused the memory the layout needs
+  kLayoutDoneFolded = 3,     // done, with far cities moved inwards (not to scale)
 };
 
 // Writes vertex_count points, scaled into [0, 1] x [0, 1], for the
