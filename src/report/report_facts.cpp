@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 
 #include "table/plain_file.h"
@@ -150,44 +151,80 @@ void read_pairs(ReportFacts& facts) {
   }
 }
 
-// The place of one row of places.dbf, by its address (NR and CSNR).
-using AddressKey = std::pair<std::string, std::int64_t>;
+// An address by its NR and CSNR in one number: the record numbers the import
+// writes ("n" and digits) exactly, anything else by its hash.
+std::uint64_t address_key(std::string_view nr, std::int64_t csnr) {
+  std::uint64_t number = 0;
+  bool digits = nr.size() > 1 && nr[0] == 'n' && nr.size() <= 14;
+  for (std::size_t i = 1; digits && i < nr.size(); ++i) {
+    digits = nr[i] >= '0' && nr[i] <= '9';
+    number = number * 10 + static_cast<std::uint64_t>(nr[i] - '0');
+  }
+  if (!digits) number = std::hash<std::string_view>{}(nr) >> 21;
+  return (number << 21) ^ static_cast<std::uint64_t>(csnr & 0x1FFFFF);
+}
 
+// One row of places.dbf, small: a --places run of 300,000 records has about
+// a million of them.
 struct PlacesRow {
+  std::uint64_t key = 0;
+  double latitude = 0.0, longitude = 0.0;
+  std::int64_t geonameid = 0;
+  char iso[2] = {' ', ' '};
   bool found = false;
-  CityPlace place;
+  bool placed = false;  // found, with coordinates
+
+  CityPlace place() const {
+    std::string code(iso, 2);
+    return {placed, latitude, longitude, geonameid, trim_right(code)};
+  }
 };
 
-std::map<AddressKey, PlacesRow> read_places_rows(PlacementFacts& placement) {
-  std::map<AddressKey, PlacesRow> rows;
+// The rows of places.dbf in the order of their keys.
+std::vector<PlacesRow> read_places_rows(PlacementFacts& placement) {
+  std::vector<PlacesRow> rows;
   if (!open_if_present("places.dbf")) return rows;
   placement.present = true;
   const FieldRef nr = find_field("NR"), csnr = find_field("CSNR"), iso = find_field("ISO");
   const FieldRef latitude = find_field("LAT"), longitude = find_field("LON");
   const FieldRef geonameid = find_field("GEONAMEID"), found = find_field("FOUND");
   if (nr.position && csnr.position && found.position) {
+    rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(row_count(), 0)));
     for (go_top(); !at_end(); skip_rows()) {
       PlacesRow row;
-      row.found = trim_right(read_text(found)) == "Y";
+      row.key = address_key(trim_right_view(read_text(nr)), static_cast<std::int64_t>(read_number(csnr).as_double()));
+      row.found = trim_right_view(read_text(found)) == "Y";
       if (row.found && latitude.position && longitude.position) {
-        row.place = {true, read_number(latitude).as_double(), read_number(longitude).as_double(),
-                     geonameid.position ? static_cast<std::int64_t>(read_number(geonameid).as_double()) : 0,
-                     iso.position ? trim_right(read_text(iso)) : std::string()};
+        row.placed = true;
+        row.latitude = read_number(latitude).as_double();
+        row.longitude = read_number(longitude).as_double();
+        if (geonameid.position) row.geonameid = static_cast<std::int64_t>(read_number(geonameid).as_double());
+        if (iso.position) {
+          const Text code = read_text(iso);
+          for (std::size_t i = 0; i < 2 && i < code.size(); ++i) row.iso[i] = code[i];
+        }
       }
       ++placement.addresses;
       if (row.found) ++placement.found;
-      rows[{trim_right(read_text(nr)), static_cast<std::int64_t>(read_number(csnr).as_double())}] = row;
+      rows.push_back(row);
     }
   }
   close_table();
+  std::stable_sort(rows.begin(), rows.end(), [](const PlacesRow& a, const PlacesRow& b) { return a.key < b.key; });
   return rows;
+}
+
+const PlacesRow* find_places_row(const std::vector<PlacesRow>& rows, std::uint64_t key) {
+  const auto found = std::lower_bound(rows.begin(), rows.end(), key,
+                                      [](const PlacesRow& row, std::uint64_t value) { return row.key < value; });
+  return found != rows.end() && found->key == key ? &*found : nullptr;
 }
 
 // The places of the labels (by their words.dbf spelling) and the labels of
 // the addresses that were not placed, from places.dbf joined with the labels
 // of cs2.dbf on NR and CSNR.
 void read_placement(ReportFacts& facts) {
-  const std::map<AddressKey, PlacesRow> rows = read_places_rows(facts.placement);
+  const std::vector<PlacesRow> rows = read_places_rows(facts.placement);
   if (rows.empty() || !open_if_present("cs2.dbf")) return;
   struct Candidate {
     std::int64_t addresses = 0;
@@ -199,14 +236,14 @@ void read_placement(ReportFacts& facts) {
   const FieldRef label_field = find_field("COUNTRY"), address = find_field("CS");
   if (nr.position && csnr.position && label_field.position) {
     for (go_top(); !at_end(); skip_rows()) {
-      const auto row = rows.find({trim_right(read_text(nr)), static_cast<std::int64_t>(read_number(csnr).as_double())});
-      if (row == rows.end()) continue;
-      const std::string label = trim_right(read_text(label_field));
-      if (row->second.place.placed) {
-        Candidate& candidate = candidates[label][row->second.place.geonameid];
-        ++candidate.addresses;
-        candidate.place = row->second.place;
-      } else if (!row->second.found) {
+      const PlacesRow* row = find_places_row(
+          rows, address_key(trim_right_view(read_text(nr)), static_cast<std::int64_t>(read_number(csnr).as_double())));
+      if (row == nullptr) continue;
+      if (row->placed) {
+        Candidate& candidate = candidates[trim_right(read_text(label_field))][row->geonameid];
+        if (candidate.addresses++ == 0) candidate.place = row->place();
+      } else if (!row->found) {
+        const std::string label = trim_right(read_text(label_field));
         UnplacedLabel& entry = unplaced[label];
         entry.label = label;
         ++entry.addresses;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 
+#include "places/gazetteer.h"
 #include "report/label_check.h"
 #include "report/report_map.h"
 #include "table/utf8.h"
@@ -90,7 +91,7 @@ class Page {
     labels_worth_a_look();
     out_ += "<footer class=\"note\"><p>Written by wosnet " WOSNET_VERSION ".";
     if (facts_.answers.places) {
-      out_ += " Places: GeoNames (www.geonames.org), licensed under CC BY 4.0. " + std::string(kOutlinesCredit) + ".";
+      out_ += " " + std::string(kGazetteerAttribution) + ". " + std::string(kOutlinesCredit) + ".";
     }
     out_ += "</p></footer>\n</body>\n</html>\n";
     return std::move(out_);

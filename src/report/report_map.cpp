@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "places/gazetteer.h"
 #include "report/report_html.h"
 
 namespace wosnet {
 
 namespace {
 
-constexpr std::string_view kGazetteerCredit = "Places: GeoNames (www.geonames.org), licensed under CC BY 4.0";
 constexpr std::size_t kMostUnplacedRows = 30;
 constexpr std::size_t kMostMapNames = 80;
 constexpr double kMinimumHeight = 380.0;
@@ -270,7 +270,7 @@ std::string placement_section(const ReportFacts& facts) {
              " more labels with fewer addresses.</p>\n";
     }
   }
-  out += "<p class=\"note\">" + html_escape(kGazetteerCredit) + ".</p>\n</section>\n";
+  out += "<p class=\"note\">" + html_escape(kGazetteerAttribution) + ".</p>\n</section>\n";
   return out;
 }
 
@@ -356,7 +356,7 @@ std::string map_section(const ReportFacts& facts, const WorldOutlines& outlines)
              "The densest region, " + number_text(static_cast<std::int64_t>(inside.size())) + " of the " +
                  number_text(static_cast<std::int64_t>(placed.size())) + " cities");
   }
-  out += "<p class=\"note\">" + html_escape(kGazetteerCredit) + ". " + html_escape(kOutlinesCredit) + ".</p>\n";
+  out += "<p class=\"note\">" + html_escape(kGazetteerAttribution) + ". " + html_escape(kOutlinesCredit) + ".</p>\n";
   return out + "</section>\n";
 }
 

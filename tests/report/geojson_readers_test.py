@@ -5,8 +5,8 @@ The validator below checks the RFC's rules that the file must keep: a
 FeatureCollection of Features, each with a geometry (or null) and a
 properties object; positions of two numbers, longitude first, within the
 degrees' range; a LineString of two or more positions; no "crs" member;
-numbers as numbers. Then shapely builds every geometry, GDAL's ogrinfo and
-geopandas open the file (each where it is installed: tools/install-deps
+numbers as numbers. Then shapely builds every geometry, GDAL's ogrinfo, geopandas and
+R's sf open the file (each where it is installed: tools/install-deps
 installs them), and the features must agree with words.dbf and
 vosviewer-network.txt.
 """
@@ -153,6 +153,22 @@ class Geojson(unittest.TestCase):
         self.assertNotIn("ERROR", result.stdout + result.stderr)
         self.assertIn("Feature Count: %d" % len(self.document["features"]), result.stdout)
         self.assertIn('ID["EPSG",4326]', result.stdout)
+
+    def test_r_sf_reads_the_layer(self):
+        rscript = shutil.which("Rscript")
+        if rscript is None or subprocess.run([rscript, "-e", "library(sf)"], capture_output=True).returncode != 0:
+            self.skipTest("R's sf (r-cran-sf) is not installed")
+        script = ('layer <- sf::st_read(commandArgs(TRUE)[1], quiet = TRUE); '
+                  'cat(nrow(layer), sf::st_crs(layer)$epsg, sum(layer$addresses, na.rm = TRUE), '
+                  'sum(sf::st_geometry_type(layer) == "POINT" & !sf::st_is_empty(layer)), '
+                  'sum(sf::st_geometry_type(layer) == "LINESTRING"))')
+        # A city without a place is a feature with an empty geometry.
+        result = subprocess.run([rscript, "-e", script, self.path], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        placed = sum(1 for p in self.points if p["geometry"])
+        self.assertEqual(result.stdout.split(), [str(len(self.document["features"])), "4326",
+                                                 str(sum(p["properties"]["addresses"] for p in self.points)),
+                                                 str(placed), str(len(self.links))])
 
     def test_geopandas_reads_the_layer(self):
         try:
