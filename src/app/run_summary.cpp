@@ -94,6 +94,9 @@ std::string batch_summary(const RunFacts& facts, const std::string& folder) {
     lines.emplace_back("addresses", std::to_string(facts.figures->addresses));
   }
   add_network(lines, facts);
+  if (facts.figures && !facts.figures->circle_reason.empty()) {
+    lines.emplace_back("drawing", "the cities of report.html are on a circle: " + facts.figures->circle_reason);
+  }
   add_cosines(lines, facts);
   const std::string categories = categories_left_out_line(facts.categories);
   if (!categories.empty()) lines.emplace_back("categories left out", categories);

@@ -80,6 +80,7 @@ void write_run_report(const Number& vthresh, const Number& voccur, const Text& v
   const FileHandle file = create_output_file(kReportFile);
   write_output(file, page, kReportFile);
   close_output_file(file, kReportFile);
+  facts.circle_reason = layout.circle_reason;
   if (figures != nullptr) *figures = std::move(facts);
 }
 

@@ -85,6 +85,9 @@ struct ReportFacts {
   std::optional<CategoryCoverage> coverage;  // the rows of wc.dbf outside the list, when counted
   std::map<int, std::int64_t> documents_per_year;
   std::int64_t documents_without_year = 0;
+  // Set when the page was written: why its drawing puts the cities on a
+  // circle instead of laying them out (empty when it lays them out).
+  std::string circle_reason;
   PlacementFacts placement;  // only in a --places run
   // Without --places: whether the labels were looked up in the gazetteer,
   // or why they could not be.

@@ -6,8 +6,10 @@ earlier run beside its own."""
 
 import errno
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
@@ -112,6 +114,17 @@ class AnswersAsOptions(unittest.TestCase):
             report = os.path.join(os.path.realpath(folder.path), "report.html")
             self.assertEqual(result.stdout.decode(), EXAMPLE_SUMMARY % (example_documents(folder), report))
             self.assertTrue(os.path.isfile(report))
+
+    def test_batch_summary_says_when_the_drawing_is_a_circle(self):
+        # The program alone, without the layout module it loads from beside itself.
+        with Folder() as folder, tempfile.TemporaryDirectory() as alone:
+            program = os.path.join(alone, "bin", "wosnet")
+            os.mkdir(os.path.dirname(program))
+            shutil.copy(BIN, program)
+            result = run(folder, [program, "--batch"], keys=b"")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertIn(b"\nlinks: 13\ndrawing: the cities of report.html are on a circle: the layout module could "
+                          b"not be loaded (", result.stdout)
 
     def test_an_interactive_run_ends_with_a_line_naming_the_report(self):
         with Folder() as folder:
