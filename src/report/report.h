@@ -29,8 +29,8 @@ struct ReportFacts;  // report_facts.h
 
 // Writes report.html from the tables of this run with all tables closed, and
 // with a network VOSviewer's map and network files (positions from the page's
-// drawing, none without a page; longitudes and latitudes in a --places run
-// where every city has them) and in a --places run cities.geojson. vthresh, voccur and vcos are the user's
+// drawing, none without a page; longitudes and latitudes in a --places run)
+// and in a --places run cities.geojson. vthresh, voccur and vcos are the user's
 // answers; `years`, when given, were counted over core.dbf in this run and
 // spare reading it again; `coverage`, when given, the rows of wc.dbf outside
 // the profile. `figures`, when given, gets the figures it gathered (none

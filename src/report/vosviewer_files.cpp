@@ -1,6 +1,5 @@
 #include "report/vosviewer_files.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "table/output_file.h"
@@ -56,6 +55,7 @@ std::string vosviewer_map_text(const ReportFacts& facts, const std::vector<MapPo
   std::string out = placed ? "id\tlabel\tx\ty\tweight<Addresses>" : "id\tlabel\tweight<Addresses>";
   out += kLineEnd;
   for (std::size_t i = 0; i < facts.cities.size(); ++i) {
+    if (placed && !positions[i].shown) continue;
     const NetworkCity& city = facts.cities[i];
     out += std::to_string(i + 1) + '\t' + quoted_label(city.label) + '\t';
     if (placed) out += decimals(positions[i].x, 4) + '\t' + decimals(positions[i].y, 4) + '\t';
@@ -65,10 +65,15 @@ std::string vosviewer_map_text(const ReportFacts& facts, const std::vector<MapPo
   return out;
 }
 
-std::string vosviewer_network_text(const ReportFacts& facts) {
+std::string vosviewer_network_text(const ReportFacts& facts, const std::vector<MapPoint>& positions) {
+  const bool placed = !positions.empty() && positions.size() == facts.cities.size();
   std::string out;
   for (const CityPair& pair : facts.pairs) {
     if (pair.cooccurrence <= 0) continue;  // VOSviewer takes positive strengths only
+    if (placed && !(positions[static_cast<std::size_t>(pair.one)].shown &&
+                    positions[static_cast<std::size_t>(pair.other)].shown)) {
+      continue;  // a link to a city the map leaves out
+    }
     out += std::to_string(pair.one + 1) + '\t' + std::to_string(pair.other + 1) + '\t' +
            std::to_string(pair.cooccurrence);
     out += kLineEnd;
@@ -78,20 +83,20 @@ std::string vosviewer_network_text(const ReportFacts& facts) {
 
 std::vector<MapPoint> vosviewer_positions(const ReportFacts& facts, const std::vector<LayoutPoint>& layout) {
   std::vector<MapPoint> positions;
-  const auto& cities = facts.cities;
-  if (facts.answers.places && !cities.empty() &&
-      std::all_of(cities.begin(), cities.end(), [](const NetworkCity& city) { return city.place.placed; })) {
-    for (const NetworkCity& city : cities) positions.push_back({city.place.longitude, city.place.latitude});
+  if (facts.answers.places) {
+    for (const NetworkCity& city : facts.cities) {
+      positions.push_back({city.place.longitude, city.place.latitude, city.place.placed});
+    }
     return positions;
   }
   positions.reserve(layout.size());
-  for (const LayoutPoint& point : layout) positions.push_back({point.x, 1.0 - point.y});
+  for (const LayoutPoint& point : layout) positions.push_back({point.x, 1.0 - point.y, true});
   return positions;
 }
 
 void write_vosviewer_files(const ReportFacts& facts, const std::vector<MapPoint>& positions) {
   write_text_file(kVosviewerMapFile, vosviewer_map_text(facts, positions));
-  write_text_file(kVosviewerNetworkFile, vosviewer_network_text(facts));
+  write_text_file(kVosviewerNetworkFile, vosviewer_network_text(facts, positions));
 }
 
 }  // namespace wosnet

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "report/places_fixture.h"
@@ -60,21 +61,21 @@ TEST_F(PlacesRun, WithoutCosinesTheLinesHaveNone) {
   EXPECT_EQ(geojson.find("\"cosine\""), std::string::npos);
 }
 
-TEST_F(PlacesRun, VosviewerTakesLongitudeAndLatitudeOnlyWhenEveryCityHasThem) {
+TEST_F(PlacesRun, VosviewerTakesLongitudeAndLatitudeAndLeavesOutTheCitiesWithoutAPlace) {
   write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
-  // Qld has no place: the drawing's positions, between 0 and 1.
-  EXPECT_EQ(file("vosviewer-map.txt").find("52.3740"), std::string::npos);
+  const std::string map = file("vosviewer-map.txt");
+  EXPECT_EQ(map.find("id\tlabel\tx\ty\tweight<Addresses>\r\n1\t\"Amsterdam, Netherlands\"\t4.8897\t52.3740\t6\r\n"), 0u);
+  EXPECT_NE(map.find("\r\n3\t\"Brisbane, Australia\"\t153.0281\t-27.4679\t2\r\n"), std::string::npos);
+  EXPECT_EQ(map.find("Qld"), std::string::npos);  // vertex 7: no place
+  const std::string network = file("vosviewer-network.txt");
+  EXPECT_EQ(network.find("\t7\t"), std::string::npos);
+  EXPECT_EQ(network.rfind("\r\n7\t"), std::string::npos);
+  EXPECT_NE(network.find("2\t6\t2\r\n"), std::string::npos);  // Berlin and Paris
+  EXPECT_EQ(std::count(network.begin(), network.end(), '\n'), 16);  // the lines of cities.geojson
 
-  ReportFacts facts;
-  facts.answers.places = true;
+  ReportFacts facts;  // the same cities in a run without places: the drawing
   facts.cities = {{"Amsterdam, Netherlands", 6, "Netherlands"}, {"Brisbane, Australia", 2, "Australia"}};
   facts.cities[0].place = {true, 52.374, 4.8897, 2759794, "NL"};
-  facts.cities[1].place = {true, -27.4679, 153.0281, 2174003, "AU"};
-  EXPECT_EQ(vosviewer_map_text(facts, vosviewer_positions(facts, {{0.5, 0.5}, {1, 1}})),
-            "id\tlabel\tx\ty\tweight<Addresses>\r\n"
-            "1\t\"Amsterdam, Netherlands\"\t4.8897\t52.3740\t6\r\n"
-            "2\t\"Brisbane, Australia\"\t153.0281\t-27.4679\t2\r\n");
-  facts.answers.places = false;  // the same cities in a run without places: the drawing
   EXPECT_EQ(vosviewer_map_text(facts, vosviewer_positions(facts, {{0.5, 0.25}, {1, 1}})),
             "id\tlabel\tx\ty\tweight<Addresses>\r\n"
             "1\t\"Amsterdam, Netherlands\"\t0.5000\t0.7500\t6\r\n"

@@ -10,12 +10,15 @@ under its Pajek vertex number, its weight the addresses of cs1.dbf with its
 label, its x and y inside the report's drawing square; each non-zero cell of
 the upper triangle of coocc.dbf is one link with that strength. A run
 without the report leaves the map without x and y (VOSviewer then lays it out
-itself); a run without a network leaves neither file of an earlier run.
+itself); a run without a network leaves neither file of an earlier run. With
+--places x and y are the longitude and latitude of cities.geojson, and the
+cities without a place are left out with their links.
 """
 
 import collections
 import csv
 import io
+import json
 import os
 import shutil
 import sys
@@ -116,6 +119,27 @@ class VosviewerFiles(unittest.TestCase):
         cells = [(i + 1, j + 1, float(coocc[i][j])) for i in range(len(words)) for j in range(i + 1, len(words))
                  if coocc[i][j]]
         self.assertEqual(links, cells)
+
+    def test_places_give_longitude_and_latitude(self):
+        samples = [path for path in sample_files() if "1000records" in path]
+        if not samples:
+            self.skipTest("the 1000-record export is not on this machine")
+        with Folder(samples[0]) as folder:
+            result = run(folder, [BIN, "--batch", "--places", "--no-report"], keys=b"")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            header, items = read_map(folder.file(MAP))
+            self.assertEqual(header, ["id", "label", "x", "y", "weight<Addresses>"])
+            with open(folder.file("cities.geojson"), encoding="utf-8") as file:
+                points = [f for f in json.load(file)["features"] if f["properties"]["kind"] == "city"]
+            # The cities with a place, at their longitude and latitude; the others left out.
+            placed = [(str(p["properties"]["vertex"]), p["geometry"]["coordinates"]) for p in points if p["geometry"]]
+            self.assertGreater(len(placed), 0.9 * len(points))
+            self.assertEqual([(item["id"], [float(item["x"]), float(item["y"])]) for item in items], placed)
+            links = read_network(folder.file(NETWORK), {int(item["id"]) for item in items})
+            with open(folder.file("cities.geojson"), encoding="utf-8") as file:
+                lines = [f["properties"] for f in json.load(file)["features"] if f["properties"]["kind"] == "link"]
+            self.assertEqual([(one, other) for one, other, _ in links],
+                             [(int(line["one"][1:]), int(line["other"][1:])) for line in lines])
 
     def test_without_report_no_positions_and_without_network_no_files(self):
         samples = [path for path in sample_files() if "1000records" in path]
