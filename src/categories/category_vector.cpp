@@ -10,7 +10,9 @@
 
 #include "categories/category_lookup.h"
 #include "categories/category_names.h"
+#include "categories/category_schemas.h"
 #include "console/console.h"
+#include "table/field_spec.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 #include "table/value.h"
@@ -24,11 +26,16 @@ constexpr std::int64_t kLargestStoredCount = 999'999;
 
 using CategoryCounts = std::array<std::int64_t, kCategoryCount>;
 
-void append_structure_row(std::string_view name, std::int64_t width, std::string_view type) {
-  append_row();
-  write_field("FIELD_NAME", name);
-  write_field("FIELD_LEN", integer_number(width));
-  write_field("FIELD_TYPE", type);
+// The structure rows of wc10.dbf's fields: name and type in small letters
+// and the width; FIELD_DEC stays blank, as the structure table left behind shows.
+void append_profile_structure_rows() {
+  static_assert(kCategoryProfileFields[0].decimals == 0 && kCategoryProfileFields[1].decimals == 0);
+  for (const FieldSpec& field : kCategoryProfileFields) {
+    append_row();
+    write_field("FIELD_NAME", field.name);
+    write_field("FIELD_LEN", integer_number(field.width));
+    write_field("FIELD_TYPE", field.type == 'N' ? "n" : "c");
+  }
 }
 
 // wc10.dbf with one row per listed name and a blank NUMBER, open in area 1,
@@ -37,8 +44,7 @@ void create_category_table() {
   select_area(1);
   file_delete("temp.dbf");
   create_structure_table("temp.dbf");
-  append_structure_row("sc", kCategoryKeyLength, "c");
-  append_structure_row("number", 6, "n");
+  append_profile_structure_rows();
 
   file_delete("wc10.dbf");
   create_table_from("wc10.dbf", "temp.dbf");

@@ -6,21 +6,15 @@
 
 #include "cities/city_label.h"
 #include "cities/city_network.h"
+#include "cities/city_schemas.h"
 #include "places/gazetteer.h"
+#include "table/field_spec.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 
 namespace wosnet {
 
 namespace {
-
-void append_structure_row(std::string_view name, std::string_view type, std::int64_t length, std::int64_t decimals) {
-  append_row();
-  write_field("field_name", name);
-  write_field("field_type", type);
-  write_field("field_len", integer_number(length));
-  write_field("field_dec", integer_number(decimals));
-}
 
 struct AddressRow {
   std::string nr;
@@ -37,14 +31,7 @@ std::string_view label_city(std::string_view label) {
 void write_places_table(const std::vector<AddressRow>& rows, const std::vector<AddressPlace>& places) {
   file_delete("temp.dbf");
   create_structure_table("temp.dbf");
-  append_structure_row("nr", "c", 8, 0);
-  append_structure_row("csnr", "n", 6, 0);
-  append_structure_row("city", "c", kCityLabelWidth, 0);
-  append_structure_row("iso", "c", 2, 0);
-  append_structure_row("lat", "n", 9, 4);
-  append_structure_row("lon", "n", 9, 4);
-  append_structure_row("geonameid", "n", 10, 0);
-  append_structure_row("found", "c", 1, 0);
+  append_structure_rows(kPlaceFields);
   file_delete("places.dbf");
   create_table_from("places.dbf", "temp.dbf");
   const FieldRef nr = field_ref("nr");

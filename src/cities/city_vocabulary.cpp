@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "cities/city_network.h"
+#include "cities/city_schemas.h"
 #include "cities/label_groups.h"
 #include "console/console.h"
+#include "table/field_spec.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
 #include "table/table.h"
@@ -87,20 +89,11 @@ Number mark_rare_labels(const Number& vthresh, Number voccur, MinimumChoice choi
   return voccur;
 }
 
-void append_structure_row(std::string_view name, std::string_view type, std::int64_t length) {
-  append_row();
-  write_field("field_name", name);
-  write_field("field_type", type);
-  write_field("field_len", integer_number(length));
-  write_field("field_dec", integer_number(0));
-}
-
-// words.dbf (WORD C 50, VARNAME C 10) loaded from words.txt.
+// words.dbf loaded from words.txt.
 void load_vocabulary_table() {
   file_delete("temp.dbf");
   create_structure_table("temp.dbf");
-  append_structure_row("word", "c", 50);
-  append_structure_row("varname", "c", 10);
+  append_structure_rows(kVocabularyFields);
   file_delete("words.dbf");
   create_table_from("words.dbf", "temp.dbf");
   import_sdf("words.txt");

@@ -13,6 +13,7 @@
 #include "import/addresses_text.h"
 #include "import/document_parts.h"
 #include "import/import_files.h"
+#include "import/import_schemas.h"
 #include "table/value.h"
 #include "import/tagged_rows.h"
 #include "table/table.h"
@@ -21,8 +22,8 @@ namespace wosnet {
 
 namespace {
 
-constexpr std::size_t kAddressWidth = 254;
-constexpr std::size_t kCountryWidth = 80;
+constexpr auto kAddressWidth = static_cast<std::size_t>(field_width(kAddressFields, "cs"));
+constexpr auto kCountryWidth = static_cast<std::size_t>(field_width(kAddressFields, "country"));
 
 std::string stored(std::string_view text, std::size_t width) {
   std::string field(text.substr(0, std::min(width, text.size())));

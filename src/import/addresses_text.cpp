@@ -1,13 +1,14 @@
 #include "import/addresses_text.h"
 
+#include "import/import_schemas.h"
 #include "table/value.h"
 
 namespace wosnet {
 
 namespace {
 
-constexpr std::size_t kAddressWidth = 254;
-constexpr std::size_t kCountryWidth = 80;
+constexpr auto kAddressWidth = static_cast<std::size_t>(field_width(kAddressFields, "cs"));
+constexpr auto kCountryWidth = static_cast<std::size_t>(field_width(kAddressFields, "country"));
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string field(first_bytes(text, width));

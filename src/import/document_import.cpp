@@ -6,6 +6,7 @@
 #include "import/abstracts_text.h"
 #include "import/document_parts.h"
 #include "import/import_files.h"
+#include "import/import_schemas.h"
 #include "import/import_steps.h"
 #include "import/rewrite.h"
 #include "table/table.h"

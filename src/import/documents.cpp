@@ -10,6 +10,7 @@
 #include "import/document_parts.h"
 #include "import/field_join.h"
 #include "import/import_files.h"
+#include "import/import_schemas.h"
 #include "import/record_number.h"
 #include "import/references_text.h"
 #include "import/tagged_rows.h"
@@ -34,6 +35,14 @@ std::size_t position_of_tag(const std::array<std::uint32_t, N>& keys, std::strin
   return static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
 }
 
+// The widths of the entries' fields in core.dbf.
+template <typename TagEntry, std::size_t N>
+constexpr std::array<std::size_t, N> core_widths_of(const std::array<TagEntry, N>& entries) {
+  std::array<std::size_t, N> widths{};
+  for (std::size_t i = 0; i < N; ++i) widths[i] = static_cast<std::size_t>(field_width(kCoreFields, entries[i].field));
+  return widths;
+}
+
 // --- Single-line tags --------------------------------------------------------
 
 enum class Conversion {
@@ -45,22 +54,19 @@ struct SingleLineTag {
   std::string_view tag;
   std::string_view field;
   Conversion conversion;
-  std::size_t width;
 };
 
 constexpr std::array kSingleLineTags = std::to_array<SingleLineTag>({
-    {"LA ", "la", Conversion::text, 10},          {"DT ", "dt", Conversion::text, 50},
-    {"SN ", "sn", Conversion::text, 15},          {"PU ", "pu", Conversion::text, 50},
-    {"BP ", "bp", Conversion::text, 10},          {"EP ", "ep", Conversion::text, 10},
-    {"PG ", "pg", Conversion::text, 3},           {"J9 ", "j9", Conversion::text, 40},
-    {"PY ", "py", Conversion::text, 10},          {"PD ", "pd", Conversion::text, 10},
-    {"VL ", "vl", Conversion::text, 10},          {"IS ", "is", Conversion::text, 5},
-    {"UT ", "ut", Conversion::text, 30},          {"PM ", "pmid", Conversion::text, 10},
-    {"TC ", "tc", Conversion::number, 0},         {"Z9 ", "z9", Conversion::number, 0},
-    {"U1 ", "u1", Conversion::number, 0},         {"U2 ", "u2", Conversion::number, 0},
-    {"NR ", "nref", Conversion::number, 0},       {"GA ", "ga", Conversion::text, 10},
-    {"DI ", "doi", Conversion::text, 90},
+    {"LA ", "la", Conversion::text},      {"DT ", "dt", Conversion::text},     {"SN ", "sn", Conversion::text},
+    {"PU ", "pu", Conversion::text},      {"BP ", "bp", Conversion::text},     {"EP ", "ep", Conversion::text},
+    {"PG ", "pg", Conversion::text},      {"J9 ", "j9", Conversion::text},     {"PY ", "py", Conversion::text},
+    {"PD ", "pd", Conversion::text},      {"VL ", "vl", Conversion::text},     {"IS ", "is", Conversion::text},
+    {"UT ", "ut", Conversion::text},      {"PM ", "pmid", Conversion::text},   {"TC ", "tc", Conversion::number},
+    {"Z9 ", "z9", Conversion::number},    {"U1 ", "u1", Conversion::number},   {"U2 ", "u2", Conversion::number},
+    {"NR ", "nref", Conversion::number},  {"GA ", "ga", Conversion::text},     {"DI ", "doi", Conversion::text},
 });
+
+constexpr auto kSingleLineWidths = core_widths_of(kSingleLineTags);
 
 constexpr std::size_t kNoTag = kSingleLineTags.size();
 constexpr auto kSingleLineKeys = tag_keys_of(kSingleLineTags);
@@ -81,8 +87,8 @@ void read_document_values(const DocumentLines& lines, TagValues& values) {
 // A value as a character field of the tag's width stores it.
 std::string stored_value(const TagValues& values, std::string_view tag) {
   const std::size_t index = single_line_tag_index(tag);
-  std::string text(values[index].substr(0, kSingleLineTags[index].width));
-  text.resize(kSingleLineTags[index].width, ' ');
+  std::string text(values[index].substr(0, kSingleLineWidths[index]));
+  text.resize(kSingleLineWidths[index], ' ');
   return text;
 }
 
@@ -92,19 +98,19 @@ struct TextFieldTag {
   std::string_view tag;
   std::string_view field;
   JoinTrim trim;
-  std::size_t width;  // 0: the memo AB, laid out apart
 };
 
 constexpr std::array kTextFieldTags = std::to_array<TextFieldTag>({
-    {"TI ", "ti", JoinTrim::keep, 254},   {"SC ", "sc", JoinTrim::keep, 254},
-    {"WC ", "wc", JoinTrim::keep, 254},   {"ID ", "id", JoinTrim::keep, 254},
-    {"FU ", "fu", JoinTrim::keep, 254},   {"FX ", "fx", JoinTrim::keep, 254},
-    {"AB ", "ab", JoinTrim::keep, 0},     {"SO ", "so", JoinTrim::right, 154},
-    {"SE ", "se", JoinTrim::right, 154},
+    {"TI ", "ti", JoinTrim::keep},   {"SC ", "sc", JoinTrim::keep},   {"WC ", "wc", JoinTrim::keep},
+    {"ID ", "id", JoinTrim::keep},   {"FU ", "fu", JoinTrim::keep},   {"FX ", "fx", JoinTrim::keep},
+    {"AB ", "ab", JoinTrim::keep},   {"SO ", "so", JoinTrim::right},  {"SE ", "se", JoinTrim::right},
     // The reprint address and the author keywords wrap over continuation
     // lines in today's exports; their first line alone loses the rest.
-    {"RP ", "rp", JoinTrim::keep, 254},   {"DE ", "de", JoinTrim::keep, 254},
+    {"RP ", "rp", JoinTrim::keep},   {"DE ", "de", JoinTrim::keep},
 });
+
+// The memo AB's is not used: it is laid out apart.
+constexpr auto kTextFieldWidths = core_widths_of(kTextFieldTags);
 
 constexpr std::size_t kNoTextField = kTextFieldTags.size();
 constexpr auto kTextFieldKeys = tag_keys_of(kTextFieldTags);
@@ -167,11 +173,11 @@ const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t seq
     if (tag.conversion == Conversion::number) {
       write_field(single_line_fields_[i], text_to_number(values[i]));
     } else {
-      write_field(single_line_fields_[i], values[i].substr(0, tag.width));
+      write_field(single_line_fields_[i], values[i].substr(0, kSingleLineWidths[i]));
     }
   }
   write_field(record_field_, std::string_view(record_));
-  record_.resize(8, ' ');  // as NR stores it
+  record_.resize(static_cast<std::size_t>(field_width(kCoreFields, "nr")), ' ');  // as NR stores it
 
   first_author_.clear();
   link_names_.start_document();
@@ -219,6 +225,7 @@ void CoreRows::read_text_field(TaggedRows& rows, std::size_t index) {
     return;
   }
   const TextFieldTag& tag = kTextFieldTags[index];
+  const std::size_t width = kTextFieldWidths[index];
   FieldJoin& join = join_;
   restart_field_join(join, rows.data());
   rows.next();
@@ -227,9 +234,9 @@ void CoreRows::read_text_field(TaggedRows& rows, std::size_t index) {
     rows.next();
   }
   select_area(kCoreArea);
-  write_field(text_fields_[index], std::string_view(join.value).substr(0, tag.width));
+  write_field(text_fields_[index], std::string_view(join.value).substr(0, width));
   for (std::size_t list = 0; list < kKeywordFields.size(); ++list) {
-    if (index == kKeywordFields[list]) keyword_lists_[list].assign(join.value, 0, std::min(join.value.size(), tag.width));
+    if (index == kKeywordFields[list]) keyword_lists_[list].assign(join.value, 0, std::min(join.value.size(), width));
   }
 }
 

@@ -22,9 +22,6 @@ inline constexpr char kKeywordTable[] = "de.dbf";
 inline constexpr char kIndexTermTable[] = "id.dbf";
 inline constexpr char kCategoryTable[] = "wc.dbf";
 
-// The width of AU in au.dbf, af.dbf and em.dbf: a list item is cut to it.
-inline constexpr int kAuthorNameWidth = 80;
-
 // The abstracts: one line per document while the documents are read, then
 // the file the user keeps.
 inline constexpr char kAbstractLinesFile[] = "temp.txt";

@@ -7,6 +7,7 @@
 #include "console/progress.h"
 #include "import/document_parts.h"
 #include "import/import_files.h"
+#include "import/import_schemas.h"
 #include "import/keywords_text.h"
 #include "import/record_number.h"
 #include "table/plain_file.h"
@@ -16,15 +17,29 @@ namespace wosnet {
 
 namespace {
 
-constexpr std::size_t kListWidth = 254;
+// DE, ID and WC are equally wide in core.dbf.
+constexpr int kListFieldWidth = field_width(kCoreFields, "de");
+static_assert(kListFieldWidth == field_width(kCoreFields, "id") && kListFieldWidth == field_width(kCoreFields, "wc"));
+constexpr auto kListWidth = static_cast<std::size_t>(kListFieldWidth);
 constexpr std::size_t kStreamedLists = 2;  // DE and ID
 constexpr std::size_t kCategoryList = 2;   // WC
 constexpr std::array<std::string_view, kStreamedLists> kKeywordTables = {kKeywordTable, kIndexTermTable};
 constexpr std::array<int, kStreamedLists> kStreamedAreas = {kKeywordArea, kIndexTermArea};
 
-// wc.dbf: the structure of au.dbf with WC (60 characters) and WCNR; the
-// structure table temp.dbf stays on disk. Open in the item area.
+// Whether wc.dbf's fields differ from au.dbf's in names and widths only.
+constexpr bool renames_author_fields() {
+  if (kCategoryListFields.size() != kAuthorListFields.size()) return false;
+  for (std::size_t i = 0; i < kAuthorListFields.size(); ++i) {
+    if (kCategoryListFields[i].type != kAuthorListFields[i].type) return false;
+    if (kCategoryListFields[i].decimals != kAuthorListFields[i].decimals) return false;
+  }
+  return true;
+}
+
+// wc.dbf: the structure of au.dbf with the names and widths of wc.dbf's
+// fields; the structure table temp.dbf stays on disk. Open in the item area.
 void create_category_table() {
+  static_assert(renames_author_fields());
   select_area(kItemArea);
   open_table(kAuthorTable);
   file_delete(kStructureTable);
@@ -32,11 +47,12 @@ void create_category_table() {
   open_table(kStructureTable);
   const FieldRef name = field_ref("FIELD_NAME");
   const FieldRef width = field_ref("FIELD_LEN");
-  go_to_row(2);
-  write_field(name, std::string_view("WC"));
-  write_field(width, integer_number(60));
-  go_to_row(3);
-  write_field(name, std::string_view("WCNR"));
+  for (std::size_t i = 0; i < kCategoryListFields.size(); ++i) {
+    go_to_row(static_cast<std::int64_t>(i) + 1);
+    // In capitals, as the copy of the structure writes the names.
+    write_field(name, std::string_view(to_upper(kCategoryListFields[i].name)));
+    write_field(width, integer_number(kCategoryListFields[i].width));
+  }
   create_table_from(kCategoryTable, kStructureTable);
   open_table(kCategoryTable);
 }

@@ -25,9 +25,9 @@ namespace wosnet {
 
 class RewrittenText;
 
-// An SDF line fills DATA (210) first; the tag and the data come from those
-// 210 characters.
-inline constexpr std::size_t kLoadedLineWidth = 210;
+// An SDF line fills DATA first; the tag and the data come from those
+// characters.
+inline constexpr std::size_t kLoadedLineWidth = kDataWidth;
 
 // A line as data.dbf stores it: a UTF-8 byte-order mark before its tag is
 // dropped (also one right after "EF", where a download was joined to one

@@ -9,13 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "import/import_schemas.h"
+
 namespace wosnet {
 
 constexpr std::string_view kDocumentTag = "PT ";
 constexpr std::string_view kContinuationTag = "   ";
 // The stored widths of FIELDN and DATA in data.dbf.
-constexpr std::size_t kTagWidth = 3;
-constexpr std::size_t kDataWidth = 210;
+constexpr auto kTagWidth = static_cast<std::size_t>(field_width(kLoadedLineFields, "fieldn"));
+constexpr auto kDataWidth = static_cast<std::size_t>(field_width(kLoadedLineFields, "data"));
 
 // A tag of three characters as one number: the walks compare a row's tag with
 // many tags, and numbers compare without a call per tag.

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "import/import_schemas.h"
 #include "support/scratch.h"
 #include "support/failure_recorder.h"
 #include "table/failure.h"
+#include "table/field_spec.h"
 #include "table/table.h"
 #include "table/value.h"
 
@@ -19,30 +21,18 @@ namespace {
 using testing::ScratchFolder;
 using testing::read_bytes;
 
-struct FieldSpec {
-  const char* name;
-  const char* type;
-  int width;
-};
-
 // Creates a table through a structure table and fills it with text rows
 // (one text per field, numeric fields given as digits).
 void make_table(const std::string& name, const std::vector<FieldSpec>& fields,
                 const std::vector<std::vector<std::string>>& rows) {
   select_area(1);
   create_structure_table("fixture.dbf");
-  for (const FieldSpec& field : fields) {
-    append_row();
-    write_field("FIELD_NAME", field.name);
-    write_field("FIELD_TYPE", field.type);
-    write_field("FIELD_LEN", integer_number(field.width));
-    write_field("FIELD_DEC", integer_number(0));
-  }
+  append_structure_rows(fields);
   create_table_from(name, "fixture.dbf");
   for (const auto& row : rows) {
     append_row();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (std::string_view(fields[i].type) == "n") {
+      if (fields[i].type == 'N') {
         write_field(fields[i].name, text_to_number(row[i]));
       } else {
         write_field(fields[i].name, std::string_view(row[i]));
@@ -53,20 +43,19 @@ void make_table(const std::string& name, const std::vector<FieldSpec>& fields,
 }
 
 void make_core(const std::vector<std::vector<std::string>>& rows) {
-  make_table("core.dbf",
-             {{"nr", "c", 8}, {"so", "c", 154}, {"j9", "c", 40}, {"py", "c", 10}, {"vl", "c", 10},
-              {"bp", "c", 10}},
-             rows);
+  std::vector<FieldSpec> fields;
+  for (const char* name : {"nr", "so", "j9", "py", "vl", "bp"}) fields.push_back(field_spec(kCoreFields, name));
+  make_table("core.dbf", fields, rows);
 }
 
 void make_authors(const std::vector<std::vector<std::string>>& rows) {
-  make_table("au.dbf", {{"nr", "c", 8}, {"au", "c", 80}, {"aunr", "n", 4}}, rows);
+  make_table("au.dbf", {kAuthorListFields.begin(), kAuthorListFields.end()}, rows);
 }
 
 void make_categories(const std::vector<std::string>& categories) {
   std::vector<std::vector<std::string>> rows;
   for (const std::string& category : categories) rows.push_back({"n1", category, "1"});
-  make_table("wc.dbf", {{"nr", "c", 8}, {"wc", "c", 60}, {"wcnr", "n", 4}}, rows);
+  make_table("wc.dbf", {kCategoryListFields.begin(), kCategoryListFields.end()}, rows);
 }
 
 // wc10.vec as the counts make it: CR LF before every line, 0x1A at the end.

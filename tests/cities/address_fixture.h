@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "import/import_schemas.h"
+#include "table/field_spec.h"
 #include "table/table.h"
 
 namespace wosnet::testing {
@@ -19,23 +21,12 @@ struct AddressRow {
   std::string country;  // COUNTRY (the import's country, or a city label)
 };
 
-inline void append_field_row(std::string_view name, std::string_view type, std::int64_t length) {
-  append_row();
-  write_field("field_name", name);
-  write_field("field_type", type);
-  write_field("field_len", integer_number(length));
-  write_field("field_dec", integer_number(0));
-}
-
-// Creates `name` with the fields of cs.dbf (NR C 8, CSNR N 6, CS C 254,
-// COUNTRY C 80) and the given rows; the table is left open in area 1.
+// Creates `name` with the fields of cs.dbf and the given rows; the table is
+// left open in area 1.
 inline void create_address_table(std::string_view name, const std::vector<AddressRow>& rows) {
   select_area(1);
   create_structure_table("fixture_structure.dbf");
-  append_field_row("nr", "c", 8);
-  append_field_row("csnr", "n", 6);
-  append_field_row("cs", "c", 254);
-  append_field_row("country", "c", 80);
+  append_structure_rows(kAddressFields);
   create_table_from(name, "fixture_structure.dbf");
   for (const AddressRow& row : rows) {
     append_row();

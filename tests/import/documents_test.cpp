@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/import_schemas.h"
 #include "import/import_steps.h"
 #include "support/scratch.h"
 #include "table/table.h"
@@ -16,9 +17,12 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 using testing::crlf_lines;
 
-const std::vector<std::string> kCoreFields = {
-    "nr", "ti", "so", "se",  "la",  "dt",  "ab",   "sn", "pu", "tc", "bp", "ep", "pg", "j9", "py", "pd", "vl",
-    "is", "doi", "ut", "pmid", "rp", "de", "nref", "wc", "sc", "id", "fu", "fx", "z9", "u1", "u2", "ga", "cr"};
+// core.dbf's field names, in its order.
+std::vector<std::string> core_field_names() {
+  std::vector<std::string> names;
+  for (const FieldSpec& field : kCoreFields) names.emplace_back(field.name);
+  return names;
+}
 
 const std::vector<std::string> kExampleDocument = {
     "PT J",
@@ -63,7 +67,7 @@ std::vector<std::string> with_header_and_end(std::vector<std::string> document) 
 TEST(DocumentRecords, WorkedExampleFillsAllFields) {
   testing::ScratchFolder scratch;
   testing::import_through_text_fields(crlf_lines(with_header_and_end(kExampleDocument)));
-  const Rows rows = testing::trimmed_rows("core.dbf", kCoreFields);
+  const Rows rows = testing::trimmed_rows("core.dbf", core_field_names());
   const Rows expected = {{
       "n1",
       "Tracer flow in a model estuary with tidal forcing",

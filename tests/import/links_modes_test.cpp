@@ -5,6 +5,7 @@
 #include <random>
 
 #include "import/address_links.h"
+#include "import/import_schemas.h"
 #include "import/link_names.h"
 #include "import2_tables.h"
 

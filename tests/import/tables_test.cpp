@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "import/import_schemas.h"
 #include "import/import_steps.h"
+#include "import2_tables.h"
 #include "support/scratch.h"
 #include "table/table.h"
 #include "tables_reading.h"
@@ -21,31 +23,12 @@ struct ExpectedTable {
 };
 
 std::vector<ExpectedTable> expected_tables() {
-  const std::vector<DbfField> list_fields = {{"NR", 'C', 8, 0}, {"AU", 'C', 80, 0}, {"AUNR", 'N', 4, 0}};
+  using testing::declared_fields;
   return {
-      {"data.dbf", {{"DATA", 'C', 210, 0}, {"FIELDN", 'C', 3, 0}}},
-      {"au.dbf", list_fields},
-      {"af.dbf", list_fields},
-      {"em.dbf", list_fields},
-      {"cs.dbf", {{"NR", 'C', 8, 0}, {"CSNR", 'N', 6, 0}, {"CS", 'C', 254, 0}, {"COUNTRY", 'C', 80, 0}}},
-      {"cr.dbf",
-       {{"NR", 'C', 8, 0},
-        {"CR", 'C', 254, 0},
-        {"RAU", 'C', 254, 0},
-        {"RPY", 'N', 5, 0},
-        {"JOURNALCR", 'C', 40, 0},
-        {"DOI", 'C', 90, 0}}},
-      {"core.dbf",
-       {{"NR", 'C', 8, 0},    {"TI", 'C', 254, 0}, {"SO", 'C', 154, 0},  {"SE", 'C', 154, 0},
-        {"LA", 'C', 10, 0},   {"DT", 'C', 50, 0},  {"AB", 'M', 10, 0},   {"SN", 'C', 15, 0},
-        {"PU", 'C', 50, 0},   {"TC", 'N', 6, 0},   {"BP", 'C', 10, 0},   {"EP", 'C', 10, 0},
-        {"PG", 'C', 3, 0},    {"J9", 'C', 40, 0},  {"PY", 'C', 10, 0},   {"PD", 'C', 10, 0},
-        {"VL", 'C', 10, 0},   {"IS", 'C', 5, 0},   {"DOI", 'C', 90, 0},  {"UT", 'C', 30, 0},
-        {"PMID", 'C', 10, 0}, {"RP", 'C', 254, 0}, {"DE", 'C', 254, 0},  {"NREF", 'N', 5, 0},
-        {"WC", 'C', 254, 0},  {"SC", 'C', 254, 0}, {"ID", 'C', 254, 0},  {"FU", 'C', 254, 0},
-        {"FX", 'C', 254, 0},  {"Z9", 'N', 6, 0},   {"U1", 'N', 6, 0},    {"U2", 'N', 6, 0},
-        {"GA", 'C', 10, 0},   {"CR", 'C', 80, 0}}},
-      {"csau.dbf", {{"NR", 'C', 8, 0}, {"AFNR", 'N', 6, 0}, {"CSNR", 'N', 6, 0}}},
+      {"data.dbf", declared_fields(kLoadedLineFields)},   {"au.dbf", declared_fields(kAuthorListFields)},
+      {"af.dbf", declared_fields(kAuthorListFields)},     {"em.dbf", declared_fields(kAuthorListFields)},
+      {"cs.dbf", declared_fields(kAddressFields)},        {"cr.dbf", declared_fields(kReferenceFields)},
+      {"core.dbf", declared_fields(kCoreFields)},         {"csau.dbf", declared_fields(kLinkFields)},
   };
 }
 
@@ -90,6 +73,15 @@ TEST(ImportTables, SecondRunReplacesEveryTable) {
     EXPECT_EQ(testing::header_row_count(table.file), 0u) << table.file;
     EXPECT_EQ(testing::read_bytes(table.file).size(), 32 * (table.fields.size() + 1) + 3) << table.file;
   }
+}
+
+// The keyword and category tables are made during the documents' import.
+TEST(ImportTables, KeywordAndCategoryTablesHaveTheirFields) {
+  testing::ScratchFolder scratch;
+  testing::run_import_passes(testing::crlf_lines({"PT J", "DE estuary", "ID MIXING", "WC Oceanography", "ER", "", "EF"}));
+  EXPECT_EQ(testing::table_fields("de.dbf"), testing::declared_fields(kAuthorListFields));
+  EXPECT_EQ(testing::table_fields("id.dbf"), testing::declared_fields(kAuthorListFields));
+  EXPECT_EQ(testing::table_fields("wc.dbf"), testing::declared_fields(kCategoryListFields));
 }
 
 }  // namespace

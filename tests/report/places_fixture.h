@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "cities/city_schemas.h"
+#include "import/import_schemas.h"
+#include "table/field_spec.h"
 #include "table/table.h"
 #include "table/value.h"
 
@@ -79,6 +82,14 @@ inline void create_fixture_table(const std::string& name, const std::vector<std:
   create_table_from(name, "fixture.dbf");
 }
 
+// A table with the fields the program declares for it.
+inline void create_fixture_table(const std::string& name, FieldSpecs fields) {
+  select_area(1);
+  create_structure_table("fixture.dbf");
+  append_structure_rows(fields);
+  create_table_from(name, "fixture.dbf");
+}
+
 // cs.dbf, cs2.dbf (minimum occurrence 2), places.dbf, words.dbf, coocc.dbf
 // and cosine.dbf in the working folder; all tables closed.
 inline void write_places_fixture() {
@@ -87,9 +98,7 @@ inline void write_places_fixture() {
   std::map<std::string, int> column;
   for (std::size_t i = 0; i < labels.size(); ++i) column[labels[i]] = static_cast<int>(i);
   const std::size_t n = labels.size();
-  const std::vector<std::tuple<std::string, char, int, int>> cs_fields = {
-      {"nr", 'c', 8, 0}, {"csnr", 'n', 6, 0}, {"cs", 'c', 254, 0}, {"country", 'c', 80, 0}};
-  create_fixture_table("cs.dbf", cs_fields);
+  create_fixture_table("cs.dbf", kAddressFields);
   for (std::size_t d = 0; d < documents.size(); ++d) {
     for (std::size_t a = 0; a < documents[d].size(); ++a) {
       append_row();
@@ -110,9 +119,7 @@ inline void write_places_fixture() {
       rows.push_back({"n" + std::to_string(d + 1), static_cast<std::int64_t>(a + 1), documents[d][a]});
     }
   }
-  create_fixture_table("places.dbf", {{"nr", 'c', 8, 0}, {"csnr", 'n', 6, 0}, {"city", 'c', 80, 0},
-                                      {"iso", 'c', 2, 0}, {"lat", 'n', 9, 4}, {"lon", 'n', 9, 4},
-                                      {"geonameid", 'n', 10, 0}, {"found", 'c', 1, 0}});
+  create_fixture_table("places.dbf", kPlaceFields);
   for (const Row& row : rows) {
     append_row();
     write_field("NR", row.nr);
@@ -126,7 +133,7 @@ inline void write_places_fixture() {
   }
   close_all_tables();
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.address.label < b.address.label; });
-  create_fixture_table("cs2.dbf", cs_fields);
+  create_fixture_table("cs2.dbf", kAddressFields);
   for (const Row& row : rows) {
     append_row();
     write_field("NR", row.nr);
@@ -136,7 +143,7 @@ inline void write_places_fixture() {
     if (!column.contains(row.address.label)) mark_deleted();
   }
   close_all_tables();
-  create_fixture_table("words.dbf", {{"word", 'c', 50, 0}, {"varname", 'c', 10, 0}});
+  create_fixture_table("words.dbf", kVocabularyFields);
   for (std::size_t i = 0; i < n; ++i) {
     append_row();
     write_field("WORD", labels[i]);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cities/city_schemas.h"
+#include "table/field_spec.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 #include "table/value.h"
@@ -44,8 +46,7 @@ inline void write_occurrence_matrix(int columns, const std::vector<CountRow>& ro
 inline void write_vocabulary(const std::vector<std::string>& labels) {
   select_area(1);
   create_structure_table("fixture.dbf");
-  append_structure_row("word", "c", 50, 0);
-  append_structure_row("varname", "c", 10, 0);
+  append_structure_rows(kVocabularyFields);
   create_table_from("words.dbf", "fixture.dbf");
   for (std::size_t k = 0; k < labels.size(); ++k) {
     append_row();

@@ -2,12 +2,14 @@
 // would, without the table layer: header numbers, field descriptors, rows.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/scratch.h"
+#include "table/field_spec.h"
 
 namespace wosnet::testing {
 
@@ -68,6 +70,17 @@ inline std::vector<DbfField> fields_of(const std::string& bytes) {
 }
 
 inline std::vector<DbfField> table_fields(const std::filesystem::path& file) { return fields_of(read_bytes(file)); }
+
+// The fields a table declared so has in its file: the names in capitals.
+inline std::vector<DbfField> declared_fields(FieldSpecs specs) {
+  std::vector<DbfField> fields;
+  for (const FieldSpec& spec : specs) {
+    DbfField field{std::string(spec.name), spec.type, spec.width, spec.decimals};
+    for (char& c : field.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fields.push_back(field);
+  }
+  return fields;
+}
 
 // The row count in a table file's header.
 inline std::uint32_t header_row_count(const std::filesystem::path& file) { return u32_at(read_bytes(file), 4); }

@@ -1,0 +1,36 @@
+// A table's fields as the program declares them, once per table: name, type,
+// width and decimals in their order. The table is made from the list (through
+// a structure table), and the code that fills it takes its widths from there.
+#pragma once
+
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+namespace wosnet {
+
+struct FieldSpec {
+  std::string_view name;  // small letters; the table stores it in capitals
+  char type;              // 'C', 'N' or 'M'
+  int width;              // a memo field's is that of its block number (10)
+  int decimals = 0;
+};
+
+using FieldSpecs = std::span<const FieldSpec>;
+
+// The field called `name` (small letters) among `fields`; used in constant
+// expressions, a name that is not there does not compile.
+constexpr const FieldSpec& field_spec(FieldSpecs fields, std::string_view name) {
+  for (const FieldSpec& field : fields) {
+    if (field.name == name) return field;
+  }
+  std::abort();
+}
+
+constexpr int field_width(FieldSpecs fields, std::string_view name) { return field_spec(fields, name).width; }
+
+// Appends one row per field to the structure table of the current area:
+// name and type in small letters, width and decimals.
+void append_structure_rows(FieldSpecs fields);
+
+}  // namespace wosnet
