@@ -2,29 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "import/import_schemas.h"
 #include "report/report_html.h"
 #include "support/scratch.h"
+#include "table/field_spec.h"
 #include "table/table.h"
 #include "table/value.h"
 
 namespace wosnet {
 namespace {
 
-// wc.dbf with NR (C 8) and WC (C 60), one row per (record number, category).
+// wc.dbf with its NR and WC fields, one row per (record number, category).
 void make_categories(const std::vector<std::pair<std::string, std::string>>& rows) {
   select_area(1);
   create_structure_table("fixture.dbf");
-  for (const auto& [name, width] : {std::pair{"nr", 8}, std::pair{"wc", 60}}) {
-    append_row();
-    write_field("FIELD_NAME", name);
-    write_field("FIELD_TYPE", "c");
-    write_field("FIELD_LEN", integer_number(width));
-    write_field("FIELD_DEC", integer_number(0));
-  }
+  append_structure_rows(std::array{field_spec(kCategoryListFields, "nr"), field_spec(kCategoryListFields, "wc")});
   create_table_from("wc.dbf", "fixture.dbf");
   for (const auto& [record, category] : rows) {
     append_row();

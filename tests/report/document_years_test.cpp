@@ -2,30 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "import/import_schemas.h"
 #include "report/report_facts.h"
 #include "support/scratch.h"
+#include "table/field_spec.h"
 #include "table/table.h"
 #include "table/value.h"
 
 namespace wosnet {
 namespace {
 
-// core.dbf with NR and PY (C 10); the rows named in `deleted` carry a
+// core.dbf with its NR and PY fields; the rows named in `deleted` carry a
 // deletion mark.
 void make_core(const std::vector<std::string>& years, const std::vector<int>& deleted) {
   select_area(1);
   create_structure_table("fixture.dbf");
-  for (const auto& [name, width] : {std::pair{"nr", 8}, std::pair{"py", 10}}) {
-    append_row();
-    write_field("FIELD_NAME", name);
-    write_field("FIELD_TYPE", "c");
-    write_field("FIELD_LEN", integer_number(width));
-    write_field("FIELD_DEC", integer_number(0));
-  }
+  append_structure_rows(std::array{field_spec(kCoreFields, "nr"), field_spec(kCoreFields, "py")});
   create_table_from("core.dbf", "fixture.dbf");
   for (std::size_t row = 0; row < years.size(); ++row) {
     append_row();
