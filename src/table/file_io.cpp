@@ -55,37 +55,6 @@ FileDescriptor FileSystem::open_existing(const std::string& name, bool writable)
   return fd;
 }
 
-// Outputs are created in the folder, never elsewhere: a symbolic link of
-// that name (dangling or not) is removed and a new file made in its place,
-// and the open itself follows no link, so a link that appears in between
-// makes it fail rather than write through. A folder, FIFO or device of that
-// name is refused; the open does not wait for a FIFO's other end.
-FileDescriptor FileSystem::open_or_create(const std::string& name) {
-  struct stat entry {};
-  if (::lstat(name.c_str(), &entry) == 0) {
-    if (S_ISLNK(entry.st_mode)) {
-      if (::unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
-    } else if (!S_ISREG(entry.st_mode)) {
-      errno = S_ISDIR(entry.st_mode) ? EISDIR : EINVAL;
-      return -1;
-    }
-  }
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
-}
-
 // The kernel may let go of a killed program's files a little after the
 // program is gone (a table it had mapped stayed locked for tens of
 // milliseconds after a kill, with transparent huge pages on): a run started
@@ -164,6 +133,52 @@ void close_in_background(int fd) {
 }
 
 }  // namespace
+
+// Outputs are created in the folder, never elsewhere, and always as new
+// files: the open follows no link and takes no existing entry, so a link or
+// file that appears after make_room makes it fail rather than write through.
+FileDescriptor FileSystem::create_new(const std::string& name) {
+  if (!FileSystem::make_room(name)) return -1;
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The earlier file is opened as a table would be opened for writing (its
+// permission bits count, a link is not followed, a FIFO is not waited for)
+// and locked as an exclusive open would lock it: a file that could not be
+// written in place is not replaced either.
+bool FileSystem::make_room(const std::string& name) {
+  struct stat entry {};
+  if (::lstat(name.c_str(), &entry) != 0) return errno == ENOENT;
+  if (S_ISLNK(entry.st_mode)) return ::unlink(name.c_str()) == 0 || errno == ENOENT;
+  if (!S_ISREG(entry.st_mode)) {
+    errno = S_ISDIR(entry.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  int held;
+  do {
+    held = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (held < 0 && errno == EINTR);
+  if (held < 0) return false;
+  if (!FileSystem::lock_exclusive(held)) {
+    const int error = errno;
+    ::close(held);
+    errno = error;
+    return false;
+  }
+  const bool removed = ::unlink(name.c_str()) == 0 || errno == ENOENT;
+  const int error = errno;
+  if (removed && entry.st_size >= kLargeFile) {
+    close_in_background(held);
+  } else {
+    ::close(held);
+  }
+  errno = error;
+  return removed;
+}
 
 bool FileSystem::remove(const std::string& name) {
   struct stat info {};
@@ -264,22 +279,11 @@ File File::open(const std::string& name, bool writable, bool exclusive) {
   return File(fd, name);
 }
 
-namespace {
-
-// Empties the file unless it is empty already: ext4 writes a file out when
-// it is closed after being truncated to nothing (so that replacing a file's
-// contents survives a crash). For a table created, filled and closed in one
-// go, that started all of its writeback on the closing thread, which then
-// waited whenever the disk was busy.
-bool empty_file(FileSystem& system, FileDescriptor fd) { return system.size(fd) == 0 || system.truncate(fd, 0); }
-
-}  // namespace
-
 File File::create(const std::string& name, bool exclusive) {
   FileSystem& system = file_system();
-  FileDescriptor fd = system.open_or_create(name);
+  FileDescriptor fd = system.create_new(name);
   if (fd < 0) return File(-1, name);
-  if ((exclusive && !system.lock_exclusive(fd)) || !empty_file(system, fd)) {
+  if (exclusive && !system.lock_exclusive(fd)) {
     system.close(fd);
     return File(-1, name);
   }

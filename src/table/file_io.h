@@ -25,10 +25,18 @@ class FileSystem {
   // Opens an existing regular file (through a symbolic link only for
   // reading); -1 when it does not exist or cannot be opened.
   virtual FileDescriptor open_existing(const std::string& name, bool writable);
-  // Opens or creates a regular file for reading and writing without emptying
-  // it. A symbolic link of that name is replaced by a new file, never
-  // followed; a folder, FIFO or device of that name gives -1 at once.
-  virtual FileDescriptor open_or_create(const std::string& name);
+  // Creates a new, empty regular file for reading and writing, after
+  // make_room: never an earlier file emptied or written over in place, so
+  // that no other name of it (a hard link, a backup) sees a byte of the new
+  // one. -1 when make_room refuses or the name is taken meanwhile.
+  virtual FileDescriptor create_new(const std::string& name);
+  // Frees the name for a new file: a symbolic link of that name is removed
+  // (never followed), and so is a regular file that this program could open
+  // for writing and that no other open holds locked (its other names keep
+  // their bytes). True when the name is free. A folder, FIFO or device of
+  // that name, a file that may not be written (its permission bits) or one
+  // in use stays, and errno says why.
+  virtual bool make_room(const std::string& name);
   // Takes an exclusive lock that no other open of the file can share.
   virtual bool lock_exclusive(FileDescriptor fd);
   // Bytes read (short only at the end of the file); -1 on failure.
@@ -79,8 +87,8 @@ class File {
 
   // Opens an existing file; optionally locked for exclusive use.
   static File open(const std::string& name, bool writable, bool exclusive);
-  // Creates the file or empties an existing one (after taking the lock, so a
-  // file held by another open is never emptied).
+  // Creates the file new (FileSystem::create_new), optionally locked for
+  // exclusive use.
   static File create(const std::string& name, bool exclusive);
 
   bool is_open() const { return fd_ >= 0; }

@@ -34,6 +34,10 @@ std::vector<std::string> MemoryFileSystem::names() const {
 
 void MemoryFileSystem::clear() { files_.clear(); }
 
+void MemoryFileSystem::link(const std::string& existing, const std::string& name) {
+  files_[name] = files_.at(existing);
+}
+
 MemoryFileSystem::Open* MemoryFileSystem::find(FileDescriptor fd) {
   auto found = open_.find(fd);
   if (found != open_.end()) return &found->second;
@@ -56,14 +60,26 @@ FileDescriptor MemoryFileSystem::open_existing(const std::string& name, bool wri
   return add(found->second, writable);
 }
 
-FileDescriptor MemoryFileSystem::open_or_create(const std::string& name) {
+FileDescriptor MemoryFileSystem::create_new(const std::string& name) {
   if (name.empty()) {
     errno = ENOENT;
     return -1;
   }
-  std::shared_ptr<Node>& node = files_[name];
-  if (!node) node = std::make_shared<Node>();
-  return add(node, true);
+  if (!make_room(name)) return -1;
+  auto node = std::make_shared<Node>();
+  files_[name] = node;
+  return add(std::move(node), true);
+}
+
+bool MemoryFileSystem::make_room(const std::string& name) {
+  auto found = files_.find(name);
+  if (found == files_.end()) return true;
+  if (found->second->locks > 0) {
+    errno = EWOULDBLOCK;
+    return false;
+  }
+  files_.erase(found);
+  return true;
 }
 
 bool MemoryFileSystem::lock_exclusive(FileDescriptor fd) {

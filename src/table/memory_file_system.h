@@ -27,11 +27,14 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> names() const;
   // Removes every file; descriptors still open keep their bytes.
   void clear();
+  // Gives an existing file a second name, as a hard link does.
+  void link(const std::string& existing, const std::string& name);
   // How many descriptors are open.
   std::size_t open_count() const { return open_.size(); }
 
   FileDescriptor open_existing(const std::string& name, bool writable) override;
-  FileDescriptor open_or_create(const std::string& name) override;
+  FileDescriptor create_new(const std::string& name) override;
+  bool make_room(const std::string& name) override;
   bool lock_exclusive(FileDescriptor fd) override;
   std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) override;
   std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override;

@@ -139,4 +139,6 @@ int file_delete(std::string_view name) {
   return file_system().remove(std::string(name)) ? 0 : -1;
 }
 
+bool file_make_room(std::string_view name) { return !name.empty() && file_system().make_room(std::string(name)); }
+
 }  // namespace wosnet

@@ -23,5 +23,9 @@ std::int64_t file_write(FileHandle handle, std::string_view text,
                         std::optional<std::int64_t> count = std::nullopt);
 bool file_close(FileHandle handle);
 int file_delete(std::string_view name);  // 0 on success, -1 on failure
+// Removes what a new file of that name would replace (FileSystem::make_room):
+// not a folder, nor a file that may not be written or is in use. True when
+// the name is free.
+bool file_make_room(std::string_view name);
 
 }  // namespace wosnet

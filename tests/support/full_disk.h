@@ -47,8 +47,8 @@ class FullDisk : public InstalledFileSystem {
   FileDescriptor open_existing(const std::string& name, bool writable) override {
     return track(FileSystem::open_existing(name, writable), name);
   }
-  FileDescriptor open_or_create(const std::string& name) override {
-    return track(FileSystem::open_or_create(name), name);
+  FileDescriptor create_new(const std::string& name) override {
+    return track(FileSystem::create_new(name), name);
   }
   std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
     std::unique_lock lock(mutex_);

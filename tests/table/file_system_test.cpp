@@ -1,5 +1,6 @@
-// The file interface: outputs are created in the folder itself (a symbolic
-// link at the name is replaced, a folder, FIFO or device refused without
+// The file interface: outputs are created in the folder itself and always
+// as new files (a symbolic link or an earlier file at the name is replaced,
+// never written through; a folder, FIFO or device refused without
 // waiting), and the file system held in memory behaves as the disk does.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -84,36 +85,89 @@ TEST(CreatedFiles, TablesAreNotOpenedForWritingThroughALink) {
   EXPECT_TRUE(File::open("link.dbf", false, false).is_open());
 }
 
-// The disk's file calls, counting the truncations.
-class CountedTruncations : public InstalledFileSystem {
- public:
-  bool truncate(FileDescriptor fd, std::int64_t size) override {
-    ++truncations;
-    return FileSystem::truncate(fd, size);
-  }
-  int truncations = 0;
+// Every kind of file the layer writes, each made anew under the name "out"
+// with its extension: a table with its memo file, an index, an SDF text and
+// a plain file.
+struct MadeFile {
+  const char* name;
+  void (*make)();
 };
 
-// ext4 writes a file emptied by truncation out when it is closed: a created
-// file is truncated only when it holds bytes, and is empty in every case.
-TEST(CreatedFiles, OnlyAFileWithBytesIsTruncatedEveryOneIsLeftEmpty) {
-  struct Case {
-    const char* name;
-    const char* before;  // nullptr: no file of that name
-    int truncations;
-  };
-  const Case cases[] = {{"new.dbf", nullptr, 0}, {"empty.dbf", "", 0}, {"old.dbf", "rows of a run before", 1}};
+void make_memo_table() {
+  make_table("out", {{"nr", "C", 4, 0}, {"note", "M", 10, 0}});
+  append_texts({"one"});
+  write_field("note", "a memo text");
+  close_table();
+}
+
+void make_index() {
+  make_table("rows", {{"nr", "C", 4, 0}});
+  append_texts({"b", "a"});
+  create_index("out.ntx", "nr");
+  close_table();
+}
+
+void make_sdf_text() {
+  make_table("rows", {{"nr", "C", 4, 0}});
+  append_texts({"b", "a"});
+  export_sdf("out.txt");
+  close_table();
+}
+
+void make_plain_file() {
+  const FileHandle handle = file_create("out.prn");
+  file_write(handle, "plain bytes");
+  file_close(handle);
+}
+
+const MadeFile kMadeFiles[] = {{"out.dbf", make_memo_table}, {"out.dbt", make_memo_table},
+                               {"out.ntx", make_index},      {"out.txt", make_sdf_text},
+                               {"out.prn", make_plain_file}};
+
+// A file is never written over in place: an earlier file of the name goes
+// and a new one takes it, so another name of the earlier file (a hard link,
+// as a snapshot backup makes) keeps every byte.
+TEST(CreatedFiles, AnEarlierFileIsReplacedByANewOneItsOtherNamesKeepTheirBytes) {
   ScratchFolder scratch;
-  CountedTruncations counted;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.before != nullptr) write_bytes(c.name, c.before);
-    counted.truncations = 0;
-    File file = File::create(c.name, true);
-    ASSERT_TRUE(file.is_open());
-    EXPECT_EQ(file.size(), 0);
-    EXPECT_EQ(counted.truncations, c.truncations);
+  for (const MadeFile& made : kMadeFiles) {
+    SCOPED_TRACE(made.name);
+    write_bytes(made.name, "bytes of an earlier run");
+    const std::string backup = std::string("backup-") + made.name;
+    fs::create_hard_link(made.name, backup);
+    made.make();
+    EXPECT_EQ(read_bytes(backup), "bytes of an earlier run");
+    EXPECT_NE(read_bytes(made.name), "bytes of an earlier run");
+    EXPECT_EQ(fs::hard_link_count(made.name), 1u);
   }
+}
+
+// What may not be written in place is not replaced either: a file without
+// write permission (permission bits do not stop root), and one that another
+// open holds locked.
+TEST(CreatedFiles, AReadOnlyOrLockedEarlierFileStays) {
+  ScratchFolder scratch;
+  if (::geteuid() != 0) {
+    write_bytes("read-only.dbf", "kept");
+    fs::permissions("read-only.dbf", fs::perms::owner_read);
+    errno = 0;
+    EXPECT_FALSE(File::create("read-only.dbf", true).is_open());
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(read_bytes("read-only.dbf"), "kept");
+  }
+  MemoryFileSystem memory;
+  FileSystem* previous = install_file_system(&memory);
+  memory.put("held.dbf", "kept");
+  File holder = File::open("held.dbf", true, true);
+  ASSERT_TRUE(holder.is_open());
+  errno = 0;
+  EXPECT_FALSE(File::create("held.dbf", false).is_open());
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_FALSE(file_make_room("held.dbf"));
+  EXPECT_EQ(memory.contents("held.dbf"), "kept");
+  holder.close();
+  EXPECT_TRUE(file_make_room("held.dbf"));
+  EXPECT_EQ(memory.names(), std::vector<std::string>{});
+  install_file_system(previous);
 }
 
 std::size_t open_descriptors() {
@@ -205,6 +259,18 @@ TEST_F(InMemory, TablesIndexesAndPlainFilesLiveInMemoryOnly) {
   EXPECT_EQ(memory_.contents("t.dbf")->size(), 32 * 3 + 2 + 3 * 19 + 1);
   EXPECT_EQ(memory_.open_count(), 0u);
   EXPECT_TRUE(fs::is_empty(scratch_.path()));
+}
+
+TEST_F(InMemory, AnEarlierFileIsReplacedByANewOneItsOtherNamesKeepTheirBytes) {
+  for (const MadeFile& made : kMadeFiles) {
+    SCOPED_TRACE(made.name);
+    memory_.put(made.name, "bytes of an earlier run");
+    const std::string backup = std::string("backup-") + made.name;
+    memory_.link(made.name, backup);
+    made.make();
+    EXPECT_EQ(memory_.contents(backup), "bytes of an earlier run");
+    EXPECT_NE(memory_.contents(made.name), "bytes of an earlier run");
+  }
 }
 
 TEST_F(InMemory, LocksRemovalAndRenamesBehaveAsOnDisk) {

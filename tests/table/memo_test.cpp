@@ -232,12 +232,12 @@ TEST(Memo, MissingMemoFileIsAnOpenFailure) {
 // A file system on which memo files cannot be made.
 class NoMemoFiles : public testing::InstalledFileSystem {
  public:
-  FileDescriptor open_or_create(const std::string& name) override {
+  FileDescriptor create_new(const std::string& name) override {
     if (name.ends_with(".dbt")) {
       errno = EACCES;
       return -1;
     }
-    return FileSystem::open_or_create(name);
+    return FileSystem::create_new(name);
   }
 };
 

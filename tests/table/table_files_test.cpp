@@ -781,8 +781,8 @@ class HeaderWrites : public InstalledFileSystem {
     names_[fd] = name;
     return fd;
   }
-  FileDescriptor open_or_create(const std::string& name) override {
-    const FileDescriptor fd = FileSystem::open_or_create(name);
+  FileDescriptor create_new(const std::string& name) override {
+    const FileDescriptor fd = FileSystem::create_new(name);
     names_[fd] = name;
     return fd;
   }
