@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "import/download_check.h"
 #include "table/failure.h"
 
 namespace wosnet {
@@ -22,8 +25,8 @@ namespace wosnet {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kHeadBytes = 64 * 1024;
-constexpr std::string_view kChoosePlainText = "; export the records again and choose the \"Plain text\" format";
+// The name of a join's new data.txt until it replaces the old one.
+constexpr std::string_view kJoiningPrefix = "data.txt.joining-";
 constexpr std::string_view kJoinInterrupted = "wosnet: interrupted; the join was stopped and data.txt is as it was";
 
 // The signal that asked the join into data.txt to stop; 0: none. The join
@@ -67,23 +70,8 @@ std::string read_file(const std::string& name, std::size_t limit = std::string::
   return bytes;
 }
 
-// The usual wrong exports, told apart by their first bytes.
 void check_export(const std::string& name, std::string_view head) {
-  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || head.find('\0') != std::string::npos) {
-    throw JoinFailed("wosnet: " + name + " is a UTF-16 file, not a \"Plain text\" export" + std::string(kChoosePlainText));
-  }
-  std::string_view text = head.substr(0, kHeadBytes);
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  const std::string_view first_line = text.substr(0, text.find_first_of("\r\n"));
-  if (first_line.starts_with("PT\t") || first_line.find("\tAU\t") != std::string_view::npos) {
-    throw JoinFailed("wosnet: " + name + " is a tab-delimited export, not \"Plain text\"" + std::string(kChoosePlainText));
-  }
-  if (!text.starts_with("PT ") && text.find("\nPT ") == std::string_view::npos &&
-      text.find("\rPT ") == std::string_view::npos && text.find("\n\xEF\xBB\xBFPT ") == std::string_view::npos &&
-      text.find("\r\xEF\xBB\xBFPT ") == std::string_view::npos) {
-    throw JoinFailed("wosnet: " + name + " holds no record of a \"Plain text\" export (no line begins with PT)" +
-                     std::string(kChoosePlainText));
-  }
+  if (auto refusal = plain_text_refusal(name, head)) throw JoinFailed(*refusal);
 }
 
 // A download named for the join. One that can be read only once (a pipe, as
@@ -105,7 +93,7 @@ std::vector<Download> checked_downloads(const std::vector<std::string>& files) {
   for (const std::string& name : files) {
     Download download{name, std::nullopt};
     if (is_regular_file(name)) {
-      check_export(name, read_file(name, kHeadBytes));
+      check_export(name, read_file(name, kDownloadHeadBytes));
     } else {
       download.kept = read_file(name);
       check_export(name, *download.kept);
@@ -325,16 +313,38 @@ JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd,
   return join_checked(downloads, output_fd, output_name);
 }
 
+void remove_unfinished_joins() {
+  std::error_code ignored;
+  std::vector<std::filesystem::path> left;
+  for (std::filesystem::directory_iterator entry(".", ignored), end; !ignored && entry != end;
+       entry.increment(ignored)) {
+    std::error_code unknown;
+    if (entry->path().filename().string().starts_with(kJoiningPrefix) && entry->is_regular_file(unknown)) {
+      left.push_back(entry->path());
+    }
+  }
+  for (const auto& path : left) std::filesystem::remove(path, ignored);
+}
+
 namespace {
+
+// The permission bits of the data.txt that a join replaces (a read-only one
+// stays read-only); those of a new file when there is none.
+mode_t permissions_for_data_txt() {
+  struct stat earlier {};
+  if (::stat("data.txt", &earlier) == 0 && S_ISREG(earlier.st_mode)) return earlier.st_mode & 0777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
 
 JoinSummary join_checked_into_data_txt(const std::vector<std::string>& files) {
   std::vector<Download> downloads = checked_downloads(files);
-  char temporary[] = "data.txt.joining-XXXXXX";
-  const int fd = ::mkstemp(temporary);
+  remove_unfinished_joins();
+  std::string temporary = std::string(kJoiningPrefix) + "XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
   if (fd < 0) throw JoinFailed("wosnet: cannot create a new data.txt in this folder (" + system_reason(errno) + ")");
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ::fchmod(fd, permissions_for_data_txt());
   JoinSummary summary;
   try {
     summary = join_checked(downloads, fd, "data.txt");
@@ -344,17 +354,17 @@ JoinSummary join_checked_into_data_txt(const std::vector<std::string>& files) {
     stop_if_signalled();  // the last moment at which data.txt is still the old one
   } catch (...) {
     ::close(fd);
-    ::unlink(temporary);
+    ::unlink(temporary.c_str());
     throw;
   }
   if (::close(fd) != 0) {
     const std::string reason = system_reason(errno);
-    ::unlink(temporary);
+    ::unlink(temporary.c_str());
     throw JoinFailed("wosnet: cannot write data.txt (" + reason + ")");
   }
-  if (::rename(temporary, "data.txt") != 0) {
+  if (::rename(temporary.c_str(), "data.txt") != 0) {
     const std::string reason = system_reason(errno);
-    ::unlink(temporary);
+    ::unlink(temporary.c_str());
     throw JoinFailed("wosnet: cannot replace data.txt (" + reason + ")");
   }
   return summary;

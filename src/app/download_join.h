@@ -47,10 +47,15 @@ class JoinInterrupted : public JoinFailed {
 JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name);
 
 // The join into data.txt of the current folder: written to a new file in
-// the folder first, which replaces data.txt only when the join succeeded.
-// A signal meanwhile ends the join at once, with the new file removed and
-// data.txt as it was (JoinInterrupted).
+// the folder first, which replaces data.txt only when the join succeeded and
+// takes over the permission bits of the data.txt it replaces. A signal
+// meanwhile ends the join at once, with the new file removed and data.txt as
+// it was (JoinInterrupted).
 JoinSummary join_into_data_txt(const std::vector<std::string>& files);
+
+// Removes the temporary files (data.txt.joining-*) that a join ended
+// outright (kill -9, a power cut) left in the current folder.
+void remove_unfinished_joins();
 
 // "3 files read, 2913 records kept, 87 duplicates left out"
 std::string join_report(const JoinSummary& summary);

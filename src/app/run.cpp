@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/run_remarks.h"
+#include "import/download_check.h"
 #include "import/import.h"
 #include "places/gazetteer.h"
 #include "report/category_coverage.h"
@@ -173,9 +175,56 @@ void wind_down() {
   }
 }
 
-bool data_txt_is_a_file() {
+// Whether anything, a file or not, has the name data.txt.
+bool data_txt_named() {
   struct stat status {};
-  return ::stat("data.txt", &status) == 0 && S_ISREG(status.st_mode);
+  return ::stat("data.txt", &status) == 0 || errno != ENOENT;
+}
+
+// Every file that a run writes. A run removes those of an earlier run before
+// it writes its first, so that the folder never mixes two runs' results; a
+// new result or working file belongs in this list.
+constexpr const char* kRunFiles[] = {
+    "data2.txt",  "data.dbf",     "core.dbf",   "core.dbt",   "au.dbf",       "af.dbf",     "em.dbf",
+    "cs.dbf",     "cr.dbf",       "csau.dbf",   "de.dbf",     "id.dbf",       "wc.dbf",     "abstract.txt",
+    "temp.txt",   "temp.dbf",     "nr.ntx",     "au8.ntx",    "au9.ntx",      "sc.ntx",     "wc10.dbf",
+    "wc10.vec",   "batch.txt",    "cs1.dbf",    "cs2.dbf",    "country.ntx",  "ucountry.ntx", "words.dbf",
+    "words.ntx",  "words.txt",    "cities.txt", "matrix.dbf", "matrix2.dbf",  "varlbl.sps", "coocc.dbf",
+    "coocc.dat",  "cosine.dbf",   "cosine.dat"};
+
+constexpr std::string_view kRunUnderWay =
+    "A run of wosnet is working in this folder, or it ended before it could say why: it was killed (kill -9, "
+    "the system's out-of-memory killer) or the machine stopped.";
+
+// Set once the run has begun to replace the folder's results: from then on
+// a run that does not end leaves a page that says so.
+bool results_touched = false;
+
+// Runs when data.txt is there and the import is about to write its first
+// file: nothing of an earlier run is touched before data.txt has passed.
+// report.html then says that the results are incomplete until the run's
+// own report replaces it, and the earlier results go, so that a run that
+// stops midway leaves only its own files. A file the run could not replace
+// (a read-only table) stays, for the run to report when it gets to it.
+void begin_writing() {
+  check_input_file();
+  results_touched = true;
+  write_incomplete_report(kRunUnderWay);
+  for (const char* name : kRunFiles) file_make_room(name);
+  remove_unfinished_joins();
+}
+
+// What the page of a run that did not end says.
+std::string incomplete_reason(int status, const std::string& message) {
+  if (status >= kExitSignalBase) {
+    const int signal_number = status - kExitSignalBase;
+    const char* cause = signal_number == SIGINT    ? " (Ctrl+C)"
+                        : signal_number == SIGTERM ? " (kill)"
+                        : signal_number == SIGHUP  ? " (the terminal was closed)"
+                                                   : "";
+    return "The run was interrupted: signal " + std::to_string(signal_number) + cause + " ended it.";
+  }
+  return "The run stopped: " + message + ".";
 }
 
 // With --min-occurrence auto, the line under the count of cities that says
@@ -204,6 +253,7 @@ int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& jo
   std::string message;
   RunFacts facts;
   bool ended = false;  // the run reached its end (not declined, not stopped)
+  std::string refused;  // data.txt refused before anything was written
   try {
     const RunOutcome outcome = run_sequence(options, gazetteer, joined, &facts);
     if (outcome == RunOutcome::without_network) status = kExitWithoutNetwork;
@@ -211,6 +261,10 @@ int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& jo
     close_console_files();
   } catch (const Interrupted& interruption) {
     status = kExitSignalBase + interruption.signal_number();
+    wind_down();
+  } catch (const InputRefused& refusal) {
+    status = kExitFailure;
+    refused = refusal.what();
     wind_down();
   } catch (const RunStopped& stop) {
     status = kExitFailure;
@@ -223,6 +277,9 @@ int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& jo
     wind_down();
   }
   set_failure_handler({});
+  if (results_touched && status != kExitComplete && status != kExitWithoutNetwork) {
+    write_incomplete_report(incomplete_reason(status, message));
+  }
   install_terminal(nullptr);  // the last picture reaches the terminal
   terminal->restore();
   if (!join_line.empty()) write_out(stderr, join_line);
@@ -237,6 +294,8 @@ int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& jo
   }
   if (status >= kExitSignalBase) {
     write_out(stderr, kInterruptedMessage);
+  } else if (!refused.empty()) {
+    write_out(stderr, refused + "\n");
   } else if (status == kExitFailure) {
     write_out(stderr, "wosnet: stopped: " + message + std::string(kIncompleteRemark));
   }
@@ -312,9 +371,17 @@ int run_program(std::span<char* const> arguments) {
       return kExitFailure;
     }
   }
-  if (options.batch && !data_txt_is_a_file()) {
-    write_out(stderr, kNoDataInBatchMessage);
-    return kExitFailure;
+  if (options.batch) {
+    if (!data_txt_named()) {
+      write_out(stderr, kNoDataInBatchMessage);
+      return kExitFailure;
+    }
+    try {
+      check_input_file();
+    } catch (const InputRefused& refusal) {
+      write_out(stderr, std::string(refusal.what()) + "\n");
+      return kExitFailure;
+    }
   }
   return run_on_process_terminal(options, joined, join_line, gazetteer ? &*gazetteer : nullptr);
 }
@@ -331,7 +398,7 @@ RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, c
     release_all();
     return RunOutcome::declined;
   }
-  if (in_phase("import", [&] { return run_import(joined); }) == ImportResult::declined) {
+  if (in_phase("import", [&] { return run_import(joined, begin_writing); }) == ImportResult::declined) {
     release_all();
     return RunOutcome::declined;
   }

@@ -88,12 +88,13 @@ void show_wait_after_documents() {
   clear_screen();
 }
 
-ImportResult run_import(const JoinedDownloads& joined) {
+ImportResult run_import(const JoinedDownloads& joined, const std::function<void()>& before_writing) {
   show_introduction(joined);
   if (!wait_for_input_file()) {
     release_all();
     return ImportResult::declined;
   }
+  if (before_writing) before_writing();
   try {
     run_passes();
   } catch (const RunStopped&) {

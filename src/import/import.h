@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace wosnet {
 
@@ -23,7 +24,9 @@ struct JoinedDownloads {
 // The whole import, from its introduction screen to the closing steps.
 // After a join the introduction says what was joined instead of asking
 // for the input to be renamed. Leaves the console switch off and every
-// table closed.
-ImportResult run_import(const JoinedDownloads& joined = {});
+// table closed. before_writing, when given, runs once data.txt is there and
+// before the first file is written; it may throw to end the run with nothing
+// written.
+ImportResult run_import(const JoinedDownloads& joined = {}, const std::function<void()>& before_writing = {});
 
 }  // namespace wosnet

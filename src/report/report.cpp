@@ -84,4 +84,20 @@ void write_run_report(const Number& vthresh, const Number& voccur, const Text& v
   if (figures != nullptr) *figures = std::move(facts);
 }
 
+bool write_incomplete_report(std::string_view reason) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>wosnet: the results are incomplete</title>\n</head>\n<body>\n"
+      "<h1>The results in this folder are incomplete</h1>\n<p>";
+  page += html_escape(reason);
+  page +=
+      "</p>\n<p>The files beside this page are not the results of one complete run: some may be missing, "
+      "some cut short. Mend the cause and run wosnet again in this folder; a complete run replaces this page "
+      "with its report.</p>\n<footer><p>Written by wosnet " WOSNET_VERSION ".</p></footer>\n</body>\n</html>\n";
+  const FileHandle file = file_create(kReportFile);
+  if (file < 0) return false;
+  const bool written = file_write(file, page) == static_cast<std::int64_t>(page.size());
+  return file_close(file) && written;
+}
+
 }  // namespace wosnet

@@ -4,6 +4,8 @@
 // of a run; it opens in any browser without a network or a script.
 #pragma once
 
+#include <string_view>
+
 #include "report/category_coverage.h"
 #include "report/document_years.h"
 #include "table/value.h"
@@ -39,5 +41,12 @@ struct ReportFacts;  // report_facts.h
 void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
                       const DocumentYears* years = nullptr, const CategoryCoverage* coverage = nullptr,
                       ReportFacts* figures = nullptr);
+
+// report.html as a short page that says the results in the folder are
+// incomplete, with `reason` (plain text, one or two sentences) and what to
+// do. Written whether or not the report is enabled, with the plain file
+// operations only: it is the last word of a run that may have failed for
+// want of disk space, so a failure to write it is not reported. False then.
+bool write_incomplete_report(std::string_view reason);
 
 }  // namespace wosnet

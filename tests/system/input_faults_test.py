@@ -98,14 +98,21 @@ class InputFile(unittest.TestCase):
             self.assertNotIn("Sanitizer", errors)
             self.assertEqual(damaged_tables(folder), {})
 
-    def test_data_txt_cannot_be_read_then_retried(self):
+    def test_data_txt_cannot_be_read_then_mended(self):
+        # Refused before anything is written; once it can be read, a run completes.
         if not nobody_can_run():
             self.skipTest("the program's folders do not let other users run it")
         with Folder() as folder:
             os.chmod(folder.path, 0o777)
             os.chmod(folder.file("data.txt"), 0o000)
-            retried_run_completes(self, folder, "Open error: data.txt (cannot be read: Permission denied)",
-                                  lambda: os.chmod(folder.file("data.txt"), 0o644), as_nobody_if_root())
+            result = run(folder, preexec_fn=as_nobody_if_root())
+            self.assertEqual(result.returncode, 1, result.stderr[-2000:])
+            self.assertEqual(result.stderr, b"wosnet: cannot read data.txt (Permission denied)\n")
+            self.assertEqual(folder.names(), ["data.txt"])
+            os.chmod(folder.file("data.txt"), 0o644)
+            again = run(folder, preexec_fn=as_nobody_if_root())
+            self.assertEqual(again.returncode, 0, again.stderr[-2000:])
+            self.assertEqual(damaged_tables(folder), {})
 
 
 class WorkingFolder(unittest.TestCase):
