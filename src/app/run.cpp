@@ -185,12 +185,15 @@ bool data_txt_named() {
 // it writes its first, so that the folder never mixes two runs' results; a
 // new result or working file belongs in this list.
 constexpr const char* kRunFiles[] = {
-    "data2.txt",  "data.dbf",     "core.dbf",   "core.dbt",   "au.dbf",       "af.dbf",     "em.dbf",
-    "cs.dbf",     "cr.dbf",       "csau.dbf",   "de.dbf",     "id.dbf",       "wc.dbf",     "abstract.txt",
-    "temp.txt",   "temp.dbf",     "nr.ntx",     "au8.ntx",    "au9.ntx",      "sc.ntx",     "wc10.dbf",
-    "wc10.vec",   "batch.txt",    "cs1.dbf",    "cs2.dbf",    "country.ntx",  "ucountry.ntx", "words.dbf",
-    "words.ntx",  "words.txt",    "cities.txt", "matrix.dbf", "matrix2.dbf",  "varlbl.sps", "coocc.dbf",
-    "coocc.dat",  "cosine.dbf",   "cosine.dat"};
+    "data2.txt",   "data.dbf",     "core.dbf",       "core.dbt",          "au.dbf",
+    "af.dbf",      "em.dbf",       "cs.dbf",         "cr.dbf",            "csau.dbf",
+    "de.dbf",      "id.dbf",       "wc.dbf",         "abstract.txt",      "temp.txt",
+    "temp.dbf",    "nr.ntx",       "au8.ntx",        "au9.ntx",           "sc.ntx",
+    "wc10.dbf",    "wc10.vec",     "batch.txt",      "cs1.dbf",           "cs2.dbf",
+    "places.dbf",  "country.ntx",  "ucountry.ntx",   "words.dbf",         "words.ntx",
+    "words.txt",   "cities.txt",   "matrix.dbf",     "matrix2.dbf",       "varlbl.sps",
+    "coocc.dbf",   "coocc.dat",    "cosine.dbf",     "cosine.dat",        "vosviewer-map.txt",
+    "vosviewer-network.txt",       "cities.geojson"};
 
 constexpr std::string_view kRunUnderWay =
     "A run of wosnet is working in this folder, or it ended before it could say why: it was killed (kill -9, "
