@@ -94,7 +94,13 @@ bool write_incomplete_report(std::string_view reason) {
       "</p>\n<p>The files beside this page are not the results of one complete run: some may be missing, "
       "some cut short. Mend the cause and run wosnet again in this folder; a complete run replaces this page "
       "with its report.</p>\n<footer><p>Written by wosnet " WOSNET_VERSION ".</p></footer>\n</body>\n</html>\n";
-  const FileHandle file = file_create(kReportFile);
+  FileHandle file = file_create(kReportFile);
+  if (file < 0) {
+    // An earlier page that may not be replaced (a read-only one) would go on
+    // describing results that are no longer there.
+    file_delete(kReportFile);
+    file = file_create(kReportFile);
+  }
   if (file < 0) return false;
   const bool written = file_write(file, page) == static_cast<std::int64_t>(page.size());
   return file_close(file) && written;
