@@ -205,7 +205,7 @@ class EarlierResults(unittest.TestCase):
         earlier = inodes(backup)
         long_input(os.path.join(folder, "data.txt.long"), 150)
         os.replace(os.path.join(folder, "data.txt.long"), os.path.join(folder, "data.txt"))
-        status, errors = stop(folder, [BIN, *arguments])
+        status, errors = stop(folder, [BIN, *arguments], earlier)
         self.assertNotIn(status, (0, 3), errors[-2000:])
         left = [name for name in os.listdir(folder) if os.stat(os.path.join(folder, name)).st_ino in earlier]
         self.assertEqual(left, [], "files of the earlier run beside the new ones")
@@ -215,22 +215,22 @@ class EarlierResults(unittest.TestCase):
         return folder, report
 
     def test_a_run_that_stops_midway_leaves_only_its_own_files_and_says_so(self):
-        def full_disk(folder, command):
+        def full_disk(folder, command, earlier):
             def limit():
                 resource.setrlimit(resource.RLIMIT_FSIZE, (200000, 200000))
             result = subprocess.run(command, cwd=folder, capture_output=True, timeout=600, preexec_fn=limit)
             return result.returncode, result.stderr.decode("latin-1")
 
-        def interrupted(folder, command):
+        def interrupted(folder, command, earlier):
             process = subprocess.Popen(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            wait_for_new(folder, "core.dbf")
+            wait_for_new(folder, "core.dbf", earlier)
             process.send_signal(signal.SIGINT)
             errors = process.communicate(timeout=600)[1]
             return process.returncode, errors.decode("latin-1")
 
-        def killed(folder, command):
+        def killed(folder, command, earlier):
             process = subprocess.Popen(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for_new(folder, "core.dbf")
+            wait_for_new(folder, "core.dbf", earlier)
             process.kill()
             process.wait(timeout=60)
             return process.returncode, ""
@@ -266,14 +266,14 @@ class EarlierResults(unittest.TestCase):
                 self.assertEqual([name for name in os.listdir(folder) if "joining" in name], [])
 
 
-def wait_for_new(folder, name, timeout=120):
-    """Waits until the run has made its own file of that name."""
+def wait_for_new(folder, name, earlier, timeout=120):
+    """Waits until the run has made its own file of that name (one whose
+    inode is none of the earlier run's files)."""
     path = os.path.join(folder, name)
-    first = os.stat(path).st_ino if os.path.exists(path) else None
     deadline = time.time() + timeout
     while time.time() < deadline:
         try:
-            if os.stat(path).st_ino != first:
+            if os.stat(path).st_ino not in earlier:
                 return
         except FileNotFoundError:
             pass
