@@ -90,11 +90,14 @@ class InputFile(unittest.TestCase):
                 session.kill()
             # The file was open already (the run goes on), or the import's
             # own check asked for it (and the input then ended), or it went
-            # between that check and the opening: then the open error names
-            # it and, the input having ended without a retry, the run stops.
+            # before the check of its first bytes, which refuses it with
+            # nothing changed, or between that check and the opening: then
+            # the open error names it and, the input having ended without a
+            # retry, the run stops.
             if status != 0:
                 self.assertEqual(status, 1, errors)
-                self.assertIn("Open error: data.txt", errors)
+                self.assertTrue("Open error: data.txt" in errors or
+                                errors == "wosnet: cannot read data.txt (No such file or directory)\n", errors)
             self.assertNotIn("Sanitizer", errors)
             self.assertEqual(damaged_tables(folder), {})
 
