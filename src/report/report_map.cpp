@@ -18,6 +18,10 @@ constexpr double kMaximumHeight = 600.0;
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
+// How much shorter a degree of longitude is than one of latitude there; near
+// the poles kept from reaching 0.
+double longitude_stretch(double latitude) { return std::max(std::cos(radians(latitude)), 0.15); }
+
 std::size_t character_count(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
@@ -39,18 +43,16 @@ struct Box {
 // proportions, which is what a regional map needs.
 class Projection {
  public:
-  Projection(const MapView& view, double height) : view_(view), height_(height) {
-    stretch_ = std::cos(radians((view.north + view.south) / 2.0));
+  explicit Projection(const MapView& view) : view_(view) {
+    stretch_ = longitude_stretch((view.north + view.south) / 2.0);
     scale_ = kMapWidth / ((view.east - view.west) * stretch_);
   }
   double x(double longitude) const { return (longitude - view_.west) * stretch_ * scale_; }
   double y(double latitude) const { return (view_.north - latitude) * scale_; }
-  double height() const { return height_; }
   const MapView& view() const { return view_; }
 
  private:
   MapView view_;
-  double height_;
   double stretch_ = 1.0;
   double scale_ = 1.0;
 };
@@ -97,7 +99,7 @@ struct Link {
 void add_view(std::string& out, const ReportFacts& facts, const WorldOutlines& outlines, const MapView& view,
               double height, const std::vector<std::size_t>& shown, const std::vector<Link>& links,
               std::string_view id, std::string_view caption) {
-  const Projection projection(view, height);
+  const Projection projection(view);
   const auto& cities = facts.cities;
   out += "<svg id=\"" + std::string(id) + "\" class=\"map\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
          fixed(kMapWidth, 0) + " " + fixed(height, 0) + "\" width=\"" + fixed(kMapWidth, 0) + "\" height=\"" +
@@ -184,7 +186,7 @@ MapView fitted_view(const std::vector<GeoPoint>& points, double& height) {
   view.south = std::max(-85.0, view.south - lat_margin);
   view.north = std::min(85.0, view.north + lat_margin);
   const double middle = (view.north + view.south) / 2.0;
-  const double stretch = std::max(std::cos(radians(middle)), 0.15);
+  const double stretch = longitude_stretch(middle);
   const double lon_margin = std::max(2.0 / stretch, 0.08 * (view.east - view.west));
   view.west -= lon_margin;
   view.east += lon_margin;
