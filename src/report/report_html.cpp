@@ -71,8 +71,9 @@ class Page {
     out_ += "<title>wosnet report</title>\n<style>";
     out_ += kStyle;
     out_ += "</style>\n</head>\n<body>\n<h1>wosnet report</h1>\n";
-    out_ += "<p class=\"note\">The results of the run in this folder: its figures, the city network, the "
-            "subject categories and the years. The tables and network files beside this page hold all of it; "
+    out_ += "<p class=\"note\">The results of the run in this folder: its figures, the city network, ";
+    out_ += facts_.answers.places ? "the network on a map, how the addresses were placed, " : "";
+    out_ += "the subject categories and the years. The tables and network files beside this page hold all of it; "
             "section 7 of the user's guide shows how to open them.</p>\n";
     figures();
     if (facts_.outcome == NetworkOutcome::built) {
