@@ -68,7 +68,11 @@ void add_network(SummaryLines& lines, const RunFacts& facts) {
       }
       break;
     case NetworkEnd::no_city:
-      lines.emplace_back("network", "none: no city name remains after the thresholds");
+      // As on the screen: a download without addresses is told apart from
+      // thresholds that left out every city, since its answer differs.
+      lines.emplace_back("network", figures != nullptr && figures->addresses == 0
+                                        ? "none: the addresses hold no city name"
+                                        : "none: no city name remains after the thresholds");
       break;
     case NetworkEnd::zero_column:
       lines.emplace_back("network", "none: a column of matrix.dbf adds up to zero");

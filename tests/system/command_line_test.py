@@ -210,6 +210,17 @@ class ExitStatusAndNetworkFiles(unittest.TestCase):
             self.assertEqual(result.stderr, b"")
             self.assertEqual([name for name in NETWORK_FILES if name in folder.names()], [])
 
+    def test_download_without_addresses_says_so_not_the_thresholds(self):
+        with Folder() as folder:
+            with open(folder.file("data.txt"), "w") as out:
+                out.write("FN Clarivate Analytics Web of Science\nVR 1.0\n"
+                          "PT J\nAU Smith, J\nTI Title\nSO JOURNAL\nWC Physics\nUT WOS:000000000000001\nER\n\nEF\n")
+            result = run(folder, [BIN, "--batch"], keys=b"")
+            self.assertEqual(result.returncode, 3, result.stderr[-2000:])
+            self.assertIn(b"\naddresses: 0\n", result.stdout)
+            self.assertIn(b"\nnetwork: none: the addresses hold no city name\n", result.stdout)
+            self.assertNotIn(b"after the thresholds", result.stdout)
+
     def test_too_many_cities_exits_3_and_leaves_no_earlier_network(self):
         with Folder() as folder:
             self.complete_run_with_cosines(folder)
