@@ -96,6 +96,22 @@ class Install(unittest.TestCase):
         self.assertEqual([os.path.realpath(path) for path in loaded],
                          [os.path.realpath(os.path.join(prefix, "lib", "wosnet", "libwosnet_layout.so"))])
         self.assertNotIn("on a circle", read(os.path.join(study, "report.html")))
+        # With --places the installed program reads the installed gazetteer
+        # and country outlines, whatever the test run points these at.
+        placed_study = os.path.join(self.folder, "placed")
+        os.mkdir(placed_study)
+        with open(os.path.join(placed_study, "data.txt"), "w") as out:
+            out.write("FN Clarivate Analytics Web of Science\nVR 1.0\n"
+                      "PT J\nAU Smith, J\nTI One\nC1 [Smith, J] Leiden Univ, Leiden, Netherlands.\n"
+                      "   [Jones, K] Univ Queensland, Brisbane, Qld, Australia.\nUT WOS:000000000000001\nER\n\nEF\n")
+        own_files = {name: value for name, value in os.environ.items() if not name.startswith("WOSNET_")}
+        result = subprocess.run([os.path.join(prefix, "bin", "wosnet"), "--batch", "--places"], cwd=placed_study,
+                                capture_output=True, text=True, env=own_files, timeout=300)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        report = read(os.path.join(placed_study, "report.html"))
+        self.assertNotIn("The map has no country outlines", report)
+        self.assertIn("<path", report)
+        self.assertIn("Brisbane", read(os.path.join(placed_study, "cities.geojson")))
         self.assertEqual(read(os.path.join(prefix, "share", "doc", "wosnet", "docs", "user-guide.md")),
                          read(os.path.join(SOURCE, "docs", "user-guide.md")))
 
