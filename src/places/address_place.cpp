@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "places/gazetteer.h"
@@ -475,8 +476,12 @@ std::vector<AddressPlace> Gazetteer::place_addresses(const std::vector<std::stri
   // One spelling per place: the one these addresses write most often (of
   // equally frequent ones, the first in byte order).
   std::map<std::int64_t, std::map<std::string, std::size_t>> spellings;
+  // Addresses repeat (an institution's authors write it alike): each is placed once.
+  std::unordered_map<std::string_view, std::size_t> first_of;
+  first_of.reserve(addresses.size());
   for (const auto address : addresses) {
-    placed.push_back(rule.place(address));
+    const auto [first, fresh] = first_of.try_emplace(address, placed.size());
+    placed.push_back(fresh ? rule.place(address) : placed[first->second]);
     const AddressPlace& place = placed.back();
     if (place.found) ++spellings[place.geonameid][place.city];
   }

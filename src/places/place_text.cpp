@@ -65,15 +65,14 @@ char32_t next_code_point(std::string_view text, std::size_t& length) {
   return code;
 }
 
-void append_word(std::string& folded, std::string_view word) {
-  if (word.empty()) return;
-  if (!folded.empty()) folded += ' ';
+// Ends the word that begins at `start` of `folded`: "st" and "ste" become
+// "saint" and "sainte".
+void end_word(std::string& folded, std::size_t start) {
+  const std::string_view word = std::string_view(folded).substr(start);
   if (word == "st") {
-    folded += "saint";
+    folded.replace(start, 2, "saint");
   } else if (word == "ste") {
-    folded += "sainte";
-  } else {
-    folded += word;
+    folded.replace(start, 3, "sainte");
   }
 }
 
@@ -81,24 +80,45 @@ void append_word(std::string& folded, std::string_view word) {
 
 void fold_place_name_into(std::string_view text, std::string& folded) {
   folded.clear();
-  std::string word;
+  std::size_t word_start = std::string::npos;  // where the current word begins, npos between words
+  const auto letter = [&](std::string_view base) {
+    if (word_start == std::string::npos) {
+      if (!folded.empty()) folded += ' ';
+      word_start = folded.size();
+    }
+    folded += base;
+  };
+  const auto word_break = [&] {
+    if (word_start == std::string::npos) return;
+    end_word(folded, word_start);
+    word_start = std::string::npos;
+  };
   for (std::size_t at = 0; at < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      ++at;
+      const char c = static_cast<char>(byte);
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        letter(std::string_view(&c, 1));
+      } else if (c >= 'A' && c <= 'Z') {
+        const char lower = static_cast<char>(c - 'A' + 'a');
+        letter(std::string_view(&lower, 1));
+      } else if (c != '\'' && c != '`') {
+        word_break();
+      }
+      continue;
+    }
     std::size_t length = 1;
     const char32_t code = next_code_point(text.substr(at), length);
     at += length;
-    if (code == U'\'' || code == U'\u2019' || code == U'\u02BC' || code == U'\u2018' || code == U'`') continue;
-    if ((code >= U'a' && code <= U'z') || (code >= U'0' && code <= U'9')) {
-      word += static_cast<char>(code);
-    } else if (code >= U'A' && code <= U'Z') {
-      word += static_cast<char>(code - U'A' + U'a');
-    } else if (code >= kLatinFirst && code < kLatinEnd && *kLatinBase[code - kLatinFirst] != '\0') {
-      word += kLatinBase[code - kLatinFirst];
+    if (code == U'\u2019' || code == U'\u02BC' || code == U'\u2018') continue;
+    if (code >= kLatinFirst && code < kLatinEnd && *kLatinBase[code - kLatinFirst] != '\0') {
+      letter(kLatinBase[code - kLatinFirst]);
     } else {
-      append_word(folded, word);
-      word.clear();
+      word_break();
     }
   }
-  append_word(folded, word);
+  word_break();
 }
 
 std::string fold_place_name(std::string_view text) {
