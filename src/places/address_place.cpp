@@ -105,7 +105,7 @@ bool names_institution(const std::vector<std::string_view>& words) {
 struct Candidate {
   std::uint32_t name = UINT32_MAX;
   std::uint32_t place = UINT32_MAX;
-  int rank = 0;  // 0: a place of the country itself; 1: of a territory or successor
+  int rank = 0;  // -1: of the territory the address names; 0: of the country itself; 1: of a territory or successor
   bool found() const { return place != UINT32_MAX; }
   // Places are stored by country and by falling population: the lower number is the larger town.
   bool better_than(const Candidate& other) const {
@@ -141,6 +141,7 @@ class AddressRule {
     result.iso = std::string(country_->iso);
     result.country = std::string(country_->label);
     if (state_.empty()) state_ = us_state(country_part);
+    territory_ = us_territory(country_part);
 
     std::vector<Part> candidates;
     Candidate fallback;
@@ -234,6 +235,7 @@ class AddressRule {
     if (country < 0) return false;
     country_ = &data_.countries[static_cast<std::size_t>(country)];
     state_ = {};
+    territory_ = {};
     const std::string folded = fold_place_name(city);
     if (folded.empty()) return false;
     return lookup(spelt_out(split(folded, ' '))).found();
@@ -258,6 +260,15 @@ class AddressRule {
     const std::string code = fold_place_name(country_part);
     state_ = data_.division_code("US", code);
     return state_.empty() ? -1 : us;
+  }
+
+  // "San Juan, PR 00931 USA": the code of a territory with places of its own
+  // (Puerto Rico, Guam), whose towns come before the states' namesakes.
+  std::string_view us_territory(std::string_view country_part) const {
+    if (country_->iso != "US" || country_part.size() < 2 || !is_upper_code(country_part.substr(0, 2))) return {};
+    if (country_part.size() > 2 && country_part[2] != ' ') return {};
+    const std::string_view code = country_part.substr(0, 2);
+    return code != "US" && country_->also.find(code) != std::string_view::npos ? code : std::string_view();
   }
 
   std::string_view us_state(std::string_view country_part) const {
@@ -379,6 +390,7 @@ class AddressRule {
   // Whether a place counts as one of the address's country, and how closely.
   std::optional<int> rank_of(const Data::Place& place) const {
     const std::string_view iso(place.iso, 2);
+    if (!territory_.empty() && iso == territory_) return -1;
     if (iso == country_->iso) return 0;
     for (std::string_view also = country_->also; !also.empty();) {
       const std::size_t comma = also.find(',');
@@ -459,6 +471,7 @@ class AddressRule {
   const Data& data_;
   const Data::Country* country_ = nullptr;
   std::string_view state_;
+  std::string_view territory_;
   std::string folded_;
 };
 

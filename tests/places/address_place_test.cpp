@@ -55,6 +55,7 @@ TEST(AddressPlace, TheCityBehindPostcodesStatesAndAbbreviations) {
       {"Scripps Inst, La Jolla, CA 92093 USA", "La Jolla, USA", "US"},
       {"Inst Theor Phys, Z\xc3\xbcrich, Switzerland", "Zurich, Switzerland", "CH"},
       {"Dept Phys, Kowloon, Hong Kong, Peoples R China", "Kowloon, Hong Kong", "HK"},
+      {"Sch Med, San Juan, PR 00936 USA", "San Juan, Puerto Rico", "PR"},
       // One spelling per country.
       {"Fac Engn, Ankara, Turkey", "Ankara, Turkiye", "TR"},
       {"Fac Engn, TR-06800 Ankara, Turkiye", "Ankara, Turkiye", "TR"},
