@@ -38,10 +38,15 @@ const std::vector<std::string_view> kAddresses = {
     "Central Research Laboratory",
 };
 
+// Every address distinct (an institution number of its own), as none is
+// placed twice in a batch.
 void BM_PlaceAddresses(benchmark::State& state) {
   const Gazetteer gazetteer = Gazetteer::load(gazetteer_path());
-  std::vector<std::string_view> addresses;
-  while (addresses.size() < 10000) addresses.insert(addresses.end(), kAddresses.begin(), kAddresses.end());
+  std::vector<std::string> texts;
+  while (texts.size() < 10000) {
+    for (const auto address : kAddresses) texts.push_back("Inst " + std::to_string(texts.size()) + ", " + std::string(address));
+  }
+  const std::vector<std::string_view> addresses(texts.begin(), texts.end());
   for (auto _ : state) {
     std::vector<AddressPlace> placed = gazetteer.place_addresses(addresses);
     benchmark::DoNotOptimize(placed);

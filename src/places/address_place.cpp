@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "places/gazetteer.h"
@@ -48,35 +49,78 @@ bool one_of(std::string_view word, std::initializer_list<std::string_view> words
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
+// A fixed set of words, looked up by hashing: the long lists are asked for
+// every word of every address part.
+class WordSet {
+ public:
+  WordSet(std::initializer_list<std::string_view> words) : words_(words) {}
+  bool contains(std::string_view word) const { return words_.count(word) != 0; }
+
+ private:
+  std::unordered_set<std::string_view> words_;
+};
+
 // Words the Web of Science shortens in place names, with what they stand for.
 const std::map<std::string_view, std::vector<std::string_view>>& abbreviations() {
   static const std::map<std::string_view, std::vector<std::string_view>> table = {
-      {"ft", {"fort"}}, {"mt", {"mount", "mont", "monte"}}, {"pk", {"park"}}, {"hts", {"heights"}},
-      {"stn", {"station"}}, {"n", {"north", "nord", "norte"}}, {"s", {"south", "sud", "sur"}},
-      {"e", {"east", "este"}}, {"w", {"west"}}, {"pt", {"port", "point", "porto", "ponta"}},
-      {"spgs", {"springs"}}, {"spg", {"springs"}}, {"bch", {"beach"}}, {"jct", {"junction"}},
-      {"lk", {"lake"}}, {"is", {"island"}}, {"isl", {"island"}}, {"cty", {"city"}},
-      {"ctr", {"center", "centre"}}, {"vlg", {"village"}}, {"sta", {"santa", "station"}}, {"sn", {"san"}},
-      {"gen", {"general"}}, {"cd", {"ciudad"}}, {"sq", {"square"}}, {"bay", {"bay"}}, {"hbr", {"harbor"}},
-      {"ctry", {"country"}}, {"vil", {"village"}}, {"cen", {"central"}}, {"gr", {"great", "grand"}},
-      {"lt", {"little"}}, {"le", {"le"}}, {"hl", {"hill"}}, {"hls", {"hills"}}, {"fls", {"falls"}},
-      {"grv", {"grove"}}, {"bg", {"burg"}}, {"vly", {"valley"}}, {"pl", {"place"}}, {"bl", {"bad"}}};
+      {"ft", {"fort"}},
+      {"mt", {"mount", "mont", "monte"}},
+      {"pk", {"park"}},
+      {"hts", {"heights"}},
+      {"stn", {"station"}},
+      {"n", {"north", "nord", "norte"}},
+      {"s", {"south", "sud", "sur"}},
+      {"e", {"east", "este"}},
+      {"w", {"west"}},
+      {"pt", {"port", "point", "porto", "ponta"}},
+      {"spgs", {"springs"}},
+      {"spg", {"springs"}},
+      {"bch", {"beach"}},
+      {"jct", {"junction"}},
+      {"lk", {"lake"}},
+      {"is", {"island"}},
+      {"isl", {"island"}},
+      {"cty", {"city"}},
+      {"ctr", {"center", "centre"}},
+      {"vlg", {"village"}},
+      {"sta", {"santa", "station"}},
+      {"sn", {"san"}},
+      {"gen", {"general"}},
+      {"cd", {"ciudad"}},
+      {"sq", {"square"}},
+      {"hbr", {"harbor"}},
+      {"ctry", {"country"}},
+      {"vil", {"village"}},
+      {"cen", {"central"}},
+      {"gr", {"great", "grand"}},
+      {"lt", {"little"}},
+      {"hl", {"hill"}},
+      {"hls", {"hills"}},
+      {"fls", {"falls"}},
+      {"grv", {"grove"}},
+      {"bg", {"burg"}},
+      {"vly", {"valley"}},
+      {"pl", {"place"}},
+      {"bl", {"bad"}}};
   return table;
 }
 
 // Words that make a part an institution, a department or a street, never a
 // town: the Web of Science's abbreviations, and street words.
+const WordSet kNoTownWords = {
+    "univ",     "dept",   "inst",   "hosp",    "coll",    "lab",     "labs",  "sch",    "fac",    "div",  "res",
+    "ctr",      "acad",   "minist", "ltd",     "inc",     "corp",    "co",    "fdn",    "assoc",  "soc",  "bur",
+    "serv",     "grp",    "natl",   "program", "prog",    "sect",    "clin",  "med",    "sci",    "engn", "technol",
+    "dev",      "observ", "hlth",   "agcy",    "gmbh",    "llc",     "plc",   "bldg",   "ave",    "avda", "av",
+    "avenida",  "rd",     "blvd",   "str",     "strasse", "rua",     "calle", "viale",  "piazza", "ul",   "ulitsa",
+    "prospekt", "hwy",    "rue",    "jalan",   "jl",      "carrera", "cra",   "plaza",  "pza",    "blv",  "bulv",
+    "mh",       "mah",    "sk",     "sok",     "calzada", "gatan",   "vagen", "straat", "laan",   "utca", "room",
+    "rm",       "floor",  "flr",    "suite",   "bldg",    "campus"};
+
 bool names_no_town(const std::vector<std::string_view>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view w = words[i];
-    if (one_of(w, {"univ", "dept", "inst", "hosp", "coll", "lab", "labs", "sch", "fac", "div", "res", "ctr",
-                   "acad", "minist", "ltd", "inc", "corp", "co", "fdn", "assoc", "soc", "bur", "serv", "grp",
-                   "natl", "program", "prog", "sect", "clin", "med", "sci", "engn", "technol", "dev", "observ",
-                   "hlth", "agcy", "gmbh", "llc", "plc", "bldg", "ave", "avda", "av", "avenida", "rd", "blvd",
-                   "str", "strasse", "rua", "calle", "viale", "piazza", "ul", "ulitsa", "prospekt", "hwy",
-                   "rue", "jalan", "jl", "carrera", "cra", "plaza", "pza", "blv", "bulv", "mh", "mah", "sk",
-                   "sok", "calzada", "gatan", "vagen", "straat", "laan", "utca", "room", "rm", "floor", "flr",
-                   "suite", "bldg", "campus"})) {
+    if (kNoTownWords.contains(w)) {
       return true;
     }
     // "Main St": a street; "St Louis" is a saint's town.
@@ -87,15 +131,19 @@ bool names_no_town(const std::vector<std::string_view>& words) {
 
 // Words of an institution written out, which rule out a town found inside a
 // longer part ("Oulu" in "Oys Oulu", not "Nottingham" in "Nottingham Trent University").
+const WordSet kInstitutionWords = {
+    "university",   "universidad", "universidade", "universite", "universitat", "universita", "department",
+    "departamento", "faculty",     "facultad",     "school",     "institute",   "instituto",  "institut",
+    "laboratory",   "laboratorio", "center",       "centre",     "centro",      "hospital",   "college",
+    "division",     "academy",     "ministry",     "company",    "foundation",  "campus",     "street",
+    "road",         "avenue",      "building",     "park",       "station",     "office",     "unit",
+    "group",        "museum",      "society",      "council",    "agency",      "service",    "services",
+    "clinic",       "research",    "science",      "sciences",   "national",    "state",      "federal",
+    "technology",   "engineering", "medical"};
+
 bool names_institution(const std::vector<std::string_view>& words) {
   for (const auto w : words) {
-    if (one_of(w, {"university", "universidad", "universidade", "universite", "universitat", "universita",
-                   "department", "departamento", "faculty", "facultad", "school", "institute", "instituto",
-                   "institut", "laboratory", "laboratorio", "center", "centre", "centro", "hospital",
-                   "college", "division", "academy", "ministry", "company", "foundation", "campus", "street",
-                   "road", "avenue", "building", "park", "station", "office", "unit", "group", "museum",
-                   "society", "council", "agency", "service", "services", "clinic", "research", "science",
-                   "sciences", "national", "state", "federal", "technology", "engineering", "medical"})) {
+    if (kInstitutionWords.contains(w)) {
       return true;
     }
   }
@@ -150,6 +198,8 @@ class AddressRule {
     Candidate city;
     bool city_postcode = false;
     for (std::size_t i = parts.size() - 1; i-- > 1;) {
+      // Once the city is found, only a part with a postcode may take its place.
+      if (city.found() && (city_postcode || !has_digit(parts[i]))) continue;
       Part part = clean(parts[i]);
       if (part.folded_words.empty()) continue;
       // A state's name where the address has named its state already
@@ -199,7 +249,8 @@ class AddressRule {
     result.iso = std::string(place.iso, 2);
     // The label names the country of the place: one label per place also
     // where addresses name a territory's country or a former country.
-    if (const Data::Country* own = data_.country_of(result.iso); own != nullptr) result.country = std::string(own->label);
+    if (const Data::Country* own = data_.country_of(result.iso); own != nullptr)
+      result.country = std::string(own->label);
     result.city = display(data_.names[city.name].written);
     result.label = result.city + ", " + result.country;
     result.division = std::string(place.division);
@@ -243,10 +294,10 @@ class AddressRule {
 
  private:
   struct Part {
-    std::vector<std::string> keys;           // folded forms to look up, best first
-    std::size_t spellings = 0;               // the first keys: the whole part, abbreviations spelt out
-    std::vector<std::string> folded_words;   // the part folded, postcodes removed
-    std::string_view division;               // the division the part names, if any
+    std::vector<std::string> keys;          // folded forms to look up, best first
+    std::size_t spellings = 0;              // the first keys: the whole part, abbreviations spelt out
+    std::vector<std::string> folded_words;  // the part folded, postcodes removed
+    std::string_view division;              // the division the part names, if any
     bool no_town = false;
     bool names_country = false;  // the part is a country's or territory's name ("Hong Kong")
     bool postcode = false;       // a postcode was removed: four digits or more, or digits and capitals ("G12")
@@ -291,7 +342,8 @@ class AddressRule {
         const auto digits = std::count_if(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
         const bool letters = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
         if (digits >= 4 || letters) part.postcode = true;
-        if (digits <= 3 && std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; })) {
+        if (digits <= 3 &&
+            std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; })) {
           part.street_number = true;
         }
         continue;
@@ -299,9 +351,9 @@ class AddressRule {
       const std::string lower = fold_place_name(word);
       // CEDEX and, beside a number, the post-box words.
       if (lower == "cedex" ||
-          (numbered && one_of(lower, {"pob", "po", "box", "bp", "cp", "cs", "cx", "postbus", "postfach", "pf",
-                                      "apdo", "apartado", "casilla", "caixa", "postal", "pmb", "private", "bag",
-                                      "locked", "sl"}))) {
+          (numbered && one_of(lower, {"pob",     "po",       "box",     "bp",   "cp",       "cs",      "cx",
+                                      "postbus", "postfach", "pf",      "apdo", "apartado", "casilla", "caixa",
+                                      "postal",  "pmb",      "private", "bag",  "locked",   "sl"}))) {
         continue;
       }
       // The letters of a Dutch postcode ("9700 CC").
@@ -418,8 +470,8 @@ class AddressRule {
         if (candidate.better_than(best)) best = candidate;
         if (!state_.empty() && p.division == state_ && candidate.better_than(in_state)) in_state = candidate;
       });
-      const std::vector<std::string> own_spellings(keys.begin(),
-                                                   keys.begin() + static_cast<std::ptrdiff_t>(std::min(spellings, keys.size())));
+      const std::vector<std::string> own_spellings(
+          keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(std::min(spellings, keys.size())));
       if (in_state.found()) return prefer_own_name(in_state, own_spellings);
       if (best.found()) return prefer_own_name(best, own_spellings);
     }
@@ -483,38 +535,41 @@ AddressPlace Gazetteer::place_address(std::string_view address) const {
 }
 
 std::vector<AddressPlace> Gazetteer::place_addresses(const std::vector<std::string_view>& addresses) const {
-  std::vector<AddressPlace> placed;
-  placed.reserve(addresses.size());
   AddressRule rule(*data_);
-  // One spelling per place: the one these addresses write most often (of
-  // equally frequent ones, the first in byte order).
-  std::map<std::int64_t, std::map<std::string, std::size_t>> spellings;
-  // Addresses repeat (an institution's authors write it alike): each is placed once.
+  // Addresses repeat (an institution's authors write it alike): each
+  // distinct one is placed once and counted as often as it occurs.
+  std::vector<AddressPlace> distinct;
+  std::vector<std::size_t> occurrences;
+  std::vector<std::size_t> distinct_of(addresses.size());
   std::unordered_map<std::string_view, std::size_t> first_of;
   first_of.reserve(addresses.size());
-  for (const auto address : addresses) {
-    const auto [first, fresh] = first_of.try_emplace(address, placed.size());
-    placed.push_back(fresh ? rule.place(address) : placed[first->second]);
-    const AddressPlace& place = placed.back();
-    if (place.found) ++spellings[place.geonameid][place.city];
-  }
-  std::map<std::int64_t, std::string> chosen;
-  for (const auto& [id, counts] : spellings) {
-    const std::string* best = nullptr;
-    std::size_t best_count = 0;
-    for (const auto& [spelling, count] : counts) {
-      if (count > best_count) {
-        best = &spelling;
-        best_count = count;
-      }
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const auto [first, fresh] = first_of.try_emplace(addresses[i], distinct.size());
+    if (fresh) {
+      distinct.push_back(rule.place(addresses[i]));
+      occurrences.push_back(0);
     }
-    chosen[id] = *best;
+    distinct_of[i] = first->second;
+    ++occurrences[first->second];
   }
-  for (auto& place : placed) {
+  // One spelling per place: the one these addresses write most often (of
+  // equally frequent ones, the first in byte order).
+  std::unordered_map<std::int64_t, std::map<std::string, std::size_t>> spellings;
+  for (std::size_t d = 0; d < distinct.size(); ++d) {
+    if (distinct[d].found) spellings[distinct[d].geonameid][distinct[d].city] += occurrences[d];
+  }
+  for (auto& place : distinct) {
     if (!place.found) continue;
-    place.city = chosen[place.geonameid];
+    const auto& counts = spellings[place.geonameid];
+    const auto best = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (best->first == place.city) continue;
+    place.city = best->first;
     place.label = place.city + ", " + place.country;
   }
+  std::vector<AddressPlace> placed;
+  placed.reserve(addresses.size());
+  for (const std::size_t d : distinct_of) placed.push_back(distinct[d]);
   return placed;
 }
 

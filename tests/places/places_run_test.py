@@ -36,11 +36,13 @@ def export(addresses):
     return "FN Clarivate Analytics Web of Science\nVR 1.0\n" + records + "EF\n"
 
 
-def run(folder, *options, environment=None):
+def run(folder, *options, environment=None, keys=None):
+    """A run with --batch, or with keys piped in as a user types them."""
     env = dict(os.environ)
     env.update(environment or {})
-    return subprocess.run([BIN, "--batch", "--no-report", *options], cwd=folder, capture_output=True, env=env,
-                          timeout=300)
+    batch = [] if keys is not None else ["--batch"]
+    return subprocess.run([BIN, *batch, "--no-report", *options], cwd=folder, capture_output=True, env=env,
+                          input=keys, timeout=300)
 
 
 def rows(path):
@@ -86,6 +88,14 @@ class PlacesRun(unittest.TestCase):
             self.assertEqual([line.rstrip() for line in cities], [
                 "Ankara, Turkiye", "Brisbane, Australia", "Campinas, Brazil", "Montreal, Canada",
                 "Parkville, Australia", "Qwertzhausen, Germany"])
+
+    def test_places_in_a_run_that_asks_its_questions(self):
+        # The opening page, the threshold, the minimum, and N for the cosines.
+        result = run(self.folder, "--places", keys=b"\r\r\rN")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"Compute also the cosines?", result.stdout)
+        places = rows(os.path.join(self.folder, "places.dbf"))
+        self.assertEqual([p["FOUND"] for p in places], ["Y"] * 6 + ["N"])
 
     def test_without_places_the_labels_are_cut_from_the_address(self):
         result = run(self.folder)
