@@ -6,14 +6,18 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "places/gazetteer_data.h"
 #include "places/place_text.h"
+#include "table/quiet_thread.h"
 
 namespace wosnet {
 
@@ -22,41 +26,41 @@ namespace {
 constexpr std::string_view kFirstLine = "wosnet-gazetteer 1";
 constexpr std::string_view kFileName = "gazetteer.txt";
 
-std::string read_whole_file(const std::string& path) {
+// The file mapped into memory, its pages read in at once.
+void map_whole_file(const std::string& path, Gazetteer::Data& data) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(errno) +
                          " (it comes with wosnet; install it again)");
   }
-  std::string text;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) text.reserve(static_cast<std::size_t>(status.st_size));
-  char block[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(error));
-    }
-    if (got == 0) break;
-    text.append(block, static_cast<std::size_t>(got));
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = ::fstat(fd, &status) != 0 ? errno : EISDIR;
+    ::close(fd);
+    throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(error));
   }
+  const auto size = static_cast<std::size_t>(status.st_size);
+  void* mapped = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  const int error = errno;
   ::close(fd);
-  return text;
+  if (mapped == MAP_FAILED) throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(error));
+  data.mapping = mapped;
+  data.mapping_size = size;
+  data.text = size == 0 ? std::string_view() : std::string_view(static_cast<const char*>(mapped), size);
 }
 
 // Lines and tab-separated fields of the file, each a view into its text.
 class Reader {
  public:
-  Reader(std::string_view text, const std::string& path) : rest_(text), path_(path) {}
+  // Reads `part` of the file's `whole` text.
+  Reader(std::string_view whole, std::string_view part, const std::string& path)
+      : whole_(whole), rest_(part), path_(path) {}
 
   bool at_end() const { return rest_.empty(); }
   std::string_view line() {
     if (rest_.empty()) fail("it ends too early");
     const std::size_t end = rest_.find('\n');
-    ++line_number_;
+    line_start_ = rest_.data();
     std::string_view line = rest_.substr(0, end);
     rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
     return line;
@@ -93,14 +97,19 @@ class Reader {
     return value;
   }
   [[noreturn]] void fail(const std::string& reason) const {
-    throw GazetteerError("the gazetteer " + path_ + " is damaged at line " + std::to_string(line_number_) + ": " +
+    const char* at = line_start_ != nullptr ? line_start_ : rest_.data();
+    const auto line_number =
+        1 + std::count(whole_.data(), at == nullptr ? whole_.data() + whole_.size() : at, '\n');
+    throw GazetteerError("the gazetteer " + path_ + " is damaged at line " + std::to_string(line_number) + ": " +
                          reason + " (it comes with wosnet; install it again)");
   }
+  std::string_view rest() const { return rest_; }
 
  private:
+  std::string_view whole_;
   std::string_view rest_;
   const std::string& path_;
-  std::size_t line_number_ = 0;
+  const char* line_start_ = nullptr;  // the line read last
 };
 
 void read_countries(Reader& reader, Gazetteer::Data& data) {
@@ -135,9 +144,9 @@ void read_divisions(Reader& reader, Gazetteer::Data& data) {
   });
 }
 
+// The place records: `data.places` has their count already. Runs beside
+// read_names, which writes only the places' own_name.
 void read_places(Reader& reader, Gazetteer::Data& data) {
-  const std::size_t count = reader.section("places");
-  data.places.resize(count);
   for (auto& place : data.places) {
     std::string_view f[5];
     reader.fields(reader.line(), f);
@@ -149,24 +158,27 @@ void read_places(Reader& reader, Gazetteer::Data& data) {
     place.latitude = reader.number<std::int32_t>(f[3]);
     place.longitude = reader.number<std::int32_t>(f[4]);
     if (std::abs(place.latitude) > 900000 || std::abs(place.longitude) > 1800000) reader.fail("a coordinate is out of range");
-    place.own_name = UINT32_MAX;
   }
+  if (!reader.at_end()) reader.fail("it holds more places than it counts");
 }
 
-void read_names(Reader& reader, Gazetteer::Data& data) {
-  const std::size_t count = reader.section("names");
-  data.names.resize(count);
-  data.name_places.reserve(count + count / 4);
+// A run of name records: the names numbered from `first` on, with their
+// place lists in `places` (numbered from 0, moved behind the earlier runs'
+// ones afterwards) and their folded forms in `folded`. Runs beside the other
+// runs and read_places; of the places it writes only own_name.
+void read_names(Reader& reader, Gazetteer::Data& data, std::size_t first, std::size_t count,
+                std::vector<std::uint32_t>& places, std::string& folded) {
+  places.reserve(count + count / 4);
   std::vector<std::size_t> folded_ends;
   folded_ends.reserve(count);
-  data.folded_names.reserve(count * 12);
-  std::string folded;
-  for (std::uint32_t n = 0; n < count; ++n) {
+  folded.reserve(count * 12);
+  std::string name_folded;
+  for (std::size_t n = first; n < first + count; ++n) {
     std::string_view f[2];
     reader.fields(reader.line(), f);
     auto& name = data.names[n];
     name.written = f[0];
-    name.first_place = static_cast<std::uint32_t>(data.name_places.size());
+    name.first_place = static_cast<std::uint32_t>(places.size());
     for (std::string_view list = f[1]; !list.empty();) {
       const std::size_t comma = list.find(',');
       std::string_view item = list.substr(0, comma);
@@ -174,29 +186,39 @@ void read_names(Reader& reader, Gazetteer::Data& data) {
       if (own) item.remove_suffix(1);
       const auto place = reader.number<std::uint32_t>(item);
       if (place >= data.places.size()) reader.fail("a place number is out of range");
-      if (own) data.places[place].own_name = n;
-      data.name_places.push_back(place);
+      if (own) data.places[place].own_name = static_cast<std::uint32_t>(n);
+      places.push_back(place);
       list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     }
-    name.place_count = static_cast<std::uint32_t>(data.name_places.size()) - name.first_place;
+    name.place_count = static_cast<std::uint32_t>(places.size()) - name.first_place;
     if (name.place_count == 0) reader.fail("a name has no place");
-    fold_place_name_into(name.written, folded);
-    data.folded_names += folded;
-    folded_ends.push_back(data.folded_names.size());
+    fold_place_name_into(name.written, name_folded);
+    folded += name_folded;
+    folded_ends.push_back(folded.size());
   }
-  data.name_keys.resize(count);
   std::size_t start = 0;
   for (std::size_t n = 0; n < count; ++n) {
-    data.name_keys[n] = std::string_view(data.folded_names).substr(start, folded_ends[n] - start);
+    data.name_keys[first + n] = std::string_view(folded).substr(start, folded_ends[n] - start);
     start = folded_ends[n];
-  }
-  if (!std::is_sorted(data.name_keys.begin(), data.name_keys.end())) reader.fail("the names are out of order");
-  for (const auto& place : data.places) {
-    if (place.own_name == UINT32_MAX) reader.fail("a place has no name of its own");
   }
 }
 
+// Runs `work` and keeps what it throws, for the thread that waits for it.
+template <typename Work>
+std::exception_ptr failure_of(Work&& work) {
+  try {
+    work();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+Gazetteer::Data::~Data() {
+  if (mapping != nullptr) ::munmap(mapping, mapping_size);
+}
 
 Gazetteer::Gazetteer(std::unique_ptr<Data> data) : data_(std::move(data)) {}
 Gazetteer::Gazetteer(Gazetteer&&) noexcept = default;
@@ -205,14 +227,61 @@ Gazetteer::~Gazetteer() = default;
 
 Gazetteer Gazetteer::load(const std::string& path) {
   auto data = std::make_unique<Data>();
-  data->text = read_whole_file(path);
-  Reader reader(data->text, path);
+  map_whole_file(path, *data);
+  const std::string_view text = data->text;
+  Reader reader(text, text, path);
   if (reader.at_end() || reader.line() != kFirstLine) reader.fail("it is not a wosnet gazetteer");
   read_countries(reader, *data);
   read_divisions(reader, *data);
-  read_places(reader, *data);
-  read_names(reader, *data);
-  if (reader.at_end() || reader.line() != "end") reader.fail("its last line is missing");
+  data->places.resize(reader.section("places"));
+
+  // The places and two halves of the names are read side by side: the
+  // names' section begins at the one line that starts with its header, and
+  // its second half at the first record after its middle.
+  const std::string_view rest = reader.rest();
+  std::size_t names_at = rest.starts_with("names\t") ? 0 : rest.find("\nnames\t");
+  if (names_at == std::string_view::npos) reader.fail("the section \"names\" is missing");
+  if (names_at != 0) ++names_at;
+  Reader places_reader(text, rest.substr(0, names_at), path);
+  Reader names_reader(text, rest.substr(names_at), path);
+  const std::size_t name_count = names_reader.section("names");
+  const std::string_view names = names_reader.rest();
+  const std::size_t middle = std::min(names.size(), names.find('\n', names.size() / 2) + 1);
+  const auto first_half = std::min<std::size_t>(name_count, std::count(names.begin(), names.begin() + middle, '\n'));
+  Reader first_reader(text, names.substr(0, middle), path);
+  Reader second_reader(text, names.substr(middle), path);
+  data->names.resize(name_count);
+  data->name_keys.resize(name_count);
+  std::vector<std::uint32_t> second_places;
+
+  std::exception_ptr places_failure;
+  std::exception_ptr second_failure;
+  std::thread places_thread =
+      start_quiet_thread([&] { places_failure = failure_of([&] { read_places(places_reader, *data); }); });
+  std::thread second_thread = start_quiet_thread([&] {
+    second_failure = failure_of([&] {
+      read_names(second_reader, *data, first_half, name_count - first_half, second_places, data->folded_names[1]);
+      if (second_reader.at_end() || second_reader.line() != "end") second_reader.fail("its last line is missing");
+    });
+  });
+  const std::exception_ptr first_failure = failure_of([&] {
+    read_names(first_reader, *data, 0, first_half, data->name_places, data->folded_names[0]);
+    if (!first_reader.at_end()) first_reader.fail("it holds more names than it counts");
+  });
+  places_thread.join();
+  second_thread.join();
+  // The first damage in the file is the one reported.
+  for (const std::exception_ptr& failure : {places_failure, first_failure, second_failure}) {
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  const auto offset = static_cast<std::uint32_t>(data->name_places.size());
+  data->name_places.insert(data->name_places.end(), second_places.begin(), second_places.end());
+  for (std::size_t n = first_half; n < name_count; ++n) data->names[n].first_place += offset;
+  if (!std::is_sorted(data->name_keys.begin(), data->name_keys.end())) reader.fail("the names are out of order");
+  for (const auto& place : data->places) {
+    if (place.own_name == UINT32_MAX) places_reader.fail("a place has no name of its own");
+  }
   return Gazetteer(std::move(data));
 }
 

@@ -36,7 +36,7 @@ struct Gazetteer::Data {
     std::string_view division;
     std::int32_t latitude;   // 1/10,000 degree
     std::int32_t longitude;
-    std::uint32_t own_name;  // index into names: GeoNames' ASCII name of the place
+    std::uint32_t own_name = UINT32_MAX;  // index into names: GeoNames' ASCII name of the place
   };
   struct Name {
     std::string_view written;  // as the gazetteer spells it
@@ -44,8 +44,15 @@ struct Gazetteer::Data {
     std::uint32_t place_count;
   };
 
-  std::string text;          // the whole file
-  std::string folded_names;  // the names' folded forms, one after another
+  Data() = default;
+  Data(const Data&) = delete;
+  Data& operator=(const Data&) = delete;
+  ~Data();
+
+  void* mapping = nullptr;  // the file, mapped
+  std::size_t mapping_size = 0;
+  std::string_view text;     // the whole file
+  std::string folded_names[2];  // the names' folded forms, one after another, in two halves
   std::vector<Country> countries;
   std::vector<Key> country_keys;
   std::vector<Division> divisions;
