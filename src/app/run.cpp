@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -248,7 +249,7 @@ std::string working_folder() {
 }
 
 int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& joined, const std::string& join_line,
-                            const Gazetteer* gazetteer) {
+                            GazetteerLoad* gazetteer) {
   // A --batch run shows nothing: standard output carries only its summary.
   auto terminal = ProcessTerminal::open(options.batch, options.batch);
   install_terminal(terminal);
@@ -344,12 +345,13 @@ int run_program(std::span<char* const> arguments) {
     case Command::join: return join_to_standard_output(options);
     case Command::run: break;
   }
-  // The gazetteer is read before anything in the folder changes: a run that
-  // cannot place its addresses leaves an earlier run's results as they are.
-  std::optional<Gazetteer> gazetteer;
+  // The gazetteer is checked before anything in the folder changes: a run
+  // that cannot place its addresses leaves an earlier run's results as they
+  // are. It is read on a thread of its own while the records are.
+  std::unique_ptr<GazetteerLoad> gazetteer;
   if (options.places) {
     try {
-      gazetteer.emplace(Gazetteer::load(Gazetteer::program_path()));
+      gazetteer = std::make_unique<GazetteerLoad>(Gazetteer::program_path());
     } catch (const GazetteerError& error) {
       write_out(stderr, std::string("wosnet: ") + error.what() + "\n");
       return kExitFailure;
@@ -387,10 +389,10 @@ int run_program(std::span<char* const> arguments) {
       return kExitFailure;
     }
   }
-  return run_on_process_terminal(options, joined, join_line, gazetteer ? &*gazetteer : nullptr);
+  return run_on_process_terminal(options, joined, join_line, gazetteer.get());
 }
 
-RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, const JoinedDownloads& joined,
+RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, const JoinedDownloads& joined,
                         RunFacts* gathered) {
   RunFacts own_facts;
   RunFacts& facts = gathered != nullptr ? *gathered : own_facts;
@@ -406,6 +408,9 @@ RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, c
     release_all();
     return RunOutcome::declined;
   }
+  // The places are found while the category vector and the questions go on.
+  std::unique_ptr<AddressPlacing> placing;
+  if (gazetteer != nullptr) placing = in_phase("places", [&] { return std::make_unique<AddressPlacing>(*gazetteer); });
   // The report's years and the categories outside the profile are counted
   // in the category vector's passes over core.dbf and wc.dbf.
   DocumentYearCount years;
@@ -432,7 +437,7 @@ RunOutcome run_sequence(const RunOptions& options, const Gazetteer* gazetteer, c
 
   in_phase("city labels", cut_city_labels);
   in_phase("capitalisation", capitalise_city_labels);
-  if (gazetteer != nullptr) in_phase("places", [&] { place_city_labels(*gazetteer); });
+  if (placing != nullptr) in_phase("places", [&] { place_city_labels(*placing); });
   const MinimumChoice choice = options.fitting_minimum ? MinimumChoice::fitting : MinimumChoice::as_given;
   facts.vocabulary = in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur, choice); });
   if (facts.vocabulary->minimum_choice_asked) {

@@ -19,7 +19,7 @@
 
 namespace wosnet {
 
-class Gazetteer;
+class GazetteerLoad;
 
 // Exit statuses a script can tell apart.
 inline constexpr int kExitComplete = 0;        // also when the user declined at the input check
@@ -48,7 +48,7 @@ enum class RunOutcome { complete, declined, without_network };
 // run ends; failures arrive as RunStopped.
 // With a gazetteer (a --places run) the city labels come from its places.
 // `facts`, when given, gets what the end of the run tells (run_summary.h).
-RunOutcome run_sequence(const RunOptions& options = {}, const Gazetteer* gazetteer = nullptr,
+RunOutcome run_sequence(const RunOptions& options = {}, GazetteerLoad* gazetteer = nullptr,
                         const JoinedDownloads& joined = {}, RunFacts* facts = nullptr);
 
 // The three questions that steer the city network, read in one form.

@@ -3,15 +3,37 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cities/city_vocabulary.h"
+#include "places/gazetteer.h"
 #include "table/value.h"
 
 namespace wosnet {
 
-class Gazetteer;
+// The places of the addresses of cs.dbf, found on a thread of its own while
+// the run goes on (from the end of the import to the city labels).
+class AddressPlacing {
+ public:
+  // Reads the addresses of cs.dbf (area 1, closed again) and starts placing
+  // them as soon as the gazetteer is read.
+  explicit AddressPlacing(GazetteerLoad& gazetteer);
+  ~AddressPlacing();  // waits for the thread
+  AddressPlacing(const AddressPlacing&) = delete;
+  AddressPlacing& operator=(const AddressPlacing&) = delete;
+  // One place per row of cs.dbf, in its order; waits for them, and rethrows
+  // what placing them threw.
+  const std::vector<AddressPlace>& places();
+
+ private:
+  std::vector<std::string> addresses_;
+  std::vector<AddressPlace> places_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
 
 // Copies cs.dbf to cs1.dbf, folds the UK countries and replaces every
 // COUNTRY by the row's lower-case city label; cs1.dbf stays open in area 1.
@@ -22,7 +44,7 @@ void capitalise_city_labels();
 // in area 1, left open there) that the gazetteer places gets the label of its
 // place ("Munich, Germany"), the others keep theirs; places.dbf gets one row
 // per address, in the order of cs1.dbf, with its place and coordinates.
-void place_city_labels(const Gazetteer& gazetteer);
+void place_city_labels(AddressPlacing& placing);
 // How the minimum occurrence is taken: as given, or raised to the smallest
 // one that leaves few enough labels for the matrix (--min-occurrence auto).
 enum class MinimumChoice { as_given, fitting };

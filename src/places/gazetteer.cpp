@@ -23,15 +23,52 @@ namespace wosnet {
 
 namespace {
 
-constexpr std::string_view kFirstLine = "wosnet-gazetteer 1";
+constexpr std::string_view kFirstLine = "wosnet-gazetteer 1 ";
+const std::string kReinstall = " (it comes with wosnet; install it again)";
+
+// The checksum the first line carries (tools/build-gazetteer computes the same).
+std::uint64_t checksum(std::string_view data) {
+  constexpr std::uint64_t kPrime = 0x100000001B3;
+  std::uint64_t value = 0xCBF29CE484222325;
+  std::size_t at = 0;
+  for (; at + 8 <= data.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data.data() + at, 8);  // little-endian on every machine wosnet runs on
+    value = (value ^ word) * kPrime;
+  }
+  if (at < data.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data.data() + at, data.size() - at);
+    value = (value ^ word) * kPrime;
+  }
+  return (value ^ data.size()) * kPrime;
+}
+
+// The first line and the checksum of all after it: a file cut short or
+// changed in any byte is refused before anything is read from it.
+void check_whole_file(const Gazetteer::Data& data, const std::string& path) {
+  const std::string_view text = data.text;
+  const std::size_t end = text.find('\n');
+  const std::string_view first = text.substr(0, end);
+  std::uint64_t expected = 0;
+  const std::string_view digits = first.substr(std::min(first.size(), kFirstLine.size()));
+  const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), expected, 16);
+  if (!first.starts_with(kFirstLine) || digits.size() != 16 || error != std::errc() ||
+      stop != digits.data() + digits.size() || end == std::string_view::npos) {
+    throw GazetteerError("the gazetteer " + path + " is damaged: it is not a wosnet gazetteer" + kReinstall);
+  }
+  if (checksum(text.substr(end + 1)) != expected) {
+    throw GazetteerError("the gazetteer " + path + " is damaged: it is cut short or changed (its checksum differs)" +
+                         kReinstall);
+  }
+}
 constexpr std::string_view kFileName = "gazetteer.txt";
 
 // The file mapped into memory, its pages read in at once.
 void map_whole_file(const std::string& path, Gazetteer::Data& data) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(errno) +
-                         " (it comes with wosnet; install it again)");
+    throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(errno) + kReinstall);
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -101,7 +138,7 @@ class Reader {
     const auto line_number =
         1 + std::count(whole_.data(), at == nullptr ? whole_.data() + whole_.size() : at, '\n');
     throw GazetteerError("the gazetteer " + path_ + " is damaged at line " + std::to_string(line_number) + ": " +
-                         reason + " (it comes with wosnet; install it again)");
+                         reason + kReinstall);
   }
   std::string_view rest() const { return rest_; }
 
@@ -220,17 +257,49 @@ Gazetteer::Data::~Data() {
   if (mapping != nullptr) ::munmap(mapping, mapping_size);
 }
 
+namespace {
+
+std::unique_ptr<Gazetteer::Data> open_checked(const std::string& path) {
+  auto data = std::make_unique<Gazetteer::Data>();
+  map_whole_file(path, *data);
+  check_whole_file(*data, path);
+  return data;
+}
+
+}  // namespace
+
+GazetteerLoad::GazetteerLoad(const std::string& path) : path_(path) {
+  std::unique_ptr<Gazetteer::Data> data = open_checked(path);
+  thread_ = start_quiet_thread([this, data = std::move(data)]() mutable {
+    try {
+      gazetteer_.emplace(Gazetteer::read(std::move(data), path_));
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  });
+}
+
+GazetteerLoad::~GazetteerLoad() {
+  if (thread_.joinable()) thread_.join();
+}
+
+const Gazetteer& GazetteerLoad::get() {
+  if (thread_.joinable()) thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  return *gazetteer_;
+}
+
 Gazetteer::Gazetteer(std::unique_ptr<Data> data) : data_(std::move(data)) {}
 Gazetteer::Gazetteer(Gazetteer&&) noexcept = default;
 Gazetteer& Gazetteer::operator=(Gazetteer&&) noexcept = default;
 Gazetteer::~Gazetteer() = default;
 
-Gazetteer Gazetteer::load(const std::string& path) {
-  auto data = std::make_unique<Data>();
-  map_whole_file(path, *data);
+Gazetteer Gazetteer::load(const std::string& path) { return read(open_checked(path), path); }
+
+Gazetteer Gazetteer::read(std::unique_ptr<Data> data, const std::string& path) {
   const std::string_view text = data->text;
   Reader reader(text, text, path);
-  if (reader.at_end() || reader.line() != kFirstLine) reader.fail("it is not a wosnet gazetteer");
+  reader.line();  // the first line, checked already
   read_countries(reader, *data);
   read_divisions(reader, *data);
   data->places.resize(reader.section("places"));

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace wosnet {
@@ -34,7 +37,7 @@ class GazetteerError : public std::runtime_error {
 class Gazetteer {
  public:
   // Reads a gazetteer file; throws GazetteerError when it is missing,
-  // unreadable or damaged.
+  // unreadable or damaged (GazetteerLoad reads it on a thread of its own).
   static Gazetteer load(const std::string& path);
   // The program's own copy: share/wosnet/gazetteer.txt beside the folder of
   // the running program (installed: PREFIX/bin and PREFIX/share; build tree:
@@ -67,8 +70,32 @@ class Gazetteer {
   struct Data;  // the loaded tables (places/gazetteer_data.h)
 
  private:
+  friend class GazetteerLoad;
   explicit Gazetteer(std::unique_ptr<Data> data);
+  // Reads the tables of a file mapped and checked already.
+  static Gazetteer read(std::unique_ptr<Data> data, const std::string& path);
   std::unique_ptr<Data> data_;
+};
+
+// A gazetteer read on a thread of its own while the run goes on. Whatever
+// can be wrong with the file (missing, unreadable, cut short, changed) is
+// found by the constructor, which maps it and checks it whole, and throws
+// GazetteerError: a run can refuse to start before it touches its folder.
+class GazetteerLoad {
+ public:
+  explicit GazetteerLoad(const std::string& path);
+  ~GazetteerLoad();  // waits for the reading to end
+  GazetteerLoad(const GazetteerLoad&) = delete;
+  GazetteerLoad& operator=(const GazetteerLoad&) = delete;
+
+  // Waits for the reading to end; rethrows what it threw.
+  const Gazetteer& get();
+
+ private:
+  std::string path_;
+  std::optional<Gazetteer> gazetteer_;
+  std::exception_ptr failure_;
+  std::thread thread_;
 };
 
 // The attribution GeoNames asks for, one line.

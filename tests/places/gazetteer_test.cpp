@@ -35,6 +35,14 @@ TEST(Gazetteer, TheShippedFileLoads) {
   EXPECT_EQ(gazetteer.country_label("GB"), "UK");
 }
 
+TEST(Gazetteer, ALoadOnItsOwnThreadChecksTheFileFirst) {
+  const ScratchFolder folder;
+  const std::string cut = write_scratch(folder, "cut.txt", read_bytes(shipped_path()).substr(0, 100000));
+  EXPECT_THROW(GazetteerLoad{cut}, GazetteerError);
+  GazetteerLoad load(shipped_path());
+  EXPECT_EQ(load.get().place_count(), Gazetteer::load(shipped_path()).place_count());
+}
+
 TEST(Gazetteer, AMissingFileIsNamedWithTheSystemsReason) {
   const ScratchFolder folder;
   const std::string path = (folder.path() / "gazetteer.txt").string();
@@ -47,11 +55,8 @@ TEST(Gazetteer, ADamagedFileIsNamedWithWhereAndWhy) {
   const ScratchFolder folder;
   const std::string text = read_bytes(shipped_path());
   ASSERT_GT(text.size(), 1000000u);
-  const std::size_t places = text.find("\nplaces\t");
-  ASSERT_NE(places, std::string::npos);
-  std::string bad_number = text;
-  const std::size_t record = text.find('\n', places + 1) + 1;
-  bad_number.replace(record, 1, "x");
+  std::string changed = text;
+  changed[text.size() / 2] = changed[text.size() / 2] == 'x' ? 'y' : 'x';
   const struct {
     const char* name;
     std::string text;
@@ -59,9 +64,9 @@ TEST(Gazetteer, ADamagedFileIsNamedWithWhereAndWhy) {
   } cases[] = {
       {"empty.txt", "", "not a wosnet gazetteer"},
       {"other.txt", "name\tlatitude\n", "not a wosnet gazetteer"},
-      {"cut.txt", text.substr(0, text.size() / 2), ""},
-      {"no-end.txt", text.substr(0, text.rfind("end")), "last line is missing"},
-      {"number.txt", bad_number, "is not a number"},
+      {"cut.txt", text.substr(0, text.size() / 2), "cut short or changed"},
+      {"no-end.txt", text.substr(0, text.rfind("end")), "cut short or changed"},
+      {"changed.txt", changed, "cut short or changed"},
   };
   for (const auto& each : cases) {
     const std::string path = write_scratch(folder, each.name, each.text);
