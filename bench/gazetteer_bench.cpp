@@ -1,6 +1,7 @@
 // The gazetteer of --places: reading the file, and placing addresses.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ void BM_LoadGazetteer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadGazetteer)->Unit(benchmark::kMillisecond);
+
+// What a --places run waits for before it starts: the file mapped and its
+// checksum compared; the reading itself then runs beside the import.
+void BM_CheckGazetteer(benchmark::State& state) {
+  for (auto _ : state) {
+    auto load = std::make_unique<GazetteerLoad>(gazetteer_path());
+    state.PauseTiming();
+    load.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CheckGazetteer)->Unit(benchmark::kMillisecond);
 
 // Addresses as the Web of Science writes them, found ones and unknown ones.
 const std::vector<std::string_view> kAddresses = {
