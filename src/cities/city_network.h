@@ -24,13 +24,15 @@ class AddressPlacing {
   ~AddressPlacing();  // waits for the thread
   AddressPlacing(const AddressPlacing&) = delete;
   AddressPlacing& operator=(const AddressPlacing&) = delete;
-  // One place per row of cs.dbf, in its order; waits for them, and rethrows
-  // what placing them threw.
-  const std::vector<AddressPlace>& places();
+  // Waits for the places; rethrows what placing them threw.
+  void wait();
+  // After wait(): the place of the n-th row of cs.dbf (from 0), and how many rows it has.
+  const AddressPlace& place_of_row(std::size_t row) const;
+  std::size_t row_count() const;
 
  private:
-  std::vector<std::string> addresses_;
-  std::vector<AddressPlace> places_;
+  std::vector<std::uint32_t> distinct_of_row_;  // per row of cs.dbf, its address among the distinct ones
+  std::vector<AddressPlace> places_;            // per distinct address
   std::exception_ptr failure_;
   std::thread thread_;
 };

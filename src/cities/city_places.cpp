@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cities/city_label.h"
@@ -20,54 +21,25 @@ namespace wosnet {
 
 namespace {
 
-struct AddressRow {
-  std::string nr;
-  Number csnr;
-  std::string label;  // the label as the network counts it
-};
-
 // The city of a label as it shows it: the text before its last ", ".
 std::string_view label_city(std::string_view label) {
   const std::size_t comma = label.rfind(", ");
   return comma == std::string_view::npos ? label : label.substr(0, comma);
 }
 
-void write_places_table(const std::vector<AddressRow>& rows, const std::vector<AddressPlace>& places) {
+struct PlacesFields {
+  FieldRef nr, csnr, city, iso, lat, lon, geonameid, found;
+};
+
+// places.dbf, empty, in the current area; its fields.
+PlacesFields create_places_table() {
   file_delete("temp.dbf");
   create_structure_table("temp.dbf");
   append_structure_rows(kPlaceFields);
   file_delete("places.dbf");
   create_table_from("places.dbf", "temp.dbf");
-  const RowLayout layout = RowLayout::of_current_table();
-  const FieldRef nr = field_ref("nr");
-  const FieldRef csnr = field_ref("csnr");
-  const FieldRef city = field_ref("city");
-  const FieldRef iso = field_ref("iso");
-  const FieldRef lat = field_ref("lat");
-  const FieldRef lon = field_ref("lon");
-  const FieldRef geonameid = field_ref("geonameid");
-  const FieldRef found = field_ref("found");
-  // The rows are laid out here and reach the table a batch at a time; every
-  // value fits its field (coordinates within 180 degrees, ids of 9 digits).
-  RowBatch batch([](std::string& laid_out) { append_stored_rows(laid_out); });
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const AddressPlace& place = places[i];
-    char* const row = layout.add_blank_row(batch.rows());
-    layout.put_text(row, nr, rows[i].nr);
-    layout.put_number(row, csnr, rows[i].csnr);
-    layout.put_text(row, city, label_city(rows[i].label));
-    layout.put_text(row, iso, place.iso);
-    if (place.found) {
-      layout.put_number(row, lat, float_number(place.latitude, 9, 4));
-      layout.put_number(row, lon, float_number(place.longitude, 9, 4));
-      layout.put_number(row, geonameid, integer_number(place.geonameid, 10));
-    }
-    layout.put_text(row, found, place.found ? "Y" : "N");
-    batch.hand_over_when_full();
-  }
-  batch.finish();
-  close_table();
-  file_delete("temp.dbf");
+  return {field_ref("nr"),  field_ref("csnr"), field_ref("city"),      field_ref("iso"),
+          field_ref("lat"), field_ref("lon"),  field_ref("geonameid"), field_ref("found")};
 }
 
 }  // namespace
@@ -76,48 +48,92 @@ AddressPlacing::AddressPlacing(GazetteerLoad& gazetteer) {
   select_area(1);
   open_table("cs.dbf");
   const FieldRef address = field_ref("cs");
-  addresses_.reserve(static_cast<std::size_t>(row_count()));
-  for (go_top(); !at_end(); skip_rows(1)) addresses_.emplace_back(trim_right_view(read_stored(address)));
-  close_table();
-  thread_ = start_quiet_thread([this, &gazetteer] {
-    try {
-      places_ = gazetteer.get().place_addresses(std::vector<std::string_view>(addresses_.begin(), addresses_.end()));
-    } catch (...) {
-      failure_ = std::current_exception();
+  // Each distinct address once: an address repeats for every author's paper.
+  std::unordered_map<std::string, std::uint32_t> index;
+  std::vector<std::string_view> distinct;
+  std::vector<std::size_t> occurrences;
+  distinct_of_row_.reserve(static_cast<std::size_t>(row_count()));
+  for (go_top(); !at_end(); skip_rows(1)) {
+    const auto [at, fresh] =
+        index.try_emplace(std::string(trim_right_view(read_stored(address))), static_cast<std::uint32_t>(distinct.size()));
+    if (fresh) {
+      distinct.push_back(at->first);
+      occurrences.push_back(0);
     }
-  });
+    ++occurrences[at->second];
+    distinct_of_row_.push_back(at->second);
+  }
+  close_table();
+  thread_ = start_quiet_thread(
+      [this, &gazetteer, index = std::move(index), distinct = std::move(distinct), occurrences = std::move(occurrences)] {
+        try {
+          places_ = gazetteer.get().place_distinct_addresses(distinct, occurrences);
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+      });
 }
 
 AddressPlacing::~AddressPlacing() {
   if (thread_.joinable()) thread_.join();
 }
 
-const std::vector<AddressPlace>& AddressPlacing::places() {
+const AddressPlace& AddressPlacing::place_of_row(std::size_t row) const { return places_[distinct_of_row_[row]]; }
+
+std::size_t AddressPlacing::row_count() const { return distinct_of_row_.size(); }
+
+void AddressPlacing::wait() {
   if (thread_.joinable()) thread_.join();
   if (failure_) std::rethrow_exception(failure_);
-  return places_;
 }
 
 void place_city_labels(AddressPlacing& placing) {
-  const std::vector<AddressPlace>& places = placing.places();
+  placing.wait();
+  select_area(2);
+  const PlacesFields places = create_places_table();
+  const RowLayout layout = RowLayout::of_current_table();
   select_area(1);
   const FieldRef country = field_ref("country");
   const FieldRef nr = field_ref("nr");
   const FieldRef csnr = field_ref("csnr");
-  if (static_cast<std::size_t>(row_count()) != places.size()) {
+  if (static_cast<std::size_t>(row_count()) != placing.row_count()) {
     throw std::logic_error("cs1.dbf holds other rows than cs.dbf");
   }
-  std::vector<AddressRow> rows;
-  rows.reserve(places.size());
+  // One pass over cs1.dbf: its labels, and places.dbf's rows laid out
+  // beside it and handed to area 2 a batch at a time.
+  RowBatch batch([](std::string& laid_out) {
+    select_area(2);
+    append_stored_rows(laid_out);
+    select_area(1);
+  });
+  std::string label;
   std::size_t i = 0;
   for (go_top(); !at_end(); skip_rows(1), ++i) {
-    rows.push_back({std::string(read_stored(nr)), read_number(csnr), std::string(trim_right_view(read_stored(country)))});
-    if (!places[i].found) continue;
-    rows.back().label = places[i].label.substr(0, kCityLabelWidth);
-    write_field(country, rows.back().label);
+    const AddressPlace& place = placing.place_of_row(i);
+    if (place.found) {
+      label.assign(place.label, 0, std::min<std::size_t>(place.label.size(), kCityLabelWidth));
+      write_field(country, std::string_view(label));
+    } else {
+      label.assign(trim_right_view(read_stored(country)));
+    }
+    char* const row = layout.add_blank_row(batch.rows());
+    layout.put_text(row, places.nr, read_stored(nr));
+    layout.put_number(row, places.csnr, read_number(csnr));
+    layout.put_text(row, places.city, label_city(label));
+    layout.put_text(row, places.iso, place.iso);
+    // Every value fits its field: coordinates within 180 degrees, ids of nine digits.
+    if (place.found) {
+      layout.put_number(row, places.lat, float_number(place.latitude, 9, 4));
+      layout.put_number(row, places.lon, float_number(place.longitude, 9, 4));
+      layout.put_number(row, places.geonameid, integer_number(place.geonameid, 10));
+    }
+    layout.put_text(row, places.found, place.found ? "Y" : "N");
+    batch.hand_over_when_full();
   }
+  batch.finish();
   select_area(2);
-  write_places_table(rows, places);
+  close_table();
+  file_delete("temp.dbf");
   select_area(1);
 }
 

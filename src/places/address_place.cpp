@@ -535,10 +535,9 @@ AddressPlace Gazetteer::place_address(std::string_view address) const {
 }
 
 std::vector<AddressPlace> Gazetteer::place_addresses(const std::vector<std::string_view>& addresses) const {
-  AddressRule rule(*data_);
   // Addresses repeat (an institution's authors write it alike): each
   // distinct one is placed once and counted as often as it occurs.
-  std::vector<AddressPlace> distinct;
+  std::vector<std::string_view> distinct;
   std::vector<std::size_t> occurrences;
   std::vector<std::size_t> distinct_of(addresses.size());
   std::unordered_map<std::string_view, std::size_t> first_of;
@@ -546,19 +545,32 @@ std::vector<AddressPlace> Gazetteer::place_addresses(const std::vector<std::stri
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     const auto [first, fresh] = first_of.try_emplace(addresses[i], distinct.size());
     if (fresh) {
-      distinct.push_back(rule.place(addresses[i]));
+      distinct.push_back(addresses[i]);
       occurrences.push_back(0);
     }
     distinct_of[i] = first->second;
     ++occurrences[first->second];
   }
+  const std::vector<AddressPlace> placed_distinct = place_distinct_addresses(distinct, occurrences);
+  std::vector<AddressPlace> placed;
+  placed.reserve(addresses.size());
+  for (const std::size_t d : distinct_of) placed.push_back(placed_distinct[d]);
+  return placed;
+}
+
+std::vector<AddressPlace> Gazetteer::place_distinct_addresses(const std::vector<std::string_view>& addresses,
+                                                              const std::vector<std::size_t>& occurrences) const {
+  AddressRule rule(*data_);
+  std::vector<AddressPlace> placed;
+  placed.reserve(addresses.size());
+  for (const auto address : addresses) placed.push_back(rule.place(address));
   // One spelling per place: the one these addresses write most often (of
   // equally frequent ones, the first in byte order).
   std::unordered_map<std::int64_t, std::map<std::string, std::size_t>> spellings;
-  for (std::size_t d = 0; d < distinct.size(); ++d) {
-    if (distinct[d].found) spellings[distinct[d].geonameid][distinct[d].city] += occurrences[d];
+  for (std::size_t d = 0; d < placed.size(); ++d) {
+    if (placed[d].found) spellings[placed[d].geonameid][placed[d].city] += d < occurrences.size() ? occurrences[d] : 1;
   }
-  for (auto& place : distinct) {
+  for (auto& place : placed) {
     if (!place.found) continue;
     const auto& counts = spellings[place.geonameid];
     const auto best = std::max_element(counts.begin(), counts.end(),
@@ -567,9 +579,6 @@ std::vector<AddressPlace> Gazetteer::place_addresses(const std::vector<std::stri
     place.city = best->first;
     place.label = place.city + ", " + place.country;
   }
-  std::vector<AddressPlace> placed;
-  placed.reserve(addresses.size());
-  for (const std::size_t d : distinct_of) placed.push_back(distinct[d]);
   return placed;
 }
 

@@ -55,6 +55,10 @@ class Gazetteer {
   // The same for a batch, with one city spelling per place: the one these
   // addresses write most often.
   std::vector<AddressPlace> place_addresses(const std::vector<std::string_view>& addresses) const;
+  // The same for distinct addresses, each occurring as often as
+  // `occurrences` says: one place per distinct address.
+  std::vector<AddressPlace> place_distinct_addresses(const std::vector<std::string_view>& addresses,
+                                                     const std::vector<std::size_t>& occurrences) const;
   // Whether a city label ("Brisbane, Australia", "Qld, Australia") names a
   // place of its country: its part before the last ", " is a place's name
   // and its part after it a country's spelling.
