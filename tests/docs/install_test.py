@@ -4,7 +4,8 @@ page, the README and the guide with its pictures into the prefix (links
 between them intact), the installed program finds its module, --help names
 the installed guide, the manual page and the guide describe every option
 that --help lists, tools/run-example installs only the program's packages,
-and the README says what to type as root without sudo."""
+the README says what to type as root without sudo, and tools/install-deps
+installs every tool that a test skips without."""
 
 import os
 import re
@@ -160,6 +161,31 @@ class ExampleDependencies(unittest.TestCase):
         as_root = readme_packages("apt-get update && apt-get install -y ")
         self.assertEqual(len(with_sudo), 1)
         self.assertEqual(as_root, with_sudo)
+
+
+# The commands without which a test skips, the package tools/install-deps
+# names for each, and the package that holds the command (soffice comes with
+# LibreOffice's common files, which Calc brings): a fresh machine set up by
+# tools/install-deps runs none of these tests skipped.
+SKIPPED_WITHOUT = {"cmake": ("cmake", "cmake"), "groff": ("groff-base", "groff-base"),
+                   "valgrind": ("valgrind", "valgrind"), "tmux": ("tmux", "tmux"), "pspp": ("pspp", "pspp"),
+                   "Rscript": ("r-base-core", "r-base-core"), "ogrinfo": ("gdal-bin", "gdal-bin"),
+                   "soffice": ("libreoffice-calc", "libreoffice-common"), "chromium": ("chromium", "chromium")}
+
+
+class TestDependencies(unittest.TestCase):
+    def test_install_deps_installs_every_tool_a_test_skips_without(self):
+        script = read(os.path.join(SOURCE, "tools", "install-deps"))
+        listed = set(re.findall(r"[a-z0-9][a-z0-9.+-]*", " ".join(re.findall(r"_packages=\(([^)]*)\)", script))))
+        for command, (package, owner) in SKIPPED_WITHOUT.items():
+            self.assertIn(package, listed, command)
+            found = shutil.which(command)
+            if found is None or shutil.which("dpkg-query") is None:
+                continue
+            # Where the tool is installed, the table names the package it came from.
+            owners = [subprocess.run(["dpkg-query", "-S", path], capture_output=True, text=True).stdout
+                      for path in {found, os.path.realpath(found)}]
+            self.assertIn(owner + ":", " ".join(owners), command)
 
 
 class EveryOptionDescribed(unittest.TestCase):
