@@ -26,25 +26,15 @@ constexpr std::int64_t kLargestStoredCount = 999'999;
 
 using CategoryCounts = std::array<std::int64_t, kCategoryCount>;
 
-// The structure rows of wc10.dbf's fields: name and type in small letters
-// and the width; FIELD_DEC stays blank, as the structure table left behind shows.
-void append_profile_structure_rows() {
-  static_assert(kCategoryProfileFields[0].decimals == 0 && kCategoryProfileFields[1].decimals == 0);
-  for (const FieldSpec& field : kCategoryProfileFields) {
-    append_row();
-    write_field("FIELD_NAME", field.name);
-    write_field("FIELD_LEN", integer_number(field.width));
-    write_field("FIELD_TYPE", field.type == 'N' ? "n" : "c");
-  }
-}
-
 // wc10.dbf with one row per listed name and a blank NUMBER, open in area 1,
 // with sc.ntx built on SC as its controlling index.
 void create_category_table() {
   select_area(1);
   file_delete("temp.dbf");
   create_structure_table("temp.dbf");
-  append_profile_structure_rows();
+  // FIELD_DEC stays blank, as the structure table left behind shows.
+  static_assert(kCategoryProfileFields[0].decimals == 0 && kCategoryProfileFields[1].decimals == 0);
+  append_structure_rows(kCategoryProfileFields, StructureDecimals::blank);
 
   file_delete("wc10.dbf");
   create_table_from("wc10.dbf", "temp.dbf");

@@ -29,8 +29,12 @@ constexpr const FieldSpec& field_spec(FieldSpecs fields, std::string_view name) 
 
 constexpr int field_width(FieldSpecs fields, std::string_view name) { return field_spec(fields, name).width; }
 
+// Whether the structure rows give each field's decimals or leave FIELD_DEC
+// blank (as the rows of a table whose fields have none may).
+enum class StructureDecimals { written, blank };
+
 // Appends one row per field to the structure table of the current area:
 // name and type in small letters, width and decimals.
-void append_structure_rows(FieldSpecs fields);
+void append_structure_rows(FieldSpecs fields, StructureDecimals decimals = StructureDecimals::written);
 
 }  // namespace wosnet
