@@ -46,7 +46,7 @@ std::string abstract_line(std::string_view record_number, std::string_view abstr
 }
 
 AbstractCopy::AbstractCopy(const std::string& name)
-    : name_(name), file_(replaced_file(name)), out_(file_, 0) {}
+    : file_(replaced_file(name)), out_(file_, 0) {}
 
 AbstractCopy::~AbstractCopy() {
   if (finished_) return;
@@ -71,7 +71,7 @@ void AbstractCopy::add(std::string_view temp_bytes) {
   for (; held_blanks_ > 0; --held_blanks_) written = out_.append_byte(' ') && written;
   written = out_.append(up_to_last_non_blank) && written;
   held_blanks_ = static_cast<std::int64_t>(temp_bytes.size() - up_to_last_non_blank.size());
-  if (!written) fail_write(name_, file_.error_number());
+  if (!written) fail_write(file_);
 }
 
 void AbstractCopy::finish() {
@@ -83,7 +83,7 @@ void AbstractCopy::finish() {
   held_blanks_ = 0;
   finished_ = true;
   written = out_.flush() && written;
-  if (!file_.close() || !written) fail_write(name_, file_.error_number());
+  if (!file_.close() || !written) fail_write(file_);
 }
 
 AbstractLines::AbstractLines() : copy_(kAbstractFile) {

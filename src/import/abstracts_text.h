@@ -37,7 +37,6 @@ class AbstractCopy {
   void finish();
 
  private:
-  std::string name_;
   File file_;
   BufferedWriter out_;
   std::int64_t temp_size_ = 0;

@@ -346,7 +346,7 @@ void RewrittenFile::write(RewrittenPiece& piece) {
 }
 
 void RewrittenFile::close() {
-  if (!file_.close()) fail_write(kRewrittenFile, file_.error_number());
+  if (!file_.close()) fail_write(file_);
 }
 
 void report_piece_failure(const RewrittenPiece& piece) {

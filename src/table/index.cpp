@@ -330,8 +330,8 @@ void Index::save() const {
   std::string row_bytes(rows_.size() * 4, '\0');
   for (std::size_t i = 0; i < rows_.size(); ++i) put_le(row_bytes, 4 * i, rows_[i], 4);
   out.append(row_bytes);
-  if (!out.flush()) fail_write(file_name_, file.error_number());
-  if (!file.close()) fail_write(file_name_, file.error_number());
+  if (!out.flush()) fail_write(file);
+  if (!file.close()) fail_write(file);
 }
 
 Index Index::load(const std::string& file_name, std::int64_t row_count) {

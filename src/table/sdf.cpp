@@ -43,8 +43,8 @@ void export_sdf(std::string_view file_name, const std::vector<std::string>& fiel
     any_line = true;
   }
   if (any_line) out.append_byte(dbf::end_byte);
-  if (!out.flush()) fail_write(name, file.error_number());
-  if (!file.close()) fail_write(name, file.error_number());
+  if (!out.flush()) fail_write(file);
+  if (!file.close()) fail_write(file);
 }
 
 void import_sdf(std::string_view file_name) {
