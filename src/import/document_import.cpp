@@ -1,5 +1,7 @@
 #include "import/document_import.h"
 
+#include <optional>
+
 #include "console/console.h"
 #include "console/progress.h"
 #include "console/run_remarks.h"
@@ -20,16 +22,22 @@ constexpr std::string_view kRecordEndTag = "ER ";
 // How much of a title names a record in a remark.
 constexpr std::size_t kTitleInRemark = 60;
 
+// The document's first row with the tag, if it has one.
+std::optional<std::size_t> first_row_tagged(const DocumentLines& lines, std::string_view tag) {
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    if (tag_key(lines.tag(row)) == tag_key(tag)) return row;
+  }
+  return std::nullopt;
+}
+
 // The first line's text of the tag, without the blanks and the cut marker
 // after it; empty when the document has no such line.
 std::string_view first_line_of(const DocumentLines& lines, std::string_view tag) {
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    if (tag_key(lines.tag(row)) != tag_key(tag)) continue;
-    std::string_view text = trim_both_view(lines.data(row));
-    if (text.ends_with(kCutMarker)) text = trim_right_view(text.substr(0, text.size() - kCutMarker.size()));
-    return text;
-  }
-  return {};
+  const std::optional<std::size_t> row = first_row_tagged(lines, tag);
+  if (!row) return {};
+  std::string_view text = trim_both_view(lines.data(*row));
+  if (text.ends_with(kCutMarker)) text = trim_right_view(text.substr(0, text.size() - kCutMarker.size()));
+  return text;
 }
 
 // The start of a text, cut before a UTF-8 character that would not fit.
@@ -38,13 +46,6 @@ std::string start_of(std::string_view text, std::size_t most) {
   std::size_t end = most;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return std::string(text.substr(0, end)) + "...";
-}
-
-bool has_record_end(const DocumentLines& lines) {
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    if (tag_key(lines.tag(row)) == tag_key(kRecordEndTag)) return true;
-  }
-  return false;
 }
 
 // The remark on a last record without its ER line: its record number with its
@@ -86,7 +87,7 @@ void DocumentImport::import_document(DocumentLines& lines, const LaidOutAbstract
 
 void DocumentImport::import_last_document(DocumentLines& lines) {
   // Before the import, which gives the lines away.
-  if (!has_record_end(lines)) add_run_remark(cut_off_record_remark(lines, sequence_ + 1));
+  if (!first_row_tagged(lines, kRecordEndTag)) add_run_remark(cut_off_record_remark(lines, sequence_ + 1));
   import_document(lines);
 }
 
