@@ -160,6 +160,18 @@ def run(folder, command=None, keys=WHOLE_RUN_KEYS, preexec_fn=None, timeout=600,
     )
 
 
+def run_on_download(folder, data, options):
+    """Makes the folder with data as its data.txt and runs the program there
+    with the options: standard input empty, TERM unset."""
+    os.makedirs(folder)
+    with open(os.path.join(folder, "data.txt"), "wb") as out:
+        out.write(data)
+    env = dict(os.environ)
+    env.pop("TERM", None)
+    return subprocess.run([BIN] + list(options), cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, env=env,
+                          timeout=600)
+
+
 def table_faults(path):
     """What is wrong with a table file, or an empty list: the layout of its
     header, descriptors, rows and end byte, and every row read by dbfread."""

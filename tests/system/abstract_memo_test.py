@@ -21,13 +21,14 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import BIN, sample_files, use_python_with  # noqa: E402
+from system_support import BIN, run_on_download, sample_files, use_python_with  # noqa: E402
 
 use_python_with("dbfread")
 
 import dbfread  # noqa: E402
 
 BLOCK = 512
+OPTIONS = ["--batch", "--min-occurrence", "1", "--no-report"]
 
 
 def export_abstracts(data):
@@ -51,16 +52,6 @@ def export_abstracts(data):
             if head == b"AB " and abstracts:
                 abstracts[-1] = line[3:]
     return [None if text is None else text.rstrip(b" ") for text in abstracts]
-
-
-def run(folder, data):
-    os.makedirs(folder)
-    with open(os.path.join(folder, "data.txt"), "wb") as out:
-        out.write(data)
-    env = dict(os.environ)
-    env.pop("TERM", None)
-    return subprocess.run([BIN, "--batch", "--min-occurrence", "1", "--no-report"], cwd=folder,
-                          stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=600)
 
 
 def memo_blocks(folder):
@@ -122,7 +113,7 @@ class AbstractMemo(unittest.TestCase):
             lines += [b"C1 [Quorn, A] Univ Examplia, Springfield, IL 62701 USA.", b"UT WOS:%015d" % number, b"ER", b""]
         data = b"\n".join(lines + [b"EF"]) + b"\n"
         folder = os.path.join(self.scratch, "long")
-        result = run(folder, data)
+        result = run_on_download(folder, data, OPTIONS)
         self.assertEqual(result.returncode, 0, result.stderr)
         stored, texts = self.check_memo(folder, data)
         self.assertGreater(len(texts[0]), 200000)
@@ -158,7 +149,7 @@ class AbstractMemo(unittest.TestCase):
                 with open(path, "rb") as export:
                     data = export.read()
                 folder = os.path.join(self.scratch, os.path.basename(path))
-                result = run(folder, data)
+                result = run_on_download(folder, data, OPTIONS)
                 self.assertIn(result.returncode, (0, 3), result.stderr)
                 stored, texts = self.check_memo(folder, data)
                 present = [text for text in texts if text is not None]

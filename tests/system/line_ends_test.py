@@ -17,14 +17,13 @@ warning on standard error.
 
 import os
 import re
-import subprocess
 import sys
 import shutil
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import BIN, sample_files, use_python_with  # noqa: E402
+from system_support import BIN, results_without_dates, run_on_download, sample_files, use_python_with  # noqa: E402
 
 use_python_with("dbfread")
 
@@ -57,27 +56,6 @@ def variants(data):
     }
 
 
-def run(folder, data):
-    os.makedirs(folder)
-    with open(os.path.join(folder, "data.txt"), "wb") as out:
-        out.write(data)
-    env = dict(os.environ)
-    env.pop("TERM", None)
-    return subprocess.run([BIN] + OPTIONS, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, env=env,
-                          timeout=600)
-
-
-def files(folder):
-    contents = {}
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as data:
-            content = bytearray(data.read())
-        if name.endswith(".dbf") and len(content) >= 4:
-            content[1:4] = b"\0\0\0"  # the date of writing
-        contents[name] = bytes(content)
-    return contents
-
-
 def core_rows(folder):
     """core.dbf's rows as bytes, the memo field AB as the text it holds
     without its trailing blanks."""
@@ -101,16 +79,16 @@ class LineEnds(unittest.TestCase):
         results = {}
         for name, text in variants(data).items():
             folder = os.path.join(self.scratch, label, name)
-            result = run(folder, text)
+            result = run_on_download(folder, text, OPTIONS)
             results[name] = (result, folder)
         lf_result, lf_folder = results["LF"]
-        lf_files = files(lf_folder)
+        lf_files = results_without_dates(lf_folder)
         for name in ("CR LF", "CR", "mixed"):
             result, folder = results[name]
             with self.subTest(download=label, line_ends=name):
                 self.assertEqual(result.returncode, lf_result.returncode, result.stderr.decode(errors="replace"))
                 self.assertEqual(result.stderr, lf_result.stderr)
-                other = files(folder)
+                other = results_without_dates(folder)
                 self.assertEqual(sorted(other), sorted(lf_files))
                 left_aside = WORKING_COPIES | MEMO if name != "CR" else {"data.txt"}
                 differing = [f for f in sorted(lf_files) if f not in left_aside and other[f] != lf_files[f]]
@@ -156,7 +134,7 @@ class CutOffRecord(unittest.TestCase):
     def run_on(self, data):
         folder = tempfile.mkdtemp(prefix="wosnet-cut-off-")
         try:
-            result = run(os.path.join(folder, "run"), data)
+            result = run_on_download(os.path.join(folder, "run"), data, OPTIONS)
             table = dbfread.DBF(os.path.join(folder, "run", "core.dbf"), encoding="latin-1", load=True)
             return result, [record["NR"] for record in table.records]
         finally:
