@@ -19,12 +19,12 @@
 
 namespace wosnet {
 
-namespace {
-
-FileSystem& operating_system() {
-  static FileSystem system;
+FileSystem& operating_system_files() {
+  static FileSystem system(BackgroundThreads::on);
   return system;
 }
+
+namespace {
 
 FileSystem*& installed() {
   static FileSystem* current = nullptr;
@@ -220,12 +220,9 @@ void FileSystem::unmap(const char* data, std::int64_t size) {
   if (data != nullptr) ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
 }
 
-bool FileSystem::writes_in_background() const { return this == &operating_system(); }
-bool FileSystem::reads_in_background() const { return this == &operating_system(); }
-
 FileSystem& file_system() {
   FileSystem* replacement = installed();
-  return replacement != nullptr ? *replacement : operating_system();
+  return replacement != nullptr ? *replacement : operating_system_files();
 }
 
 FileSystem* install_file_system(FileSystem* replacement) {

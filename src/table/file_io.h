@@ -18,9 +18,19 @@ namespace wosnet {
 
 using FileDescriptor = int;  // -1: none
 
-// The operating system's file calls, as a set the tests can replace.
+// Whether the program's own threads may call a file system: large writes
+// then go to the background writer (write_behind.h), which calls write_at
+// from its own thread, and the import reads its input ahead on a thread of
+// its own. A file system whose calls are not safe from several threads at
+// once says off.
+enum class BackgroundThreads { off, on };
+
+// The operating system's file calls, as a set the tests can replace. The
+// operating system's own is made with the background threads on; any other
+// (a test's, the memory one) chooses where it is made, off unless it says so.
 class FileSystem {
  public:
+  explicit FileSystem(BackgroundThreads threads = BackgroundThreads::off) : threads_(threads) {}
   virtual ~FileSystem() = default;
   // Opens an existing regular file (through a symbolic link only for
   // reading); -1 when it does not exist or cannot be opened.
@@ -59,14 +69,18 @@ class FileSystem {
   // A hint that the bytes [offset, offset + size) will be read soon: those
   // no longer in memory are read in meanwhile. Nothing is reported.
   virtual void will_read(FileDescriptor fd, std::int64_t offset, std::int64_t size);
-  // Whether large writes may go to the background writer (write_behind.h),
-  // which calls write_at from its own thread. The operating system's file
-  // system allows it; replacements only when they say so.
-  virtual bool writes_in_background() const;
-  // Whether read_at may be called from a thread of the program's own (the
-  // import reads its input ahead there). Likewise the operating system's only.
-  virtual bool reads_in_background() const;
+  // Whether large writes may go to the background writer, and whether
+  // read_at may be called from a thread of the program's own: the choice
+  // made with the file system (a wrapper forwards its inner one's).
+  virtual bool writes_in_background() const { return threads_ == BackgroundThreads::on; }
+  virtual bool reads_in_background() const { return threads_ == BackgroundThreads::on; }
+
+ private:
+  BackgroundThreads threads_;
 };
+
+// The operating system's file system, with the background threads on.
+FileSystem& operating_system_files();
 
 // The file system in use (the operating system's unless a test installed another).
 FileSystem& file_system();

@@ -36,7 +36,11 @@ class FullDisk : public InstalledFileSystem {
   // system's files.
   FullDisk(std::string name, std::int64_t bytes, Room room = Room::every_write, Names names = Names::ending_with,
            bool in_background = false)
-      : name_(std::move(name)), names_(names), room_(room), bytes_(bytes), in_background_(in_background) {}
+      : InstalledFileSystem(in_background ? BackgroundThreads::on : BackgroundThreads::off),
+        name_(std::move(name)),
+        names_(names),
+        room_(room),
+        bytes_(bytes) {}
 
   // A new budget for the files that share one.
   void set_budget(std::int64_t bytes) {
@@ -89,8 +93,6 @@ class FullDisk : public InstalledFileSystem {
     }
     return FileSystem::close(fd);
   }
-  bool writes_in_background() const override { return in_background_; }
-  bool reads_in_background() const override { return in_background_; }
 
  private:
   bool picks(const std::string& name) const {
@@ -109,7 +111,6 @@ class FullDisk : public InstalledFileSystem {
   Names names_;
   Room room_;
   std::int64_t bytes_;
-  bool in_background_;
   std::mutex mutex_;
   std::map<FileDescriptor, std::int64_t> full_;  // the open files on the full disk, with their sizes
 };
