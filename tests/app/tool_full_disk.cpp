@@ -6,7 +6,9 @@
 // standard output, as the program itself) with files called NAME unable to
 // grow beyond BYTES bytes, as on a disk that is full: a write past that size
 // stores what fits and fails with ENOSPC, while bytes within it can still be
-// rewritten and the file cut shorter. The exit status is the program's.
+// rewritten and the file cut shorter. The program runs with its own threads
+// (background writers, the input's read-ahead), as for a user. The exit
+// status is the program's.
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -20,7 +22,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   using wosnet::testing::FullDisk;
-  const FullDisk disk(argv[1], std::strtoll(argv[2], nullptr, 10), FullDisk::Room::file_size, FullDisk::Names::exactly);
+  const FullDisk disk(argv[1], std::strtoll(argv[2], nullptr, 10), FullDisk::Room::file_size, FullDisk::Names::exactly,
+                       /*in_background=*/true);
   char* program[] = {argv[0]};
   return wosnet::run_program(std::span<char* const>(program, 1));
 }
