@@ -66,6 +66,7 @@ const std::map<std::string_view, std::vector<std::string_view>>& abbreviations()
       {"ft", {"fort"}},
       {"mt", {"mount", "mont", "monte"}},
       {"pk", {"park"}},
+      {"coll", {"college"}},
       {"hts", {"heights"}},
       {"stn", {"station"}},
       {"n", {"north", "nord", "norte"}},
@@ -108,14 +109,14 @@ const std::map<std::string_view, std::vector<std::string_view>>& abbreviations()
 // Words that make a part an institution, a department or a street, never a
 // town: the Web of Science's abbreviations, and street words.
 const WordSet kNoTownWords = {
-    "univ",     "dept",   "inst",   "hosp",    "coll",    "lab",     "labs",  "sch",    "fac",    "div",  "res",
-    "ctr",      "acad",   "minist", "ltd",     "inc",     "corp",    "co",    "fdn",    "assoc",  "soc",  "bur",
-    "serv",     "grp",    "natl",   "program", "prog",    "sect",    "clin",  "med",    "sci",    "engn", "technol",
-    "dev",      "observ", "hlth",   "agcy",    "gmbh",    "llc",     "plc",   "bldg",   "ave",    "avda", "av",
-    "avenida",  "rd",     "blvd",   "str",     "strasse", "rua",     "calle", "viale",  "piazza", "ul",   "ulitsa",
-    "prospekt", "hwy",    "rue",    "jalan",   "jl",      "carrera", "cra",   "plaza",  "pza",    "blv",  "bulv",
-    "mh",       "mah",    "sk",     "sok",     "calzada", "gatan",   "vagen", "straat", "laan",   "utca", "room",
-    "rm",       "floor",  "flr",    "suite",   "bldg",    "campus"};
+    "univ",   "dept",   "inst",    "hosp",    "lab",     "labs",  "sch",    "fac",    "div",  "res",     "ctr",
+    "acad",   "minist", "ltd",     "inc",     "corp",    "co",    "fdn",    "assoc",  "soc",  "bur",     "serv",
+    "grp",    "natl",   "program", "prog",    "sect",    "clin",  "med",    "sci",    "engn", "technol", "dev",
+    "observ", "hlth",   "agcy",    "gmbh",    "llc",     "plc",   "bldg",   "ave",    "avda", "av",      "avenida",
+    "rd",     "blvd",   "str",     "strasse", "rua",     "calle", "viale",  "piazza", "ul",   "ulitsa",  "prospekt",
+    "hwy",    "rue",    "jalan",   "jl",      "carrera", "cra",   "plaza",  "pza",    "blv",  "bulv",    "mh",
+    "mah",    "sk",     "sok",     "calzada", "gatan",   "vagen", "straat", "laan",   "utca", "room",    "rm",
+    "floor",  "flr",    "suite",   "bldg",    "campus"};
 
 bool names_no_town(const std::vector<std::string_view>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -132,14 +133,14 @@ bool names_no_town(const std::vector<std::string_view>& words) {
 // Words of an institution written out, which rule out a town found inside a
 // longer part ("Oulu" in "Oys Oulu", not "Nottingham" in "Nottingham Trent University").
 const WordSet kInstitutionWords = {
-    "university",   "universidad", "universidade", "universite", "universitat", "universita", "department",
-    "departamento", "faculty",     "facultad",     "school",     "institute",   "instituto",  "institut",
-    "laboratory",   "laboratorio", "center",       "centre",     "centro",      "hospital",   "college",
-    "division",     "academy",     "ministry",     "company",    "foundation",  "campus",     "street",
-    "road",         "avenue",      "building",     "park",       "station",     "office",     "unit",
-    "group",        "museum",      "society",      "council",    "agency",      "service",    "services",
-    "clinic",       "research",    "science",      "sciences",   "national",    "state",      "federal",
-    "technology",   "engineering", "medical"};
+    "coll",       "community",  "university",   "universidad", "universidade", "universite", "universitat",
+    "universita", "department", "departamento", "faculty",     "facultad",     "school",     "institute",
+    "instituto",  "institut",   "laboratory",   "laboratorio", "center",       "centre",     "centro",
+    "hospital",   "college",    "division",     "academy",     "ministry",     "company",    "foundation",
+    "campus",     "street",     "road",         "avenue",      "building",     "park",       "station",
+    "office",     "unit",       "group",        "museum",      "society",      "council",    "agency",
+    "service",    "services",   "clinic",       "research",    "science",      "sciences",   "national",
+    "state",      "federal",    "technology",   "engineering", "medical"};
 
 bool names_institution(const std::vector<std::string_view>& words) {
   for (const auto w : words) {
@@ -193,7 +194,7 @@ class AddressRule {
 
     std::vector<Part> candidates;
     Candidate fallback;
-    bool fallback_postcode = false;
+    bool fallback_numbered = false;      // the fallback part carries a number ("Beijing 100871", "Prague 8")
     bool town_left_of_fallback = false;  // an unknown part with a postcode, left of the fallback
     Candidate city;
     bool city_postcode = false;
@@ -212,7 +213,7 @@ class AddressRule {
         // "Singapore") is the city when no other part is one.
         if (!fallback.found()) {
           fallback = lookup(part.keys, part.spellings);
-          fallback_postcode = part.postcode;
+          fallback_numbered = part.postcode || part.street_number;
         }
         continue;
       }
@@ -230,7 +231,7 @@ class AddressRule {
       }
       city = lookup(part.keys, part.spellings);
       city_postcode = part.postcode;
-      if (fallback.found() && part.postcode && !fallback_postcode) town_left_of_fallback = true;
+      if (fallback.found() && part.postcode && !fallback_numbered) town_left_of_fallback = true;
       candidates.push_back(std::move(part));
     }
     // Not "Selangor" for "Serdang 43400, Selangor": the postcode marks the

@@ -43,11 +43,13 @@ TEST(AddressPlace, TheCityBehindPostcodesStatesAndAbbreviations) {
       {"Coll Agr, Baoding, Hebei Prov, Peoples R China", "Baoding, Peoples R China", "CN"},
       // A state that is also its own city, with nothing else named.
       {"Inst Phys, Dept Opt, Beijing 100190, Peoples R China", "Beijing, Peoples R China", "CN"},
+      {"Inst Chem, Dolejskova 2155-3, Prague 8, Czech Republic", "Prague, Czech Republic", "CZ"},
       // The Web of Science's abbreviations.
       {"Dept Biol, Ft Collins, CO 80523 USA", "Fort Collins, USA", "US"},
       {"Sch Med, St Louis, MO 63110 USA", "St Louis, USA", "US"},
       {"Marine Lab, N Shields NE29 6DE, England", "North Shields, UK", "GB"},
       {"Res Ctr, Yorktown Hts, NY 10598 USA", "Yorktown Heights, USA", "US"},
+      {"Penn State Univ, Dept Geog, State Coll, PA 16802 USA", "State College, USA", "US"},
       // US addresses of older exports: no "USA", or the state alone.
       {"DEPT PHYS,CAMBRIDGE,MA 02138", "Cambridge, USA", "US"},
       {"NEW COLL,TAMPA,FL", "Tampa, USA", "US"},
@@ -96,6 +98,8 @@ TEST(AddressPlace, AddressesThatNameNoPlaceAreNotFound) {
       {"Max Planck Gesell, Germany", "DE"},
       // The town is unknown; the state it lies in is no city.
       {"Univ Agr, Qwertyville 43400, Selangor, Malaysia", "MY"},
+      // No town is taken from inside an institution's name ("College" in Alaska).
+      {"Suny, Lakeside Community Coll, Qwertyburg, NY 12801 USA", "US"},
       {"Univ Atlantis, Dept Phys, Poseidonia, Atlantis", ""},
       {"Central Research Laboratory", ""},
   };
