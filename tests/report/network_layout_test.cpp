@@ -19,15 +19,16 @@ namespace {
 
 double distance(const LayoutPoint& a, const LayoutPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// Two groups of five cities, tightly linked inside, one weak link between,
-// and two cities without a link.
-// Two linked pairs, for the cases that need any network.
-std::vector<LayoutEdge> two_groups_of(int vertices) {
+// The cities linked in pairs (0 with 1, 2 with 3, ...), for the cases that
+// need any network.
+std::vector<LayoutEdge> linked_pairs(int vertices) {
   std::vector<LayoutEdge> edges;
   for (int i = 0; i + 1 < vertices; i += 2) edges.push_back({i, i + 1, 1.0});
   return edges;
 }
 
+// Two groups of five cities, tightly linked inside, one weak link between,
+// and two cities without a link.
 std::vector<LayoutEdge> two_groups() {
   std::vector<LayoutEdge> edges;
   for (int group = 0; group < 2; ++group) {
@@ -85,7 +86,7 @@ TEST(ForceDirectedLayout, ModuleThatCannotBeLoadedGivesTheCircleAndSaysWhy) {
   const std::string not_a_module = (folder.path() / "libwosnet_layout.so").string();
   testing::write_bytes(not_a_module, "not a shared object\n");
   for (const std::string& path : {(folder.path() / "missing" / "libwosnet_layout.so").string(), not_a_module}) {
-    const NetworkLayout layout = force_directed_layout_with(path, 4, two_groups_of(4));
+    const NetworkLayout layout = force_directed_layout_with(path, 4, linked_pairs(4));
     EXPECT_NE(layout.circle_reason.find("the layout module could not be loaded (" + path + ": "),
               std::string::npos) << layout.circle_reason;
     ASSERT_EQ(layout.points.size(), 4u);
