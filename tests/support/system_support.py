@@ -11,6 +11,7 @@ system's own, then those on the path), or is skipped when none has.
 """
 
 import os
+import resource
 import shutil
 import struct
 import subprocess
@@ -158,6 +159,15 @@ def run(folder, command=None, keys=WHOLE_RUN_KEYS, preexec_fn=None, timeout=600,
         timeout=timeout,
         env=environment,
     )
+
+
+def address_space_limited(limit):
+    """A preexec_fn that limits the child's address space to `limit` bytes,
+    as ulimit -v does."""
+    def limit_memory():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    return limit_memory
 
 
 def run_on_download(folder, data, options):

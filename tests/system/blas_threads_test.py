@@ -15,7 +15,6 @@ a limit and is skipped.
 import glob
 import os
 import re
-import resource
 import shutil
 import subprocess
 import sys
@@ -24,7 +23,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import BIN, SAMPLES, sanitizer_build  # noqa: E402
+from system_support import BIN, SAMPLES, address_space_limited, sanitizer_build  # noqa: E402
 
 KB = 1024
 VERSION_LIMIT = 300000 * KB
@@ -59,13 +58,6 @@ def environment(openblas, **settings):
     return base
 
 
-def limited_to(limit):
-    def limit_memory():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-
-    return limit_memory
-
-
 def threads_of(pid):
     """The Threads: line of the process's status, or None once it is gone."""
     try:
@@ -84,7 +76,7 @@ def watched_run(arguments, folder, env, limit):
     not end within the timeout is killed and fails the test."""
     with tempfile.TemporaryFile() as errors:
         process = subprocess.Popen(arguments, cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=errors, preexec_fn=limited_to(limit))
+                                   stdout=subprocess.DEVNULL, stderr=errors, preexec_fn=address_space_limited(limit))
         most = 0
         deadline = time.monotonic() + TIMEOUT
         while process.poll() is None:

@@ -9,7 +9,6 @@ sanitizer build cannot run under such a limit: the test is skipped there.
 """
 
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -17,7 +16,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import (BIN, Folder, damaged_tables, long_input, results_without_dates, run, sanitizer_build, use_python_with)  # noqa: E402
+from system_support import (BIN, Folder, address_space_limited, damaged_tables, long_input,  # noqa: E402
+                            results_without_dates, run, sanitizer_build, use_python_with)
 
 use_python_with("dbfread")
 
@@ -32,11 +32,8 @@ OUT_OF_MEMORY = b"wosnet: stopped: Out of memory: the system refused the memory 
 
 def starts_under(limit):
     """Whether the program and its shared libraries load under the limit."""
-    def limit_memory():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-
     return subprocess.run([BIN, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          preexec_fn=limit_memory).returncode == 0
+                          preexec_fn=address_space_limited(limit)).returncode == 0
 
 
 def loading_need():
@@ -70,11 +67,7 @@ class MemoryLimit(unittest.TestCase):
         """Runs under the limit; True when the run completed, False when it
         ended for want of memory, as it must."""
         with Folder(self.input) as folder:
-
-            def limit_memory():
-                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-
-            result = run(folder, preexec_fn=limit_memory)
+            result = run(folder, preexec_fn=address_space_limited(limit))
             if result.returncode == 0:
                 produced = results_without_dates(folder)
                 differing = sorted(name for name in set(produced) | set(self.unlimited)
