@@ -179,11 +179,11 @@ TEST(GuideFields, EveryFieldRowMatchesTheDeclaredFields) {
     for (const FieldSpec& field : declared) declared_names += capitals(field.name) + " ";
     EXPECT_EQ(described_names, declared_names) << file << ": the guide's fields and their order";
     for (const GuideField& field : described) {
-      for (const FieldSpec& spec : declared) {
-        if (capitals(spec.name) != field.name) continue;
-        EXPECT_EQ(field.type, spec.type) << file << " " << field.name << " (guide line " << field.line << ")";
-        EXPECT_EQ(field.width, spec.width) << file << " " << field.name << " (guide line " << field.line << ")";
-        EXPECT_EQ(field.decimals, spec.decimals) << file << " " << field.name << " (guide line " << field.line << ")";
+      for (const FieldSpec& declared_field : declared) {
+        if (capitals(declared_field.name) != field.name) continue;
+        EXPECT_EQ(field.type, declared_field.type) << file << " " << field.name << " (guide line " << field.line << ")";
+        EXPECT_EQ(field.width, declared_field.width) << file << " " << field.name << " (guide line " << field.line << ")";
+        EXPECT_EQ(field.decimals, declared_field.decimals) << file << " " << field.name << " (guide line " << field.line << ")";
       }
     }
   }

@@ -74,8 +74,8 @@ inline std::vector<DbfField> table_fields(const std::filesystem::path& file) { r
 // The fields a table declared so has in its file: the names in capitals.
 inline std::vector<DbfField> declared_fields(FieldSpecs specs) {
   std::vector<DbfField> fields;
-  for (const FieldSpec& spec : specs) {
-    DbfField field{std::string(spec.name), spec.type, spec.width, spec.decimals};
+  for (const FieldSpec& declared : specs) {
+    DbfField field{std::string(declared.name), declared.type, declared.width, declared.decimals};
     for (char& c : field.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     fields.push_back(field);
   }
