@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -13,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "import/download_check.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 
@@ -41,31 +42,30 @@ void stop_if_signalled() {
 }
 
 std::string read_file(const std::string& name, std::size_t limit = std::string::npos) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw JoinFailed("wosnet: cannot read " + name + " (" + system_reason(errno) + ")");
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    throw JoinFailed("wosnet: cannot read " + name + " (it is a folder)");
+  FileSystem& files = file_system();
+  const FileDescriptor fd = files.open_to_read(name);
+  if (fd < 0) {
+    if (errno == EISDIR) throw JoinFailed("wosnet: cannot read " + name + " (it is a folder)");
+    throw JoinFailed("wosnet: cannot read " + name + " (" + system_reason(errno) + ")");
   }
   std::string bytes;
   char block[1 << 16];
   while (bytes.size() < limit) {
     if (join_stop_signal != 0) {
-      ::close(fd);
+      files.close(fd);
       stop_if_signalled();
     }
-    const ssize_t count = ::read(fd, block, sizeof block);
+    const std::int64_t count = files.read_next(fd, block, sizeof block);
     if (count < 0) {
       if (errno == EINTR) continue;
       const std::string reason = system_reason(errno);
-      ::close(fd);
+      files.close(fd);
       throw JoinFailed("wosnet: cannot read " + name + " (" + reason + ")");
     }
     if (count == 0) break;
     bytes.append(block, static_cast<std::size_t>(count));
   }
-  ::close(fd);
+  files.close(fd);
   if (bytes.size() > limit) bytes.resize(limit);
   return bytes;
 }
@@ -83,8 +83,7 @@ struct Download {
 };
 
 bool is_regular_file(const std::string& name) {
-  struct stat status {};
-  return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return file_system().status(name).kind == EntryStatus::Kind::regular;
 }
 
 // Every download checked before any is joined.
@@ -108,12 +107,12 @@ std::vector<Download> checked_downloads(const std::vector<std::string>& files) {
 // being written; it is refused before anything is read.
 void refuse_output_among_downloads(const std::vector<std::string>& files, int output_fd,
                                    const std::string& output_name) {
-  struct stat output {};
-  if (fstat(output_fd, &output) != 0 || !S_ISREG(output.st_mode)) return;
+  const EntryStatus output = file_system().descriptor_status(output_fd);
+  if (output.kind != EntryStatus::Kind::regular) return;
   for (const std::string& name : files) {
-    struct stat input {};
-    if (::stat(name.c_str(), &input) != 0) continue;  // the read names what is wrong with it
-    if (input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+    const EntryStatus input = file_system().status(name);
+    if (!input.found()) continue;  // the read names what is wrong with it
+    if (input.device == output.device && input.inode == output.inode) {
       throw JoinFailed("wosnet: " + name + " is the join's own output (" + output_name +
                        "), so it cannot also be joined; leave it out of the files to join");
     }
@@ -331,8 +330,8 @@ namespace {
 // The permission bits of the data.txt that a join replaces (a read-only one
 // stays read-only); those of a new file when there is none.
 mode_t permissions_for_data_txt() {
-  struct stat earlier {};
-  if (::stat("data.txt", &earlier) == 0 && S_ISREG(earlier.st_mode)) return earlier.st_mode & 0777;
+  const EntryStatus earlier = file_system().status("data.txt");
+  if (earlier.kind == EntryStatus::Kind::regular) return static_cast<mode_t>(earlier.permissions);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;

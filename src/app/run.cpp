@@ -13,7 +13,6 @@
 #include <string_view>
 #include <system_error>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/download_join.h"
@@ -34,6 +33,7 @@
 #include "report/report_facts.h"
 #include "similarity/similarity.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "table/plain_file.h"
 
 namespace wosnet {
@@ -179,8 +179,8 @@ void wind_down() {
 
 // Whether anything, a file or not, has the name data.txt.
 bool data_txt_named() {
-  struct stat status {};
-  return ::stat("data.txt", &status) == 0 || errno != ENOENT;
+  const EntryStatus status = file_system().status("data.txt");
+  return status.found() || status.error != ENOENT;
 }
 
 // Every file that a run writes. A run removes those of an earlier run before

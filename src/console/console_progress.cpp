@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include "console/console.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 
@@ -115,11 +116,10 @@ void append_times(const Phase& phase) {
   const double cpu = cpu_seconds() - phase.cpu_started;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  if (std::FILE* file = std::fopen(file_name, "a")) {
-    // Wall and CPU seconds, then the peak memory of the run so far (KiB).
-    std::fprintf(file, "%s\t%.3f\t%.3f\t%ld\n", phase.name.c_str(), wall, cpu, usage.ru_maxrss);
-    std::fclose(file);
-  }
+  // Wall and CPU seconds, then the peak memory of the run so far (KiB).
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "\t%.3f\t%.3f\t%ld\n", wall, cpu, usage.ru_maxrss);
+  file_system().append(file_name, phase.name + numbers);
 }
 
 }  // namespace

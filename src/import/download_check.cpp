@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <sys/stat.h>
-
 #include "import/import_files.h"
 #include "table/file_io.h"
 
@@ -21,13 +19,13 @@ std::string refusal(std::string_view name, std::string_view what) {
 
 // What an entry that the table layer would not open as a file is, in words.
 std::string kind_of_entry(const std::string& name) {
-  struct stat status {};
-  if (::stat(name.c_str(), &status) != 0) return "not a file";
-  if (S_ISDIR(status.st_mode)) return "a folder";
-  if (S_ISFIFO(status.st_mode)) return "a FIFO";
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
-  if (S_ISSOCK(status.st_mode)) return "a socket";
-  return "not a file";
+  switch (file_system().status(name).kind) {
+    case EntryStatus::Kind::folder: return "a folder";
+    case EntryStatus::Kind::fifo: return "a FIFO";
+    case EntryStatus::Kind::device: return "a device";
+    case EntryStatus::Kind::socket: return "a socket";
+    default: return "not a file";
+  }
 }
 
 [[noreturn]] void refuse(std::string message) { throw InputRefused(message); }

@@ -206,6 +206,77 @@ bool FileSystem::exists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+EntryStatus status_from(int result, const struct stat& info) {
+  EntryStatus status;
+  if (result != 0) {
+    status.error = errno;
+    return status;
+  }
+  using Kind = EntryStatus::Kind;
+  const mode_t mode = info.st_mode;
+  status.kind = S_ISREG(mode)                     ? Kind::regular
+                : S_ISDIR(mode)                   ? Kind::folder
+                : S_ISFIFO(mode)                  ? Kind::fifo
+                : S_ISCHR(mode) || S_ISBLK(mode)  ? Kind::device
+                : S_ISSOCK(mode)                  ? Kind::socket
+                                                  : Kind::other;
+  status.permissions = static_cast<unsigned>(mode & 0777);
+  status.device = static_cast<std::uint64_t>(info.st_dev);
+  status.inode = static_cast<std::uint64_t>(info.st_ino);
+  return status;
+}
+
+}  // namespace
+
+EntryStatus FileSystem::status(const std::string& name) {
+  struct stat info {};
+  const int result = ::stat(name.c_str(), &info);
+  return status_from(result, info);
+}
+
+EntryStatus FileSystem::descriptor_status(FileDescriptor fd) {
+  struct stat info {};
+  const int result = ::fstat(fd, &info);
+  return status_from(result, info);
+}
+
+FileDescriptor FileSystem::open_to_read(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+std::int64_t FileSystem::read_next(FileDescriptor fd, char* data, std::size_t size) {
+  return static_cast<std::int64_t>(::read(fd, data, size));
+}
+
+bool FileSystem::append(const std::string& name, std::string_view bytes) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  const int error = errno;
+  const bool closed = ::close(fd) == 0;
+  if (done < bytes.size()) errno = error;
+  return done == bytes.size() && closed;
+}
+
 const char* FileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
   if (size <= 0) return nullptr;
   void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);

@@ -1,5 +1,6 @@
-// The one door through which the table layer touches the file system: tables,
-// memo files, index files, SDF text and plain files all go through the
+// The one door through which the program touches the file system: tables,
+// memo files, index files, SDF text and plain files, and also the run's look
+// for data.txt, the join of downloads and the phase times, all go through the
 // FileSystem installed here, so tests can put a failing one in its place
 // (a disk that fills up, a file that cannot be opened).
 //
@@ -24,6 +25,19 @@ using FileDescriptor = int;  // -1: none
 // its own. A file system whose calls are not safe from several threads at
 // once says off.
 enum class BackgroundThreads { off, on };
+
+// What a name or an open descriptor stands for, as the system's stat says.
+struct EntryStatus {
+  enum class Kind { none, regular, folder, fifo, device, socket, other };
+  Kind kind = Kind::none;  // none: the status could not be had, for the reason in error
+  int error = 0;           // the system's error number when kind is none
+  unsigned permissions = 0;  // the permission bits (0777 at most)
+  // Two entries with the same device and inode are one file.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool found() const { return kind != Kind::none; }
+};
 
 // The operating system's file calls, as a set the tests can replace. The
 // operating system's own is made with the background threads on; any other
@@ -62,6 +76,24 @@ class FileSystem {
   virtual bool rename(const std::string& from, const std::string& to);
   // True for an existing entry of that name that is not a directory.
   virtual bool exists(const std::string& name);
+  // The status of the entry of that name (following symbolic links), or of
+  // an open descriptor.
+  virtual EntryStatus status(const std::string& name);
+  virtual EntryStatus descriptor_status(FileDescriptor fd);
+  // Opens an entry for reading from its start on, in blocks (read_next):
+  // a regular file, a pipe or a FIFO (waiting for its writer) as well. -1
+  // when it cannot be opened, with errno EISDIR for a folder; a signal that
+  // cuts the open short is not retried (EINTR), so that the caller can
+  // look at it.
+  virtual FileDescriptor open_to_read(const std::string& name);
+  // Reads the next bytes of a descriptor that open_to_read gave: how many
+  // (short at will, 0 at the end), -1 on failure; not retried after a
+  // signal either (EINTR).
+  virtual std::int64_t read_next(FileDescriptor fd, char* data, std::size_t size);
+  // Adds the bytes at the end of the file of that name, which is created
+  // when there is none (following a symbolic link, as a log file is
+  // written). False when they did not all go in.
+  virtual bool append(const std::string& name, std::string_view bytes);
   // Maps the first size bytes of the file for reading; nullptr when it cannot
   // (callers then read with read_at). Writes through write_at show in the map.
   virtual const char* map_for_reading(FileDescriptor fd, std::int64_t size);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "table/file_io.h"
 
@@ -35,6 +36,13 @@ class ForwardingFileSystem : public FileSystem {
   bool remove(const std::string& name) override { return inner_.remove(name); }
   bool rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
   bool exists(const std::string& name) override { return inner_.exists(name); }
+  EntryStatus status(const std::string& name) override { return inner_.status(name); }
+  EntryStatus descriptor_status(FileDescriptor fd) override { return inner_.descriptor_status(fd); }
+  FileDescriptor open_to_read(const std::string& name) override { return inner_.open_to_read(name); }
+  std::int64_t read_next(FileDescriptor fd, char* data, std::size_t size) override {
+    return inner_.read_next(fd, data, size);
+  }
+  bool append(const std::string& name, std::string_view bytes) override { return inner_.append(name, bytes); }
   const char* map_for_reading(FileDescriptor fd, std::int64_t size) override {
     return inner_.map_for_reading(fd, size);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -47,7 +48,7 @@ MemoryFileSystem::Open* MemoryFileSystem::find(FileDescriptor fd) {
 
 FileDescriptor MemoryFileSystem::add(std::shared_ptr<Node> node, bool writable) {
   const FileDescriptor fd = next_descriptor_++;
-  open_[fd] = Open{std::move(node), writable, false};
+  open_[fd] = Open{std::move(node), writable, false, 0};
   return fd;
 }
 
@@ -168,6 +169,52 @@ bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
 }
 
 bool MemoryFileSystem::exists(const std::string& name) { return files_.count(name) != 0; }
+
+// Every file is a regular one that anyone may read and write; a node's
+// address is its inode, so that two names of one file show as one.
+EntryStatus MemoryFileSystem::status_of(const Node& node) {
+  EntryStatus status;
+  status.kind = EntryStatus::Kind::regular;
+  status.permissions = 0666;
+  status.inode = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&node));
+  return status;
+}
+
+EntryStatus MemoryFileSystem::status(const std::string& name) {
+  auto found = files_.find(name);
+  if (found != files_.end()) return status_of(*found->second);
+  EntryStatus none;
+  none.error = ENOENT;
+  return none;
+}
+
+EntryStatus MemoryFileSystem::descriptor_status(FileDescriptor fd) {
+  if (const Open* file = find(fd)) return status_of(*file->node);
+  EntryStatus none;
+  none.error = EBADF;
+  return none;
+}
+
+FileDescriptor MemoryFileSystem::open_to_read(const std::string& name) { return open_existing(name, false); }
+
+std::int64_t MemoryFileSystem::read_next(FileDescriptor fd, char* data, std::size_t size) {
+  Open* file = find(fd);
+  if (file == nullptr) return -1;
+  const std::int64_t count = read_at(fd, data, size, file->position);
+  if (count > 0) file->position += count;
+  return count;
+}
+
+bool MemoryFileSystem::append(const std::string& name, std::string_view bytes) {
+  std::shared_ptr<Node>& node = files_[name];
+  if (node == nullptr) node = std::make_shared<Node>();
+  if (static_cast<std::int64_t>(node->bytes.size() + bytes.size()) > kMaximumSize) {
+    errno = ENOSPC;
+    return false;
+  }
+  node->bytes.append(bytes);
+  return true;
+}
 
 const char* MemoryFileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
   Open* file = find(fd);

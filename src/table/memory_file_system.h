@@ -44,6 +44,11 @@ class MemoryFileSystem : public FileSystem {
   bool remove(const std::string& name) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool exists(const std::string& name) override;
+  EntryStatus status(const std::string& name) override;
+  EntryStatus descriptor_status(FileDescriptor fd) override;
+  FileDescriptor open_to_read(const std::string& name) override;
+  std::int64_t read_next(FileDescriptor fd, char* data, std::size_t size) override;
+  bool append(const std::string& name, std::string_view bytes) override;
   const char* map_for_reading(FileDescriptor fd, std::int64_t size) override;
   void unmap(const char* data, std::int64_t size) override;
   void will_read(FileDescriptor, std::int64_t, std::int64_t) override {}
@@ -62,8 +67,10 @@ class MemoryFileSystem : public FileSystem {
     std::shared_ptr<Node> node;
     bool writable = false;
     bool locked = false;
+    std::int64_t position = 0;  // where read_next goes on
   };
 
+  static EntryStatus status_of(const Node& node);
   Open* find(FileDescriptor fd);
   FileDescriptor add(std::shared_ptr<Node> node, bool writable);
 

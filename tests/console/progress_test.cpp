@@ -9,6 +9,7 @@
 
 #include "console/progress.h"
 #include "support/console_fixture.h"
+#include "table/memory_file_system.h"
 #include "table/plain_file.h"
 
 namespace wosnet::testing {
@@ -138,6 +139,22 @@ TEST_F(ProgressTest, PhaseTimesAreAppendedOnlyWhenAsked) {
     names.push_back(name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"outer/inner", "outer", "failing"}));
+}
+
+// The times go to the file system in use, as every other file of the run.
+TEST_F(ProgressTest, PhaseTimesGoThroughTheFileSystemInUse) {
+  keys("");
+  MemoryFileSystem memory;
+  FileSystem* previous = install_file_system(&memory);
+  setenv("WOSNET_PHASE_TIMES", "times.tsv", 1);
+  in_phase("first", [] {});
+  in_phase("second", [] {});
+  install_file_system(previous);
+  EXPECT_FALSE(file_exists("times.tsv"));
+  const std::string times = memory.contents("times.tsv").value_or("");
+  EXPECT_TRUE(times.starts_with("first\t")) << times;
+  EXPECT_NE(times.find("\nsecond\t"), std::string::npos) << times;
+  EXPECT_TRUE(times.ends_with("\n")) << times;
 }
 
 }  // namespace

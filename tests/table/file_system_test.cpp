@@ -11,9 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +304,96 @@ TEST_F(InMemory, LocksRemovalAndRenamesBehaveAsOnDisk) {
   EXPECT_TRUE(memory_.rename("from", "to"));
   EXPECT_EQ(memory_.names(), std::vector<std::string>{"to"});
   EXPECT_EQ(memory_.contents("to"), "new");
+}
+
+// What the run's existence check, the join and the phase times ask of a
+// file system, the same on disk and in memory: an entry's status (two names
+// of one file are one file), a file read in blocks to its end, bytes added
+// at the end of a file that is created when missing.
+TEST(FileSystemCalls, StatusBlockReadsAndAppendsOnDiskAndInMemory) {
+  ScratchFolder scratch;
+  MemoryFileSystem memory;
+  struct Case {
+    const char* name;
+    FileSystem& files;
+    std::function<void()> link_second_name;
+  };
+  const std::vector<Case> cases = {
+      {"disk", operating_system_files(), [] { fs::create_hard_link("log.txt", "other-name.txt"); }},
+      {"memory", memory, [&memory] { memory.link("log.txt", "other-name.txt"); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    FileSystem& files = test.files;
+    ASSERT_TRUE(files.append("log.txt", "phase\t1.5\n"));
+    ASSERT_TRUE(files.append("log.txt", "next\t2\n"));
+    ASSERT_TRUE(files.append("other.txt", ""));
+
+    const EntryStatus status = files.status("log.txt");
+    EXPECT_EQ(status.kind, EntryStatus::Kind::regular);
+    test.link_second_name();
+    const EntryStatus second = files.status("other-name.txt");
+    EXPECT_EQ(std::pair(second.device, second.inode), std::pair(status.device, status.inode));
+    const EntryStatus other = files.status("other.txt");
+    EXPECT_NE(std::pair(other.device, other.inode), std::pair(status.device, status.inode));
+
+    const EntryStatus missing = files.status("missing.txt");
+    EXPECT_FALSE(missing.found());
+    EXPECT_EQ(missing.error, ENOENT);
+    errno = 0;
+    EXPECT_EQ(files.open_to_read("missing.txt"), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    const FileDescriptor fd = files.open_to_read("log.txt");
+    ASSERT_GE(fd, 0);
+    const EntryStatus open = files.descriptor_status(fd);
+    EXPECT_EQ(std::pair(open.device, open.inode), std::pair(status.device, status.inode));
+    std::string read;
+    char block[4];
+    for (std::int64_t got; (got = files.read_next(fd, block, sizeof block)) > 0;) {
+      read.append(block, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(read, "phase\t1.5\nnext\t2\n");
+    EXPECT_EQ(files.read_next(fd, block, sizeof block), 0);
+    EXPECT_TRUE(files.close(fd));
+  }
+}
+
+// On disk, the status tells the kinds of entry apart and keeps the
+// permission bits; a folder is not read, a pipe is read as it comes.
+TEST(FileSystemCalls, OnDiskAFolderFifoDeviceAndPipeAreToldApart) {
+  ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
+  fs::create_directory("folder");
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  write_bytes("kept.txt", "x");
+  fs::permissions("kept.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("kept.txt", "link.txt");
+  const std::vector<std::pair<std::string, EntryStatus::Kind>> kinds = {
+      {"folder", EntryStatus::Kind::folder},    {"fifo", EntryStatus::Kind::fifo},
+      {"/dev/null", EntryStatus::Kind::device}, {"kept.txt", EntryStatus::Kind::regular},
+      {"link.txt", EntryStatus::Kind::regular},
+  };
+  for (const auto& [name, kind] : kinds) EXPECT_EQ(files.status(name).kind, kind) << name;
+  EXPECT_EQ(files.status("link.txt").permissions, 0640u);
+
+  errno = 0;
+  EXPECT_EQ(files.open_to_read("folder"), -1);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(files.append("folder", "x"));
+
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ASSERT_EQ(::write(pipe_ends[1], "piped", 5), 5);
+  ::close(pipe_ends[1]);
+  const FileDescriptor fd = files.open_to_read("/dev/fd/" + std::to_string(pipe_ends[0]));
+  ::close(pipe_ends[0]);
+  ASSERT_GE(fd, 0);
+  char bytes[16];
+  EXPECT_EQ(files.read_next(fd, bytes, sizeof bytes), 5);
+  EXPECT_EQ(std::string(bytes, 5), "piped");
+  EXPECT_EQ(files.read_next(fd, bytes, sizeof bytes), 0);
+  files.close(fd);
 }
 
 }  // namespace
