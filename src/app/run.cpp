@@ -437,7 +437,12 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
 
   in_phase("city labels", cut_city_labels);
   in_phase("capitalisation", capitalise_city_labels);
-  if (placing != nullptr) in_phase("places", [&] { place_city_labels(*placing); });
+  if (placing != nullptr) {
+    in_phase("places", [&] { place_city_labels(*placing); });
+    // Nothing later needs the places: their memory goes back before the network's phases.
+    placing.reset();
+    gazetteer->release();
+  }
   const MinimumChoice choice = options.fitting_minimum ? MinimumChoice::fitting : MinimumChoice::as_given;
   facts.vocabulary = in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur, choice); });
   if (facts.vocabulary->minimum_choice_asked) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -283,9 +284,15 @@ GazetteerLoad::~GazetteerLoad() {
   if (thread_.joinable()) thread_.join();
 }
 
+void GazetteerLoad::release() {
+  if (thread_.joinable()) thread_.join();
+  gazetteer_.reset();
+}
+
 const Gazetteer& GazetteerLoad::get() {
   if (thread_.joinable()) thread_.join();
   if (failure_) std::rethrow_exception(failure_);
+  if (!gazetteer_) throw std::logic_error("the gazetteer was released");
   return *gazetteer_;
 }
 

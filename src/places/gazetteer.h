@@ -94,6 +94,9 @@ class GazetteerLoad {
 
   // Waits for the reading to end; rethrows what it threw.
   const Gazetteer& get();
+  // Waits for the reading to end and gives its memory back: for a run
+  // whose later phases need no places.
+  void release();
 
  private:
   std::string path_;
