@@ -1,10 +1,8 @@
 // The check for data.txt, shared by the run control and the import.
-#include <filesystem>
-#include <system_error>
-
 #include "console/console.h"
 #include "import/import.h"
 #include "import/import_files.h"
+#include "table/file_io.h"
 #include "table/plain_file.h"
 #include "table/value.h"
 
@@ -12,10 +10,7 @@ namespace wosnet {
 
 namespace {
 
-bool is_folder(const char* name) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(name, ignored);
-}
+bool is_folder(const char* name) { return file_system().status(name).kind == EntryStatus::Kind::folder; }
 
 }  // namespace
 
