@@ -192,15 +192,15 @@ std::vector<PlacesRow> read_places_rows(PlacementFacts& placement) {
     rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(row_count(), 0)));
     for (go_top(); !at_end(); skip_rows()) {
       PlacesRow row;
-      row.key = address_key(trim_right_view(read_text(nr)), static_cast<std::int64_t>(read_number(csnr).as_double()));
-      row.found = trim_right_view(read_text(found)) == "Y";
+      row.key = address_key(trim_right_view(read_stored(nr)), static_cast<std::int64_t>(read_number(csnr).as_double()));
+      row.found = trim_right_view(read_stored(found)) == "Y";
       if (row.found && latitude.position && longitude.position) {
         row.placed = true;
         row.latitude = read_number(latitude).as_double();
         row.longitude = read_number(longitude).as_double();
         if (geonameid.position) row.geonameid = static_cast<std::int64_t>(read_number(geonameid).as_double());
         if (iso.position) {
-          const Text code = read_text(iso);
+          const std::string_view code = read_stored(iso);
           for (std::size_t i = 0; i < 2 && i < code.size(); ++i) row.iso[i] = code[i];
         }
       }
@@ -214,10 +214,15 @@ std::vector<PlacesRow> read_places_rows(PlacementFacts& placement) {
   return rows;
 }
 
-const PlacesRow* find_places_row(const std::vector<PlacesRow>& rows, std::uint64_t key) {
+// `next` is where the row after the one found last is: cs2.dbf keeps the
+// order of cs.dbf, so the row looked for is mostly there.
+const PlacesRow* find_places_row(const std::vector<PlacesRow>& rows, std::uint64_t key, std::size_t& next) {
+  if (next < rows.size() && rows[next].key == key) return &rows[next++];
   const auto found = std::lower_bound(rows.begin(), rows.end(), key,
                                       [](const PlacesRow& row, std::uint64_t value) { return row.key < value; });
-  return found != rows.end() && found->key == key ? &*found : nullptr;
+  if (found == rows.end() || found->key != key) return nullptr;
+  next = static_cast<std::size_t>(found - rows.begin()) + 1;
+  return &*found;
 }
 
 // The places of the labels (by their words.dbf spelling) and the labels of
@@ -230,24 +235,29 @@ void read_placement(ReportFacts& facts) {
     std::int64_t addresses = 0;
     CityPlace place;
   };
-  std::map<std::string, std::map<std::int64_t, Candidate>> candidates;  // label -> geonameid -> ...
-  std::map<std::string, UnplacedLabel> unplaced;
+  std::map<std::string, std::map<std::int64_t, Candidate>, std::less<>> candidates;  // label -> geonameid -> ...
+  std::map<std::string, UnplacedLabel, std::less<>> unplaced;
   const FieldRef nr = find_field("NR"), csnr = find_field("CSNR");
   const FieldRef label_field = find_field("COUNTRY"), address = find_field("CS");
   if (nr.position && csnr.position && label_field.position) {
+    std::size_t next = 0;
     for (go_top(); !at_end(); skip_rows()) {
       const PlacesRow* row = find_places_row(
-          rows, address_key(trim_right_view(read_text(nr)), static_cast<std::int64_t>(read_number(csnr).as_double())));
+          rows, address_key(trim_right_view(read_stored(nr)), static_cast<std::int64_t>(read_number(csnr).as_double())),
+          next);
       if (row == nullptr) continue;
       if (row->placed) {
-        Candidate& candidate = candidates[trim_right(read_text(label_field))][row->geonameid];
+        const std::string_view label = trim_right_view(read_stored(label_field));
+        auto of_label = candidates.find(label);
+        if (of_label == candidates.end()) of_label = candidates.try_emplace(std::string(label)).first;
+        Candidate& candidate = of_label->second[row->geonameid];
         if (candidate.addresses++ == 0) candidate.place = row->place();
       } else if (!row->found) {
-        const std::string label = trim_right(read_text(label_field));
-        UnplacedLabel& entry = unplaced[label];
-        entry.label = label;
-        ++entry.addresses;
-        if (entry.example.empty() && address.position) entry.example = trim_right(read_text(address));
+        const std::string_view label = trim_right_view(read_stored(label_field));
+        auto entry = unplaced.find(label);
+        if (entry == unplaced.end()) entry = unplaced.try_emplace(std::string(label), UnplacedLabel{std::string(label), 0, {}}).first;
+        ++entry->second.addresses;
+        if (entry->second.example.empty() && address.position) entry->second.example = trim_right(read_text(address));
       }
     }
   }
