@@ -210,7 +210,9 @@ std::vector<PlacesRow> read_places_rows(PlacementFacts& placement) {
     }
   }
   close_table();
-  std::stable_sort(rows.begin(), rows.end(), [](const PlacesRow& a, const PlacesRow& b) { return a.key < b.key; });
+  // The import numbers the records and their addresses in order: mostly there is nothing to sort.
+  const auto by_key = [](const PlacesRow& a, const PlacesRow& b) { return a.key < b.key; };
+  if (!std::is_sorted(rows.begin(), rows.end(), by_key)) std::stable_sort(rows.begin(), rows.end(), by_key);
   return rows;
 }
 
