@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -197,6 +198,17 @@ constexpr const char* kRunFiles[] = {
     "coocc.dbf",   "coocc.dat",    "cosine.dbf",     "cosine.dat",        "vosviewer-map.txt",
     "vosviewer-network.txt",       "cities.geojson"};
 
+// A file that an earlier run wrote into this folder, named among the
+// downloads to join (`wosnet *.txt` once a run has written its text files):
+// no export, and a file the run would remove.
+std::optional<std::string> earlier_result_among(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    const std::string_view name = std::string_view(file).starts_with("./") ? std::string_view(file).substr(2) : file;
+    if (std::ranges::find(kRunFiles, name) != std::end(kRunFiles)) return file;
+  }
+  return std::nullopt;
+}
+
 constexpr std::string_view kRunUnderWay =
     "A run of wosnet is working in this folder, or it ended before it could say why: it was killed (kill -9, "
     "the system's out-of-memory killer) or the machine stopped.";
@@ -364,6 +376,11 @@ int run_program(std::span<char* const> arguments) {
   }
   std::string join_line;
   JoinedDownloads joined;
+  if (const std::optional<std::string> result = earlier_result_among(options.files)) {
+    write_out(stderr, "wosnet: " + *result + " is a file of an earlier run in this folder, not a download; " +
+                          "name the downloads alone, as in wosnet savedrecs*.txt\n");
+    return kExitFailure;
+  }
   if (!options.files.empty()) {
     try {
       const JoinSummary summary = join_into_data_txt(options.files);

@@ -243,6 +243,28 @@ class Join(unittest.TestCase):
                 self.assertIn(shown, result.stdout)
                 self.assertEqual(b"too long a filename" in result.stdout, not names)
 
+    def test_files_of_an_earlier_run_are_not_taken_for_downloads(self):
+        # `wosnet *.txt` in a folder that holds a run's results names its text
+        # files too: the run says which one is its own, and changes nothing.
+        export = sample("jmithani-wiki-ba-10records-2017.txt")
+        good = self.write("savedrecs.txt", export)
+        self.write("data.txt", export)
+        self.write("abstract.txt", b"an earlier run's abstracts\n")
+        self.write("vosviewer-map.txt", b"id\tlabel\n")
+        for files in (["abstract.txt"], ["./vosviewer-map.txt"]):
+            for options in ([], ["--batch"]):
+                with self.subTest(files=files, options=options):
+                    result = subprocess.run([BIN, *options, good, *files], cwd=self.folder, capture_output=True,
+                                            input=b"", timeout=60)
+                    self.assertEqual(result.returncode, 1, result.stderr[-2000:])
+                    self.assertEqual(result.stderr.decode(),
+                                     "wosnet: %s is a file of an earlier run in this folder, not a download; "
+                                     "name the downloads alone, as in wosnet savedrecs*.txt\n" % files[0])
+                    with open(os.path.join(self.folder, "data.txt"), "rb") as kept:
+                        self.assertEqual(kept.read(), export)
+                    self.assertEqual(sorted(os.listdir(self.folder)),
+                                     ["abstract.txt", "data.txt", "savedrecs.txt", "vosviewer-map.txt"])
+
     def test_refused_files_leave_data_txt_alone(self):
         export = sample("jmithani-wiki-ba-10records-2017.txt")
         tab_delimited = b"PT\tAU\tBA\tBE\tGP\tAF\tTI\tSO\tUT\r\nJ\tSmith, J\t\t\t\tSmith, John\tA title\tA JOURNAL\tWOS:1\r\n"
