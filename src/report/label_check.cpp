@@ -6,6 +6,8 @@
 #include <charconv>
 #include <vector>
 
+#include "table/utf8.h"
+
 namespace wosnet {
 
 namespace {
@@ -20,13 +22,6 @@ constexpr std::array<std::string_view, 44> kInstitutionWords = {
     "ave", "avenida", "av", "rd", "road", "street", "bldg", "box"};
 
 bool is_ascii_letter(unsigned char byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
-
-// Characters, not bytes: a UTF-8 continuation byte does not start one.
-std::size_t character_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  }));
-}
 
 std::vector<std::string> lower_case_words(std::string_view text) {
   std::vector<std::string> words;

@@ -7,6 +7,7 @@
 
 #include "places/gazetteer.h"
 #include "report/label_check.h"
+#include "report/label_placement.h"
 #include "report/report_map.h"
 #include "table/utf8.h"
 
@@ -42,19 +43,6 @@ h3{font-size:1.05em;margin:1.2em 0 .3em}
 .columns{display:flex;flex-wrap:wrap;gap:0 2.5em}
 tr.outside td{color:#a01c1c}tr.outside .bar span{background:#d62728}
 )";
-
-std::size_t character_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  }));
-}
-
-struct Box {
-  double left, top, right, bottom;
-  bool overlaps(const Box& other) const {
-    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
-  }
-};
 
 double edge_weight(const ReportFacts& facts, const CityPair& pair) {
   return facts.has_cosines ? pair.cosine : static_cast<double>(pair.cooccurrence);
@@ -254,31 +242,18 @@ class Page {
               ": " + number_text(cities[i].addresses) + " addresses</title></circle>\n";
     }
     out_ += "</g>\n<g class=\"names\">\n";
-    std::vector<Box> taken;
+    LabelPlacement names(kDrawingSize, kDrawingSize);
     std::size_t named = 0;
     for (std::size_t i : by_size) {
       if (named == kMostCityNames) break;
       const double share = static_cast<double>(cities[i].addresses) / static_cast<double>(largest);
       const double font = 11.0 + 7.0 * std::sqrt(share);
-      const double width = 0.56 * font * static_cast<double>(character_count(cities[i].label));
-      const double r = radius_of(i) + 2.0;
-      const double baseline = y_of(i) + font * 0.35;
-      Box right{x_of(i) + r, baseline - font * 0.85, x_of(i) + r + width, baseline + font * 0.25};
-      Box left{x_of(i) - r - width, right.top, x_of(i) - r, right.bottom};
-      const Box* chosen = nullptr;
-      for (const Box* box : {&right, &left}) {
-        if (box->left < 0 || box->right > kDrawingSize || box->top < 0 || box->bottom > kDrawingSize) continue;
-        if (std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.overlaps(*box); })) {
-          chosen = box;
-          break;
-        }
-      }
-      if (chosen == nullptr) continue;
-      taken.push_back(*chosen);
+      const std::optional<PlacedLabel> spot =
+          names.place(x_of(i), y_of(i), radius_of(i), font, character_count(cities[i].label));
+      if (!spot) continue;
       ++named;
-      const bool on_left = chosen == &left;
-      out_ += "<text x=\"" + fixed(on_left ? chosen->right : chosen->left, 1) + "\" y=\"" + fixed(baseline, 1) +
-              "\" font-size=\"" + fixed(font, 1) + "\"" + (on_left ? " text-anchor=\"end\"" : "") + ">" +
+      out_ += "<text x=\"" + fixed(spot->x, 1) + "\" y=\"" + fixed(spot->baseline, 1) + "\" font-size=\"" +
+              fixed(font, 1) + "\"" + (spot->anchored_end ? " text-anchor=\"end\"" : "") + ">" +
               html_escape(cities[i].label) + "</text>\n";
     }
     out_ += "</g>\n</svg>\n<p class=\"legend note\">Colours:";

@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "places/gazetteer.h"
+#include "report/label_placement.h"
 #include "report/report_html.h"
+#include "table/utf8.h"
 
 namespace wosnet {
 
@@ -22,22 +24,9 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 // the poles kept from reaching 0.
 double longitude_stretch(double latitude) { return std::max(std::cos(radians(latitude)), 0.15); }
 
-std::size_t character_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  }));
-}
-
 std::string counted(std::size_t count, std::string_view one, std::string_view more) {
   return number_text(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : more);
 }
-
-struct Box {
-  double left, top, right, bottom;
-  bool overlaps(const Box& other) const {
-    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
-  }
-};
 
 // Equirectangular at the view's middle latitude: shapes near it keep their
 // proportions, which is what a regional map needs.
@@ -137,31 +126,18 @@ void add_view(std::string& out, const ReportFacts& facts, const WorldOutlines& o
            " addresses</title></circle>\n";
   }
   out += "</g>\n<g class=\"names\">\n";
-  std::vector<Box> taken;
+  LabelPlacement names(kMapWidth, height);
   std::size_t named = 0;
   for (std::size_t i : by_size) {
     if (named == kMostMapNames) break;
     const double share = static_cast<double>(cities[i].addresses) / static_cast<double>(largest);
     const double font = 10.0 + 6.0 * std::sqrt(share);
-    const double width = 0.56 * font * static_cast<double>(character_count(cities[i].label));
-    const double r = radius_of(i) + 2.0;
-    const double baseline = y_of(i) + font * 0.35;
-    const Box right{x_of(i) + r, baseline - font * 0.85, x_of(i) + r + width, baseline + font * 0.25};
-    const Box left{x_of(i) - r - width, right.top, x_of(i) - r, right.bottom};
-    const Box* chosen = nullptr;
-    for (const Box* box : {&right, &left}) {
-      if (box->left < 0 || box->right > kMapWidth || box->top < 0 || box->bottom > height) continue;
-      if (std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.overlaps(*box); })) {
-        chosen = box;
-        break;
-      }
-    }
-    if (chosen == nullptr) continue;
-    taken.push_back(*chosen);
+    const std::optional<PlacedLabel> spot =
+        names.place(x_of(i), y_of(i), radius_of(i), font, character_count(cities[i].label));
+    if (!spot) continue;
     ++named;
-    const bool on_left = chosen == &left;
-    out += "<text x=\"" + fixed(on_left ? chosen->right : chosen->left, 1) + "\" y=\"" + fixed(baseline, 1) +
-           "\" font-size=\"" + fixed(font, 1) + "\"" + (on_left ? " text-anchor=\"end\"" : "") + ">" +
+    out += "<text x=\"" + fixed(spot->x, 1) + "\" y=\"" + fixed(spot->baseline, 1) + "\" font-size=\"" +
+           fixed(font, 1) + "\"" + (spot->anchored_end ? " text-anchor=\"end\"" : "") + ">" +
            html_escape(cities[i].label) + "</text>\n";
   }
   out += "</g>\n</svg>\n<p class=\"note\">" + html_escape(caption) + ": " +

@@ -37,4 +37,10 @@ Utf8Sequence next_utf8_sequence(std::string_view text) {
   return {needed + 1, true, code};
 }
 
+std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
 }  // namespace wosnet

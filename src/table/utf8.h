@@ -18,4 +18,7 @@ struct Utf8Sequence {
 // browser shows as one replacement character.
 Utf8Sequence next_utf8_sequence(std::string_view text);
 
+// Characters, not bytes: a UTF-8 continuation byte does not start one.
+std::size_t character_count(std::string_view text);
+
 }  // namespace wosnet
