@@ -1,20 +1,14 @@
 #include "report/city_geojson.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "report/report_html.h"
 #include "table/output_file.h"
 #include "table/utf8.h"
 
 namespace wosnet {
 
 namespace {
-
-std::string decimals(double value, int places) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
-  return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
-}
 
 // A JSON string: quotes, backslashes and control characters escaped, a
 // character cut by a field width replaced (JSON text is UTF-8).
@@ -43,7 +37,7 @@ std::string json_string(std::string_view text) {
 }
 
 std::string position(const CityPlace& place) {
-  return "[" + decimals(place.longitude, 4) + "," + decimals(place.latitude, 4) + "]";
+  return "[" + fixed(place.longitude, 4) + "," + fixed(place.latitude, 4) + "]";
 }
 
 void add_city(std::string& out, const NetworkCity& city, std::size_t number) {
@@ -65,7 +59,7 @@ void add_link(std::string& out, const ReportFacts& facts, const CityPair& pair) 
          "," + position(other.place) + "]},\"properties\":{\"kind\":\"link\",\"one\":" + json_string(one.variable) +
          ",\"other\":" + json_string(other.variable) + ",\"one_label\":" + json_string(one.label) +
          ",\"other_label\":" + json_string(other.label) + ",\"cooccurrence\":" + std::to_string(pair.cooccurrence);
-  if (facts.has_cosines) out += ",\"cosine\":" + decimals(pair.cosine, 6);
+  if (facts.has_cosines) out += ",\"cosine\":" + fixed(pair.cosine, 6);
   out += "}}";
 }
 

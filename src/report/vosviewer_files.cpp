@@ -1,7 +1,6 @@
 #include "report/vosviewer_files.h"
 
-#include <charconv>
-
+#include "report/report_html.h"
 #include "table/output_file.h"
 #include "table/utf8.h"
 
@@ -11,12 +10,6 @@ namespace {
 
 // The lines end as in the program's other text files, which Windows tools read.
 constexpr std::string_view kLineEnd = "\r\n";
-
-std::string decimals(double value, int places) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
-  return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
-}
 
 // VOSviewer reads a label with a comma or semicolon only between double
 // quotes, and knows no escape inside them: a double quote becomes an
@@ -58,7 +51,7 @@ std::string vosviewer_map_text(const ReportFacts& facts, const std::vector<MapPo
     if (placed && !positions[i].shown) continue;
     const NetworkCity& city = facts.cities[i];
     out += std::to_string(i + 1) + '\t' + quoted_label(city.label) + '\t';
-    if (placed) out += decimals(positions[i].x, 4) + '\t' + decimals(positions[i].y, 4) + '\t';
+    if (placed) out += fixed(positions[i].x, 4) + '\t' + fixed(positions[i].y, 4) + '\t';
     out += std::to_string(city.addresses);
     out += kLineEnd;
   }
