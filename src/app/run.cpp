@@ -224,7 +224,7 @@ bool results_touched = false;
 // stops midway leaves only its own files. A file the run could not replace
 // (a read-only table) stays, for the run to report when it gets to it.
 void begin_writing() {
-  check_input_file();
+  check_input_file(file_system());
   results_touched = true;
   write_incomplete_report(kRunUnderWay);
   for (const char* name : kRunFiles) file_make_room(name);
@@ -400,7 +400,7 @@ int run_program(std::span<char* const> arguments) {
       return kExitFailure;
     }
     try {
-      check_input_file();
+      check_input_file(file_system());
     } catch (const InputRefused& refusal) {
       write_out(stderr, std::string(refusal.what()) + "\n");
       return kExitFailure;

@@ -18,8 +18,8 @@ std::string refusal(std::string_view name, std::string_view what) {
 }
 
 // What an entry that the table layer would not open as a file is, in words.
-std::string kind_of_entry(const std::string& name) {
-  switch (file_system().status(name).kind) {
+std::string kind_of_entry(FileSystem& files, const std::string& name) {
+  switch (files.status(name).kind) {
     case EntryStatus::Kind::folder: return "a folder";
     case EntryStatus::Kind::fifo: return "a FIFO";
     case EntryStatus::Kind::device: return "a device";
@@ -62,15 +62,15 @@ std::optional<std::string> plain_text_refusal(std::string_view name, std::string
   return std::nullopt;
 }
 
-void check_input_file() {
+void check_input_file(FileSystem& files) {
   const std::string name = kInputFile;
   errno = 0;
-  const File file = File::open(name, false, false);
+  const File file = File::open(files, name, false, false);
   if (!file.is_open()) {
     const int error = errno;
     // The table layer opens regular files only (a FIFO is not waited for).
     if (error == EISDIR || error == EINVAL) {
-      refuse("wosnet: " + name + " is not a regular file (it is " + kind_of_entry(name) +
+      refuse("wosnet: " + name + " is not a regular file (it is " + kind_of_entry(files, name) +
              "); the input must be a file that holds the download");
     }
     refuse("wosnet: cannot read " + name + " (" + system_reason(error) + ")");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "table/failure.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 
@@ -30,6 +31,6 @@ class InputRefused : public RunStopped {
 // bytes pass plain_text_refusal; throws InputRefused with the reason
 // otherwise. Reads at most kDownloadHeadBytes, never waits on a FIFO, and
 // reads through the table layer's file system.
-void check_input_file();
+void check_input_file(FileSystem& files);
 
 }  // namespace wosnet

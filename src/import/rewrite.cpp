@@ -139,7 +139,7 @@ void end_lines_at_lone_carriage_returns(char* bytes, std::size_t size, Input& in
 Input open_input(const ReadChunk& chunk, std::size_t& got) {
   for (;;) {
     int error = 0;
-    Input input{File::open(kInputFile, false, false)};
+    Input input{File::open(file_system(), kInputFile, false, false)};
     if (!input.file.is_open()) {
       error = errno;
     } else {

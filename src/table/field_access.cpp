@@ -1,11 +1,13 @@
-// Field access of table.h: resolving names, reading and writing the fields of
-// the current row.
+// A table handle's field access: resolving names, reading and writing the
+// fields of the current row.
 #include <cstdint>
 #include <cstring>
 
 #include "table/field_values.h"
 #include "table/layer_failures.h"
 #include "table/table.h"
+#include "table/table_handle.h"
+#include "table/table_file.h"
 #include "table/work_areas.h"
 
 namespace wosnet {
@@ -89,24 +91,24 @@ bool put_number_in_row(char* row, const dbf::FieldLayout& field, const Number& n
 
 // --- Names ---------------------------------------------------------------------
 
-int field_count() {
-  if (!area_in_use()) return 0;
-  return static_cast<int>(current_table().fields().size());
+int TableHandle::field_count() const {
+  if (!is_open()) return 0;
+  return static_cast<int>(live().fields().size());
 }
 
-Text field_name(int position) {
-  Table& table = current_table();
+Text TableHandle::field_name(int position) const {
+  const Table& table = live();
   if (position < 1 || position > static_cast<int>(table.fields().size())) return {};
   return table.fields()[static_cast<std::size_t>(position - 1)].name;
 }
 
-FieldRef find_field(std::string_view name) {
-  if (!area_in_use()) return FieldRef{0};
-  return FieldRef{current_table().field_position(stored_field_name(name))};
+FieldRef TableHandle::find_field(std::string_view name) const {
+  if (!is_open()) return FieldRef{0};
+  return FieldRef{live().field_position(stored_field_name(name))};
 }
 
-FieldRef field_ref(std::string_view name) {
-  Table& table = current_table();
+FieldRef TableHandle::field_ref(std::string_view name) const {
+  const Table& table = live();
   std::string stored = stored_field_name(name);
   int position;
   while ((position = table.field_position(stored)) == 0) ask_retry(FailureKind::unknown_field, stored);
@@ -115,8 +117,8 @@ FieldRef field_ref(std::string_view name) {
 
 // --- Reading -------------------------------------------------------------------
 
-Value read_field(FieldRef field) {
-  Table& table = current_table();
+Value TableHandle::read_field(FieldRef field) const {
+  Table& table = live();
   const dbf::FieldLayout& layout = field_at(table, field);
   switch (layout.type) {
     case 'N': return number_from_stored(stored_bytes(table, layout), layout);
@@ -125,20 +127,20 @@ Value read_field(FieldRef field) {
   }
 }
 
-Text read_text(FieldRef field) {
-  Table& table = current_table();
+Text TableHandle::read_text(FieldRef field) const {
+  Table& table = live();
   const dbf::FieldLayout& layout = field_at(table, field);
   if (layout.type == 'M') return table.read_memo(layout);
   return Text(stored_bytes(table, layout));
 }
 
-std::string_view read_stored(FieldRef field) {
-  const Table& table = current_table();
+std::string_view TableHandle::read_stored(FieldRef field) const {
+  const Table& table = live();
   return stored_bytes(table, field_at(table, field));
 }
 
-Number read_number(FieldRef field) {
-  Table& table = current_table();
+Number TableHandle::read_number(FieldRef field) const {
+  const Table& table = live();
   const dbf::FieldLayout& layout = field_at(table, field);
   if (layout.type != 'N') {
     report_and_go_on(FailureKind::data_type, layout.name);
@@ -147,14 +149,14 @@ Number read_number(FieldRef field) {
   return number_from_stored(stored_bytes(table, layout), layout);
 }
 
-Value read_field(std::string_view name) { return read_field(field_ref(name)); }
-Text read_text(std::string_view name) { return read_text(field_ref(name)); }
-Number read_number(std::string_view name) { return read_number(field_ref(name)); }
+Value TableHandle::read_field(std::string_view name) const { return read_field(field_ref(name)); }
+Text TableHandle::read_text(std::string_view name) const { return read_text(field_ref(name)); }
+Number TableHandle::read_number(std::string_view name) const { return read_number(field_ref(name)); }
 
 // --- Writing -------------------------------------------------------------------
 
-void write_field(FieldRef field, std::string_view text) {
-  Table& table = current_table();
+void TableHandle::write_field(FieldRef field, std::string_view text) {
+  Table& table = live();
   const dbf::FieldLayout& layout = field_at(table, field);
   if (table.at_end()) return;
   if (layout.type == 'M') {
@@ -168,10 +170,10 @@ void write_field(FieldRef field, std::string_view text) {
   put_text_in_row(table.change_row(), layout, text);
 }
 
-std::optional<std::uint32_t> store_memo_blocks(MemoBlocks& blocks) { return current_table().store_memo_blocks(blocks); }
+std::optional<std::uint32_t> TableHandle::store_memo_blocks(MemoBlocks& blocks) { return live().store_memo_blocks(blocks); }
 
-void write_memo_block(FieldRef field, std::optional<std::uint32_t> block) {
-  Table& table = current_table();
+void TableHandle::write_memo_block(FieldRef field, std::optional<std::uint32_t> block) {
+  Table& table = live();
   const dbf::FieldLayout& layout = field_at(table, field);
   if (table.at_end()) return;
   if (layout.type != 'M') {
@@ -181,8 +183,8 @@ void write_memo_block(FieldRef field, std::optional<std::uint32_t> block) {
   table.write_memo_block(layout, block);
 }
 
-void write_field(FieldRef field, const Number& number) {
-  Table& table = current_table();
+void TableHandle::write_field(FieldRef field, const Number& number) {
+  Table& table = live();
   const dbf::FieldLayout& layout = field_at(table, field);
   if (table.at_end()) return;
   if (layout.type != 'N') {
@@ -192,20 +194,12 @@ void write_field(FieldRef field, const Number& number) {
   if (!put_number_in_row(table.change_row(), layout, number)) report_and_go_on(FailureKind::data_width, layout.name);
 }
 
-void write_field(FieldRef field, const Value& value) {
+void TableHandle::write_field(FieldRef field, const Value& value) {
   if (const Text* text = std::get_if<Text>(&value)) {
     write_field(field, std::string_view(*text));
   } else {
     write_field(field, std::get<Number>(value));
   }
 }
-
-void write_field(std::string_view name, const Value& value) { write_field(field_ref(name), value); }
-void write_field(std::string_view name, std::string_view text) { write_field(field_ref(name), text); }
-void write_field(std::string_view name, const Number& number) { write_field(field_ref(name), number); }
-void write_field(std::string_view name, const std::string& text) { write_field(field_ref(name), std::string_view(text)); }
-void write_field(FieldRef field, const std::string& text) { write_field(field, std::string_view(text)); }
-void write_field(std::string_view name, const char* text) { write_field(field_ref(name), std::string_view(text)); }
-void write_field(FieldRef field, const char* text) { write_field(field, std::string_view(text)); }
 
 }  // namespace wosnet

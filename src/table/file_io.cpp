@@ -305,7 +305,8 @@ FileSystem* install_file_system(FileSystem* replacement) {
 // --- File ------------------------------------------------------------------
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_),
+    : system_(other.system_),
+      fd_(other.fd_),
       name_(std::move(other.name_)),
       queued_(other.queued_),
       queued_from_(other.queued_from_),
@@ -321,6 +322,7 @@ File::File(File&& other) noexcept
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
+    system_ = other.system_;
     fd_ = other.fd_;
     name_ = std::move(other.name_);
     queued_ = other.queued_;
@@ -336,26 +338,24 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File File::open(const std::string& name, bool writable, bool exclusive) {
-  FileSystem& system = file_system();
+File File::open(FileSystem& system, const std::string& name, bool writable, bool exclusive) {
   FileDescriptor fd = system.open_existing(name, writable);
-  if (fd < 0) return File(-1, name);
+  if (fd < 0) return File(system, -1, name);
   if (exclusive && !system.lock_exclusive(fd)) {
     system.close(fd);
-    return File(-1, name);
+    return File(system, -1, name);
   }
-  return File(fd, name);
+  return File(system, fd, name);
 }
 
-File File::create(const std::string& name, bool exclusive) {
-  FileSystem& system = file_system();
+File File::create(FileSystem& system, const std::string& name, bool exclusive) {
   FileDescriptor fd = system.create_new(name);
-  if (fd < 0) return File(-1, name);
+  if (fd < 0) return File(system, -1, name);
   if (exclusive && !system.lock_exclusive(fd)) {
     system.close(fd);
-    return File(-1, name);
+    return File(system, -1, name);
   }
-  return File(fd, name);
+  return File(system, fd, name);
 }
 
 bool File::settle_writes() const {
@@ -379,11 +379,11 @@ bool File::failed_with_errno() const {
 std::int64_t File::read_at(char* data, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return -1;
   settle_writes_over(offset, static_cast<std::int64_t>(size));
-  return file_system().read_at(fd_, data, size, offset);
+  return system_->read_at(fd_, data, size, offset);
 }
 
 void File::will_read(std::int64_t offset, std::int64_t size) const {
-  if (fd_ >= 0 && size > 0) file_system().will_read(fd_, offset, size);
+  if (fd_ >= 0 && size > 0) system_->will_read(fd_, offset, size);
 }
 
 // A write the background writer cannot take (no memory left for its copy,
@@ -391,7 +391,7 @@ void File::will_read(std::int64_t offset, std::int64_t size) const {
 bool File::write_at(const char* data, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return false;
   if (size == 0) return true;
-  FileSystem& system = file_system();
+  FileSystem& system = *system_;
   if (write_behind::queued_size(size) && system.writes_in_background()) {
     try {
       return queued(lost_from_ < 0 && write_behind::queue(system, fd_, data, size, offset), offset, size);
@@ -404,7 +404,7 @@ bool File::write_at(const char* data, std::size_t size, std::int64_t offset) con
 bool File::write_taking(std::string& buffer, std::size_t from, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return false;
   if (size == 0) return true;
-  FileSystem& system = file_system();
+  FileSystem& system = *system_;
   if (write_behind::queued_size(size) && system.writes_in_background()) {
     try {
       return queued(lost_from_ < 0 && write_behind::queue_taking(system, fd_, buffer, from, size, offset), offset,
@@ -441,21 +441,21 @@ bool File::write_directly(FileSystem& system, const char* data, std::size_t size
 bool File::write_now(const char* data, std::size_t size, std::int64_t offset) const {
   if (fd_ < 0) return false;
   errno = 0;
-  return size == 0 || file_system().write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size) ||
+  return size == 0 || system_->write_at(fd_, data, size, offset) == static_cast<std::int64_t>(size) ||
          failed_with_errno();
 }
 
 std::int64_t File::size() const {
   if (fd_ < 0) return -1;
   settle_writes();
-  return file_system().size(fd_);
+  return system_->size(fd_);
 }
 
 bool File::truncate(std::int64_t new_size) const {
   if (fd_ < 0) return false;
   settle_writes();
   errno = 0;
-  return file_system().truncate(fd_, new_size) || failed_with_errno();
+  return system_->truncate(fd_, new_size) || failed_with_errno();
 }
 
 // The error number is kept: a failure found here is reported after it.
@@ -463,7 +463,7 @@ bool File::close() {
   if (fd_ < 0) return true;
   bool written = settle_writes();
   errno = 0;
-  bool closed = file_system().close(fd_) || failed_with_errno();
+  bool closed = system_->close(fd_) || failed_with_errno();
   fd_ = -1;
   queued_ = false;
   lost_from_ = -1;
@@ -473,12 +473,14 @@ bool File::close() {
 // --- FileMap ---------------------------------------------------------------
 
 FileMap::FileMap(const File& file, std::int64_t size)
-    : data_(file.is_open() ? file_system().map_for_reading(file.descriptor(), size) : nullptr),
+    : system_(file.is_open() ? &file.system() : nullptr),
+      data_(file.is_open() ? system_->map_for_reading(file.descriptor(), size) : nullptr),
       size_(data_ != nullptr ? size : 0) {}
 
 FileMap& FileMap::operator=(FileMap&& other) noexcept {
   if (this != &other) {
     release();
+    system_ = other.system_;
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
   }
@@ -486,7 +488,7 @@ FileMap& FileMap::operator=(FileMap&& other) noexcept {
 }
 
 void FileMap::release() {
-  if (data_ != nullptr) file_system().unmap(data_, size_);
+  if (data_ != nullptr) system_->unmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
 }

@@ -124,7 +124,9 @@ FileSystem* install_file_system(FileSystem* replacement);
 class File {
  public:
   File() = default;
-  File(FileDescriptor fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  // A descriptor that `system` gave (-1 for none), closed through it.
+  File(FileSystem& system, FileDescriptor fd, std::string name)
+      : system_(&system), fd_(fd), name_(std::move(name)) {}
   ~File() { close(); }
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -132,14 +134,16 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens an existing file; optionally locked for exclusive use.
-  static File open(const std::string& name, bool writable, bool exclusive);
+  static File open(FileSystem& system, const std::string& name, bool writable, bool exclusive);
   // Creates the file new (FileSystem::create_new), optionally locked for
   // exclusive use.
-  static File create(const std::string& name, bool exclusive);
+  static File create(FileSystem& system, const std::string& name, bool exclusive);
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
   FileDescriptor descriptor() const { return fd_; }
+  // The file system the file was opened through; every call on it goes there.
+  FileSystem& system() const { return *system_; }
 
   // Reads up to size bytes; the count read, -1 on failure.
   std::int64_t read_at(char* data, std::size_t size, std::int64_t offset) const;
@@ -190,6 +194,7 @@ class File {
   // Keeps errno as the file's error when it is the first one; returns false.
   bool failed_with_errno() const;
 
+  FileSystem* system_ = nullptr;  // set whenever fd_ is
   FileDescriptor fd_ = -1;
   std::string name_;
   mutable bool queued_ = false;
@@ -208,7 +213,7 @@ class FileMap {
   FileMap(const File& file, std::int64_t size);
   ~FileMap() { release(); }
   FileMap(FileMap&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+      : system_(other.system_), data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
   FileMap& operator=(FileMap&& other) noexcept;
   FileMap(const FileMap&) = delete;
   FileMap& operator=(const FileMap&) = delete;
@@ -220,6 +225,7 @@ class FileMap {
  private:
   void release();
 
+  FileSystem* system_ = nullptr;
   const char* data_ = nullptr;
   std::int64_t size_ = 0;
 };

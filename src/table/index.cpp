@@ -314,8 +314,8 @@ void Index::fill_prefixes() {
   fill_fences();
 }
 
-void Index::save() const {
-  File file = create_file_asking_retry(file_name_, true);
+void Index::save(FileSystem& files) const {
+  File file = create_file_asking_retry(files, file_name_, true);
   std::string header(header_size, '\0');
   std::copy(magic.begin(), magic.end(), header.begin());
   put_le(header, 6, format_version, 2);
@@ -334,8 +334,8 @@ void Index::save() const {
   if (!file.close()) fail_write(file);
 }
 
-Index Index::load(const std::string& file_name, std::int64_t row_count) {
-  File file = open_file_asking_retry(file_name, false, true);
+Index Index::load(FileSystem& files, const std::string& file_name, std::int64_t row_count) {
+  File file = open_file_asking_retry(files, file_name, false, true);
   std::int64_t size = file.size();
   char header[header_size];
   if (size < static_cast<std::int64_t>(header_size) || file.read_at(header, header_size, 0) != static_cast<std::int64_t>(header_size) ||

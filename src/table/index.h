@@ -33,6 +33,8 @@ using RowSource = std::function<void(const RowVisitor&)>;
 // search.size() bytes with the search text, as a partial-key search does.
 int compare_padded_prefix(std::string_view key, std::string_view search);
 
+class FileSystem;
+
 class Index {
  public:
   Index() = default;
@@ -45,10 +47,10 @@ class Index {
   void rebuild(const RowSource& rows, std::int64_t expected_rows);
   // Writes the index file, replacing any file of that name. Raises "Create
   // error" (with retry) and "Write error".
-  void save() const;
+  void save(FileSystem& files) const;
   // Reads an index file. Raises "Open error" (with retry) and, for contents
   // that cannot be read back or name rows beyond row_count, "Corruption detected".
-  static Index load(const std::string& file_name, std::int64_t row_count);
+  static Index load(FileSystem& files, const std::string& file_name, std::int64_t row_count);
 
   const std::string& file_name() const { return file_name_; }
   const std::string& expression() const { return expression_; }

@@ -18,31 +18,41 @@ std::string reason_of_last_failure() {
 
 }  // namespace
 
-FileHandle create_output_file(std::string_view name) {
+FileHandle create_output_file(std::string_view name) { return create_output_file(file_system(), name); }
+
+FileHandle create_output_file(FileSystem& files, std::string_view name) {
   for (;;) {
     errno = 0;
-    const FileHandle handle = file_create(name);
+    const FileHandle handle = file_create(files, name);
     if (handle >= 0) return handle;
     ask_retry(FailureKind::create, name, reason_of_last_failure());
   }
 }
 
-File create_file_asking_retry(const std::string& name, bool exclusive) {
+File create_file_asking_retry(FileSystem& files, const std::string& name, bool exclusive) {
   for (;;) {
     errno = 0;
-    File file = File::create(name, exclusive);
+    File file = File::create(files, name, exclusive);
     if (file.is_open()) return file;
     ask_retry(FailureKind::create, name, reason_of_last_failure());
   }
 }
 
-File open_file_asking_retry(const std::string& name, bool writable, bool exclusive) {
+File open_file_asking_retry(FileSystem& files, const std::string& name, bool writable, bool exclusive) {
   for (;;) {
     errno = 0;
-    File file = File::open(name, writable, exclusive);
+    File file = File::open(files, name, writable, exclusive);
     if (file.is_open()) return file;
     ask_retry(FailureKind::open, name, reason_of_last_failure());
   }
+}
+
+File create_file_asking_retry(const std::string& name, bool exclusive) {
+  return create_file_asking_retry(file_system(), name, exclusive);
+}
+
+File open_file_asking_retry(const std::string& name, bool writable, bool exclusive) {
+  return open_file_asking_retry(file_system(), name, writable, exclusive);
 }
 
 void write_output(FileHandle handle, std::string_view bytes, std::string_view name) {

@@ -64,11 +64,15 @@ FileHandle remember(File file, bool writing) {
 
 }  // namespace
 
-bool file_exists(std::string_view name) { return !name.empty() && file_system().exists(std::string(name)); }
+bool file_exists(FileSystem& files, std::string_view name) { return !name.empty() && files.exists(std::string(name)); }
 
-FileHandle file_open(std::string_view name) { return remember(File::open(std::string(name), false, false), false); }
+FileHandle file_open(FileSystem& files, std::string_view name) {
+  return remember(File::open(files, std::string(name), false, false), false);
+}
 
-FileHandle file_create(std::string_view name) { return remember(File::create(std::string(name), false), true); }
+FileHandle file_create(FileSystem& files, std::string_view name) {
+  return remember(File::create(files, std::string(name), false), true);
+}
 
 std::int64_t file_read(FileHandle handle, std::string& buffer, std::int64_t count) {
   PlainFile* file = lookup(handle);
@@ -134,11 +138,19 @@ bool file_close(FileHandle handle) {
   return false;
 }
 
-int file_delete(std::string_view name) {
+int file_delete(FileSystem& files, std::string_view name) {
   if (name.empty()) return -1;
-  return file_system().remove(std::string(name)) ? 0 : -1;
+  return files.remove(std::string(name)) ? 0 : -1;
 }
 
-bool file_make_room(std::string_view name) { return !name.empty() && file_system().make_room(std::string(name)); }
+bool file_make_room(FileSystem& files, std::string_view name) {
+  return !name.empty() && files.make_room(std::string(name));
+}
+
+bool file_exists(std::string_view name) { return file_exists(file_system(), name); }
+FileHandle file_open(std::string_view name) { return file_open(file_system(), name); }
+FileHandle file_create(std::string_view name) { return file_create(file_system(), name); }
+int file_delete(std::string_view name) { return file_delete(file_system(), name); }
+bool file_make_room(std::string_view name) { return file_make_room(file_system(), name); }
 
 }  // namespace wosnet

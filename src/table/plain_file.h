@@ -13,19 +13,28 @@ namespace wosnet {
 
 using FileHandle = int;  // -1: no file
 
-bool file_exists(std::string_view name);
-FileHandle file_open(std::string_view name);    // for reading from position 0
-FileHandle file_create(std::string_view name);  // new or emptied, for writing
+class FileSystem;
+
+bool file_exists(FileSystem& files, std::string_view name);
+FileHandle file_open(FileSystem& files, std::string_view name);    // for reading from position 0
+FileHandle file_create(FileSystem& files, std::string_view name);  // new, for writing
 // Reads up to count bytes over the first bytes of buffer (which keeps the rest);
 // reads nothing when the buffer is shorter than count.
 std::int64_t file_read(FileHandle handle, std::string& buffer, std::int64_t count);
 std::int64_t file_write(FileHandle handle, std::string_view text,
                         std::optional<std::int64_t> count = std::nullopt);
 bool file_close(FileHandle handle);
-int file_delete(std::string_view name);  // 0 on success, -1 on failure
+int file_delete(FileSystem& files, std::string_view name);  // 0 on success, -1 on failure
 // Removes what a new file of that name would replace (FileSystem::make_room):
 // not a folder, nor a file that may not be written or is in use. True when
 // the name is free.
+bool file_make_room(FileSystem& files, std::string_view name);
+
+// The same through the installed file system, for the phases not yet given one.
+bool file_exists(std::string_view name);
+FileHandle file_open(std::string_view name);
+FileHandle file_create(std::string_view name);
+int file_delete(std::string_view name);
 bool file_make_room(std::string_view name);
 
 }  // namespace wosnet

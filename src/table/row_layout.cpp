@@ -5,8 +5,10 @@
 
 namespace wosnet {
 
-RowLayout RowLayout::of_current_table() {
-  const Table& table = current_table();
+RowLayout RowLayout::of_current_table() { return of(current_handle()); }
+
+RowLayout RowLayout::of(const TableHandle& handle) {
+  const Table& table = handle.table();
   RowLayout layout;
   layout.fields_ = table.fields();
   layout.row_length_ = static_cast<std::size_t>(table.row_length());

@@ -20,6 +20,7 @@ class RowLayout {
   // The current table's fields, copied: the layout stays valid when the
   // table closes and may be used on any thread.
   static RowLayout of_current_table();
+  static RowLayout of(const TableHandle& table);
 
   std::size_t row_length() const { return row_length_; }
   int field_count() const { return static_cast<int>(fields_.size()); }

@@ -7,12 +7,14 @@
 #include "table/output_file.h"
 #include "table/sdf_lines.h"
 #include "table/table.h"
+#include "table/table_file.h"
+#include "table/table_handle.h"
 #include "table/work_areas.h"
 
 namespace wosnet {
 
-void export_sdf(std::string_view file_name, const std::vector<std::string>& field_names) {
-  Table& table = current_table();
+void TableHandle::export_sdf(std::string_view file_name, const std::vector<std::string>& field_names) {
+  Table& table = live();
   std::vector<const dbf::FieldLayout*> fields;
   if (field_names.empty()) {
     for (const dbf::FieldLayout& field : table.fields()) fields.push_back(&field);
@@ -24,7 +26,7 @@ void export_sdf(std::string_view file_name, const std::vector<std::string>& fiel
   }
 
   const std::string name = with_default_extension(file_name, ".txt");
-  File file = create_file_asking_retry(name, false);
+  File file = create_file_asking_retry(table.files(), name, false);
   BufferedWriter out(file, 0);
   std::string line;
   bool any_line = false;
@@ -47,11 +49,11 @@ void export_sdf(std::string_view file_name, const std::vector<std::string>& fiel
   if (!file.close()) fail_write(file);
 }
 
-void import_sdf(std::string_view file_name) {
-  Table& table = current_table();
+void TableHandle::import_sdf(std::string_view file_name) {
+  Table& table = live();
   const std::size_t width = static_cast<std::size_t>(table.row_length() - 1);
   const std::string name = with_default_extension(file_name, ".txt");
-  File file = open_file_asking_retry(name, false, false);
+  File file = open_file_asking_retry(table.files(), name, false, false);
   SdfLineReader lines(file, width);
   std::string line;
   while (lines.next(line)) {

@@ -9,6 +9,8 @@
 #include "table/layer_failures.h"
 #include "table/row_layout.h"
 #include "table/table.h"
+#include "table/table_file.h"
+#include "table/table_handle.h"
 #include "table/work_areas.h"
 
 namespace wosnet {
@@ -77,7 +79,7 @@ std::vector<dbf::FieldLayout> read_structure(Table& structure) {
 // Creates a table beside the work areas (the area it would use is free again
 // afterwards), with the fields of the given table.
 std::unique_ptr<Table> create_copy_of_layout(const Table& source, std::string_view name) {
-  return Table::create(with_default_extension(name, ".dbf"), source.fields(), exclusive_setting());
+  return Table::create(source.files(), with_default_extension(name, ".dbf"), source.fields(), true);
 }
 
 void put_number(char* row, const dbf::FieldLayout& field, std::int64_t value) {
@@ -94,28 +96,29 @@ void put_text(char* row, const dbf::FieldLayout& field, std::string_view text) {
 
 }  // namespace
 
-void create_structure_table(std::string_view name) {
-  close_table();
-  place_in_current_area(Table::create(with_default_extension(name, ".dbf"), structure_fields(), exclusive_setting()));
+TableHandle TableHandle::create_structure_table(FileSystem& files, std::string_view name, TableAccess access) {
+  return TableHandle(files, Table::create(files, with_default_extension(name, ".dbf"), structure_fields(),
+                                          access == TableAccess::exclusive));
 }
 
-void create_table_from(std::string_view name, std::string_view structure_name) {
-  close_table();
+TableHandle TableHandle::create_from_structure(FileSystem& files, std::string_view name,
+                                               std::string_view structure_name, TableAccess access) {
+  const bool exclusive = access == TableAccess::exclusive;
   std::vector<dbf::FieldLayout> fields;
   {
-    std::unique_ptr<Table> structure = Table::open(with_default_extension(structure_name, ".dbf"), exclusive_setting());
+    std::unique_ptr<Table> structure = Table::open(files, with_default_extension(structure_name, ".dbf"), exclusive);
     fields = read_structure(*structure);
     structure->close();
   }
-  place_in_current_area(Table::create(with_default_extension(name, ".dbf"), std::move(fields), exclusive_setting()));
+  return TableHandle(files, Table::create(files, with_default_extension(name, ".dbf"), std::move(fields), exclusive));
 }
 
-void copy_structure_extended(std::string_view name) {
-  if (!area_in_use()) return;
-  Table& source = current_table();
+void TableHandle::copy_structure_extended(std::string_view name) const {
+  if (!is_open()) return;
+  const Table& source = live();
   if (source.fields().empty()) return;
   std::unique_ptr<Table> structure =
-      Table::create(with_default_extension(name, ".dbf"), structure_fields(), exclusive_setting());
+      Table::create(source.files(), with_default_extension(name, ".dbf"), structure_fields(), true);
   const auto& layout = structure->fields();
   for (const dbf::FieldLayout& field : source.fields()) {
     structure->append_row();
@@ -129,8 +132,8 @@ void copy_structure_extended(std::string_view name) {
   structure->close();
 }
 
-void copy_structure(std::string_view name) {
-  Table& source = current_table();
+void TableHandle::copy_structure(std::string_view name) const {
+  const Table& source = live();
   std::unique_ptr<Table> copy = create_copy_of_layout(source, name);
   copy->close();
 }
@@ -156,10 +159,12 @@ void copy_plain_rows(Table& source, Table& copy, const RowChange& change, const 
 
 }  // namespace
 
-void copy_rows(std::string_view name, const RowAction& after_each_row) { copy_rows_changing(name, {}, after_each_row); }
+void TableHandle::copy_rows(std::string_view name, const RowAction& after_each_row) {
+  copy_rows_changing(name, {}, after_each_row);
+}
 
-void copy_rows_changing(std::string_view name, const RowChange& change, const RowAction& after_each_row) {
-  Table& source = current_table();
+void TableHandle::copy_rows_changing(std::string_view name, const RowChange& change, const RowAction& after_each_row) {
+  Table& source = live();
   std::unique_ptr<Table> copy = create_copy_of_layout(source, name);
   const std::size_t row_length = static_cast<std::size_t>(source.row_length());
   std::vector<const dbf::FieldLayout*> memo_fields;
@@ -184,50 +189,31 @@ void copy_rows_changing(std::string_view name, const RowChange& change, const Ro
   copy->close();
 }
 
-void for_each_row(const RowAction& action) {
-  for_each_row(action, RowCondition());
-}
-
-void for_each_row(const RowAction& action, const RowCondition& condition) {
-  const int area = current_area();
-  current_table().go_top();
-  while (true) {
-    select_area(area);
-    if (current_table().at_end()) break;
-    if (!condition || condition()) {
-      select_area(area);
-      action();
-    }
-    select_area(area);
-    current_table().skip(1);
+void TableHandle::for_each_row(const RowAction& action, const RowCondition& condition) {
+  Table& table = live();
+  for (table.go_top(); !table.at_end(); table.skip(1)) {
+    if (!condition || condition()) action();
   }
 }
 
-void locate_row(const RowCondition& condition) {
-  const int area = current_area();
-  current_table().go_top();
-  while (true) {
-    select_area(area);
-    Table& table = current_table();
-    if (table.at_end()) return;
-    bool holds = condition();
-    select_area(area);
-    if (holds) {
-      current_table().set_found(true);
+void TableHandle::locate_row(const RowCondition& condition) {
+  Table& table = live();
+  for (table.go_top(); !table.at_end(); table.skip(1)) {
+    if (condition()) {
+      table.set_found(true);
       return;
     }
-    current_table().skip(1);
   }
 }
 
-void pack_table() {
-  Table& table = current_table();
+void TableHandle::pack_table() {
+  Table& table = live();
   if (!table.exclusive()) fail_and_stop(FailureKind::exclusive_required, table.file_name());
   table.pack();
 }
 
-void empty_table() {
-  Table& table = current_table();
+void TableHandle::empty_table() {
+  Table& table = live();
   if (!table.exclusive()) fail_and_stop(FailureKind::exclusive_required, table.file_name());
   table.remove_all_rows();
 }

@@ -2,8 +2,10 @@
 // a row pointer per table, field access by name, structure tables, copies,
 // packing, indexes, SDF text and memo fields.
 //
-// All operations work on the table of the current work area. Failures go to
-// raise_failure (table/failure.h); none is returned to the caller.
+// All operations work on the table of the current work area, each handed to
+// that area's TableHandle (table_handle.h), which code that holds its tables
+// uses directly. Failures go to raise_failure (table/failure.h); none is
+// returned to the caller.
 //
 // src/table is the bottom of the program: it includes nothing of the other
 // folders, and every file it touches goes through its file system
@@ -18,20 +20,10 @@
 #include <variant>
 #include <vector>
 
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet {
-
-class MemoBlocks;
-
-// A field's value: a text (C and M fields) or a number (N fields).
-using Value = std::variant<Text, Number>;
-
-// A field of the current table resolved once, for loops over many rows.
-// Valid while that table stays open in its area.
-struct FieldRef {
-  int position = 0;  // 1-based; 0 for a name the table lacks
-};
 
 // --- Work areas and rows -------------------------------------------------
 
@@ -128,8 +120,6 @@ void create_table_from(std::string_view name, std::string_view structure_name);
 void copy_structure_extended(std::string_view name);
 void copy_structure(std::string_view name);
 
-using RowAction = std::function<void()>;
-using RowCondition = std::function<bool()>;
 // Copies every row of the current table into a new table `name` of the same
 // layout. With an action, calls it after each row's copy with that row of
 // the current table as the current row: one read of the rows for both.
@@ -137,7 +127,6 @@ void copy_rows(std::string_view name, const RowAction& after_each_row = RowActio
 // As copy_rows, with each copied row's bytes (laid out as RowLayout says)
 // handed to `change` before they are stored: a copy with some fields
 // rewritten in one pass.
-using RowChange = std::function<void(char* row)>;
 void copy_rows_changing(std::string_view name, const RowChange& change, const RowAction& after_each_row = RowAction());
 void for_each_row(const RowAction& action);
 void for_each_row(const RowAction& action, const RowCondition& condition);

@@ -62,8 +62,8 @@ Table::Table(File file, std::vector<dbf::FieldLayout> fields, std::int64_t heade
 
 Table::~Table() { close_quietly(); }
 
-std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<dbf::FieldLayout> fields,
-                                     bool exclusive) {
+std::unique_ptr<Table> Table::create(FileSystem& files, const std::string& file_name,
+                                     std::vector<dbf::FieldLayout> fields, bool exclusive) {
   std::int64_t row_length = dbf::assign_offsets(fields);
   std::int64_t header_length = dbf::header_length_for(fields.size());
   if (header_length > dbf::max_header_length || row_length > dbf::max_row_length) {
@@ -75,15 +75,15 @@ std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<d
   // stray file that the next creation of the table takes over.
   const bool memo = has_memo_field(fields);
   MemoFile memo_file;
-  if (memo) memo_file = MemoFile::start(create_file_asking_retry(MemoFile::name_for(file_name), exclusive));
-  File file = create_file_asking_retry(file_name, exclusive);
+  if (memo) memo_file = MemoFile::start(create_file_asking_retry(files, MemoFile::name_for(file_name), exclusive));
+  File file = create_file_asking_retry(files, file_name, exclusive);
   std::string header = dbf::encode_new_header(fields, dbf::today(), row_length);
   header += dbf::end_byte;
   if (!file.write_at(header, 0)) {
     // Half a header is no table: leave no file that a reader would take for one.
     const int error = file.error_number();
     file.close();
-    file_system().remove(file_name);
+    files.remove(file_name);
     fail_write(file_name, error);
   }
   std::unique_ptr<Table> table(new Table(std::move(file), std::move(fields), header_length, row_length, 0, exclusive));
@@ -93,8 +93,8 @@ std::unique_ptr<Table> Table::create(const std::string& file_name, std::vector<d
   return table;
 }
 
-std::unique_ptr<Table> Table::open(const std::string& file_name, bool exclusive) {
-  File file = open_file_asking_retry(file_name, true, exclusive);
+std::unique_ptr<Table> Table::open(FileSystem& files, const std::string& file_name, bool exclusive) {
+  File file = open_file_asking_retry(files, file_name, true, exclusive);
   std::int64_t size = file.size();
   std::string bytes(static_cast<std::size_t>(dbf::file_header_size), '\0');
   if (size < dbf::file_header_size ||
@@ -116,7 +116,7 @@ std::unique_ptr<Table> Table::open(const std::string& file_name, bool exclusive)
       new Table(std::move(file), std::move(header.fields), header.header_length, header.row_length, row_count, exclusive));
   table->version_ = header.version;
   table->reserved_ = header.reserved;
-  if (memo) table->memo_ = MemoFile::attach(open_file_asking_retry(MemoFile::name_for(file_name), true, exclusive));
+  if (memo) table->memo_ = MemoFile::attach(open_file_asking_retry(files, MemoFile::name_for(file_name), true, exclusive));
   table->enter_row(1);
   return table;
 }
@@ -354,7 +354,7 @@ void Table::rebuild_memo_and_compact() {
   File fresh;
   std::optional<BufferedWriter> fresh_writer;
   if (memo) {
-    fresh = create_file_asking_retry(fresh_name, true);
+    fresh = create_file_asking_retry(files(), fresh_name, true);
     fresh_writer.emplace(fresh, 0);
     fresh_writer->append(dbt::encode_header(1));
   }
@@ -423,8 +423,8 @@ void Table::rebuild_memo_and_compact() {
     if (!fresh.close()) fail_write(fresh);
     memo_.close_quietly();
     errno = 0;
-    if (!file_system().rename(fresh_name, memo_name)) fail_write(memo_name, errno);
-    memo_ = MemoFile::attach(open_file_asking_retry(memo_name, true, exclusive_));
+    if (!files().rename(fresh_name, memo_name)) fail_write(memo_name, errno);
+    memo_ = MemoFile::attach(open_file_asking_retry(files(), memo_name, true, exclusive_));
   }
 
   if (kept != count) {
@@ -437,7 +437,7 @@ void Table::rebuild_memo_and_compact() {
 void Table::rebuild_indexes() {
   for (Index& index : indexes_) {
     index.rebuild(row_source(), row_count());
-    index.save();
+    index.save(files());
   }
 }
 
@@ -460,12 +460,12 @@ void Table::remove_all_rows() {
   if (memo_.is_open()) {
     memo_.flush();
     std::string name = memo_.name();
-    File memo_file = open_file_asking_retry(name, true, false);
+    File memo_file = open_file_asking_retry(files(), name, true, false);
     std::string header = dbt::encode_header(1);
     if (!memo_file.write_at(header, 0) || !memo_file.truncate(dbt::block_size)) fail_write(memo_file);
     memo_file.close();
     memo_.close_quietly();
-    memo_ = MemoFile::attach(open_file_asking_retry(name, true, exclusive_));
+    memo_ = MemoFile::attach(open_file_asking_retry(files(), name, true, exclusive_));
   }
   rebuild_indexes();
   go_top();
@@ -482,14 +482,14 @@ void Table::create_index(const std::string& file_name, const std::string& expres
   clear_indexes();
   indexes_.push_back(
       Index::build(file_name, expression, key.upper, field.offset, key_length, unique, row_source(), row_count()));
-  indexes_.back().save();
+  indexes_.back().save(files());
   controlling_ = 0;
   go_top();
 }
 
 void Table::open_index(const std::string& file_name) {
   write_back();
-  Index index = Index::load(file_name, row_count());
+  Index index = Index::load(files(), file_name, row_count());
   KeyExpression key = parse_key_expression(index.expression());
   int position = field_position(stored_field_name(key.field_name));
   if (position == 0) fail_corruption(file_name, "index key names no field");

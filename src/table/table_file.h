@@ -28,17 +28,19 @@ class Table {
   // fields), replacing files of those names; left open at the end position.
   // Raises "Create error" (with retry; without it when the header or row
   // would exceed 65535 bytes) and "Write error".
-  static std::unique_ptr<Table> create(const std::string& file_name, std::vector<dbf::FieldLayout> fields,
-                                       bool exclusive);
+  static std::unique_ptr<Table> create(FileSystem& files, const std::string& file_name,
+                                       std::vector<dbf::FieldLayout> fields, bool exclusive);
   // Opens a table file and its memo file, positioned at the first row.
   // Raises "Open error" (with retry) and "Corruption detected".
-  static std::unique_ptr<Table> open(const std::string& file_name, bool exclusive);
+  static std::unique_ptr<Table> open(FileSystem& files, const std::string& file_name, bool exclusive);
   // Closes quietly when still open.
   ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
   const std::string& file_name() const { return file_.name(); }
+  // The file system the table was opened through, for the files it makes.
+  FileSystem& files() const { return file_.system(); }
   const std::vector<dbf::FieldLayout>& fields() const { return fields_; }
   // 1-based position of a field by its stored (capital) name; 0 when absent.
   int field_position(std::string_view stored_name) const;

@@ -51,14 +51,13 @@ TEST(DownloadCheck, EachWrongExportIsToldApartByItsFirstBytes) {
   }
 }
 
-// The check reads data.txt as the import would, through the installed file
-// system, and refuses with the reason before anything is written.
+// The check reads data.txt as the import would, through the file system it
+// is given, and refuses with the reason before anything is written.
 TEST(DownloadCheck, TheRunsCheckOfDataTxtRefusesWithTheReason) {
   MemoryFileSystem memory;
-  FileSystem* previous = install_file_system(&memory);
-  const auto refusal = []() -> std::string {
+  const auto refusal = [&memory]() -> std::string {
     try {
-      check_input_file();
+      check_input_file(memory);
       return "";
     } catch (const InputRefused& refused) {
       return refused.what();
@@ -71,7 +70,6 @@ TEST(DownloadCheck, TheRunsCheckOfDataTxtRefusesWithTheReason) {
   memory.put("data.txt", "PT J\nER\n" + std::string(kDownloadHeadBytes, 'x') + std::string(1 << 20, '\0'));
   EXPECT_EQ(refusal(), "");
   EXPECT_EQ(memory.names(), std::vector<std::string>{"data.txt"});
-  install_file_system(previous);
 }
 
 }  // namespace

@@ -192,6 +192,8 @@ TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
     {
       testing::FailingReads failing(name, 70'000);
       EXPECT_THROW(step(), RunStopped) << name;
+      // The tables the step left open were opened through the failing reads.
+      close_all_tables_quietly();
     }
     set_failure_handler({});
     ASSERT_EQ(reported.size(), 1u) << name;

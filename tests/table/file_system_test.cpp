@@ -62,14 +62,14 @@ TEST(CreatedFiles, AFolderFifoOrDeviceOfThatNameIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo("fifo.dbf", 0600), 0);
   for (const std::string name : {"folder.dbf", "fifo.dbf"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(File::create(name, true).is_open());
-    EXPECT_FALSE(File::open(name, true, false).is_open());
-    EXPECT_FALSE(File::open(name, false, false).is_open());
+    EXPECT_FALSE(File::create(file_system(), name, true).is_open());
+    EXPECT_FALSE(File::open(file_system(), name, true, false).is_open());
+    EXPECT_FALSE(File::open(file_system(), name, false, false).is_open());
   }
   if (fs::exists("/dev/null")) {
     // A device reached by a link: the link goes, the device stays untouched.
     fs::create_symlink("/dev/null", "null.dbf");
-    EXPECT_TRUE(File::create("null.dbf", true).is_open());
+    EXPECT_TRUE(File::create(file_system(), "null.dbf", true).is_open());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("null.dbf")));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
   }
@@ -83,9 +83,9 @@ TEST(CreatedFiles, TablesAreNotOpenedForWritingThroughALink) {
   append_texts({"one"});
   close_table();
   fs::create_symlink("real.dbf", "link.dbf");
-  EXPECT_FALSE(File::open("link.dbf", true, false).is_open());
+  EXPECT_FALSE(File::open(file_system(), "link.dbf", true, false).is_open());
   // Reading through a link stays allowed (data.txt may be one).
-  EXPECT_TRUE(File::open("link.dbf", false, false).is_open());
+  EXPECT_TRUE(File::open(file_system(), "link.dbf", false, false).is_open());
 }
 
 // Every kind of file the layer writes, each made anew under the name "out"
@@ -153,17 +153,17 @@ TEST(CreatedFiles, AReadOnlyOrLockedEarlierFileStays) {
     write_bytes("read-only.dbf", "kept");
     fs::permissions("read-only.dbf", fs::perms::owner_read);
     errno = 0;
-    EXPECT_FALSE(File::create("read-only.dbf", true).is_open());
+    EXPECT_FALSE(File::create(file_system(), "read-only.dbf", true).is_open());
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(read_bytes("read-only.dbf"), "kept");
   }
   MemoryFileSystem memory;
   FileSystem* previous = install_file_system(&memory);
   memory.put("held.dbf", "kept");
-  File holder = File::open("held.dbf", true, true);
+  File holder = File::open(file_system(), "held.dbf", true, true);
   ASSERT_TRUE(holder.is_open());
   errno = 0;
-  EXPECT_FALSE(File::create("held.dbf", false).is_open());
+  EXPECT_FALSE(File::create(file_system(), "held.dbf", false).is_open());
   EXPECT_EQ(errno, EWOULDBLOCK);
   EXPECT_FALSE(file_make_room("held.dbf"));
   EXPECT_EQ(memory.contents("held.dbf"), "kept");

@@ -25,7 +25,7 @@ std::vector<std::string> lines_of(const std::string& text, std::size_t width, st
   memory.put("text.txt", text);
   std::vector<std::string> lines;
   {
-    const File file = File::open("text.txt", false, false);
+    const File file = File::open(file_system(), "text.txt", false, false);
     SdfLineReader reader(file, width);
     std::string line;
     while (reader.next(line)) lines.push_back(line);

@@ -154,14 +154,15 @@ TEST(SdfImport, MissingFileIsAnOpenFailure) {
 // A failed read stops the import with the system's reason.
 TEST(SdfImport, FailedReadGivesTheSystemsReason) {
   ScratchFolder scratch;
-  make_table("t", {{"a", "C", 2, 0}});
   std::string text;
   for (int i = 0; i < 50'000; ++i) text += "ab\r\n";
   write_bytes("in.txt", text);
   FailureRecorder recorder(FailureChoice::stop);
   {
     FailingReads failing("in.txt", 70'000);
+    make_table("t", {{"a", "C", 2, 0}});
     EXPECT_THROW(import_sdf("in"), RunStopped);
+    close_all_tables_quietly();
   }
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Read error");
@@ -170,10 +171,10 @@ TEST(SdfImport, FailedReadGivesTheSystemsReason) {
 }
 
 TEST(SdfExport, FailedWriteNamesTheTextFile) {
+  FullDisk disk("out.txt", 10000);  // outlives the table opened through it
   ScratchFolder scratch;
   make_table("t", {{"a", "C", 100, 0}});
   for (int i = 0; i < 30000; ++i) append_row();
-  FullDisk disk("out.txt", 10000);
   FailureRecorder recorder(FailureChoice::stop);
   EXPECT_THROW(export_sdf("out.txt", {}), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);

@@ -22,7 +22,7 @@ namespace {
 
 TEST(WriteBehind, QueuedAndDirectWritesLandInTheOrderGiven) {
   ScratchFolder scratch;
-  File file = File::create("order.bin", true);
+  File file = File::create(file_system(), "order.bin", true);
   ASSERT_TRUE(file.is_open());
   const std::string first(100000, 'a');
   const std::string second(50000, 'b');
@@ -45,7 +45,7 @@ TEST(WriteBehind, QueuedAndDirectWritesLandInTheOrderGiven) {
 TEST(WriteBehind, ALostWriteShowsWhenTheFileSettlesAndCloses) {
   ScratchFolder scratch;
   FullDisk disk("lost.bin", 70000, FullDisk::Room::growth, FullDisk::Names::ending_with, /*in_background=*/true);
-  File file = File::create("lost.bin", true);
+  File file = File::create(file_system(), "lost.bin", true);
   const std::string block(50000, 'x');
   ASSERT_TRUE(file.write_at(block, 0));
   ASSERT_TRUE(file.write_at(block, 50000));  // queued: the loss is not known yet
@@ -142,7 +142,7 @@ class HeldWrites : public FileSystem {
 
 TEST(WriteBehind, TheQueueHoldsAtMostItsBoundInBuffersHoweverFewBytesTheyWrite) {
   ScratchFolder scratch;
-  File file = File::create("held.bin", true);
+  File file = File::create(file_system(), "held.bin", true);
   ASSERT_TRUE(file.is_open());
   HeldWrites system;
   constexpr std::size_t buffer_capacity = std::size_t{4} << 20;
@@ -220,8 +220,8 @@ class OneFileHeld : public FileSystem {
 
 TEST(WriteBehind, EachFilesWritesLandInTheirOrderWhileAHeldFileHoldsUpNoOther) {
   ScratchFolder scratch;
-  File held_file = File::create("held.bin", true);
-  File free_file = File::create("free.bin", true);
+  File held_file = File::create(file_system(), "held.bin", true);
+  File free_file = File::create(file_system(), "free.bin", true);
   ASSERT_TRUE(held_file.is_open() && free_file.is_open());
   OneFileHeld system;
   system.hold(held_file.descriptor());
