@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "table/file_io.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -121,8 +122,11 @@ void put_text(int row, int column, std::string_view text);  // positioned text
 void line_output(std::string_view text = {});                // CR LF, then text
 void plain_output(std::string_view text);
 
-void open_echo_file(std::string_view name);   // "" only closes; 0x1A at close
-void open_print_file(std::string_view name);  // "" only closes
+void open_echo_file(FileSystem& files, std::string_view name);   // "" only closes; 0x1A at close
+void open_print_file(FileSystem& files, std::string_view name);  // "" only closes
+// The same through the installed file system, for the phases not yet given one.
+void open_echo_file(std::string_view name);
+void open_print_file(std::string_view name);
 void set_console_switch(bool on);
 void set_echo_switch(bool on);
 void set_print_switch(bool on);
