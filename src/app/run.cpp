@@ -414,7 +414,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   RunFacts own_facts;
   RunFacts& facts = gathered != nullptr ? *gathered : own_facts;
   const bool figures_wanted = options.batch;
-  progress_run_started();
+  progress_run_started(file_system());
   set_report_enabled(options.report);
   set_report_places(gazetteer != nullptr);
   if (!wait_for_input_file()) {

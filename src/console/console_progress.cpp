@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -18,7 +20,7 @@
 namespace wosnet {
 
 namespace progress_internal {
-std::int64_t calls_until_check = 1;
+thread_local std::int64_t calls_until_check = 1;
 }  // namespace progress_internal
 
 namespace {
@@ -39,9 +41,20 @@ struct Phase {
   double cpu_started = 0;
 };
 
+// Each thread has its phases: a phase run beside the others on a thread of
+// its own is timed as one of them, and only the run's own thread draws the line.
 std::vector<Phase>& phases() {
-  static std::vector<Phase> open;
+  thread_local std::vector<Phase> open;
   return open;
+}
+
+// The thread that began the run (or the first phase) draws the line.
+std::atomic<std::thread::id> line_owner{};
+bool owns_line() {
+  std::thread::id none{};
+  const std::thread::id self = std::this_thread::get_id();
+  line_owner.compare_exchange_strong(none, self);
+  return line_owner.load() == self;
 }
 
 Clock::time_point last_drawn;
@@ -49,8 +62,17 @@ Clock::time_point last_drawn;
 // the outermost open phase's.
 std::optional<Clock::time_point> run_started;
 bool line_shown = false;
+// The file system the times file is appended through (the run's).
+FileSystem* times_files = nullptr;
 
-double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// The process's CPU seconds on the run's own thread (its phases' helper
+// threads count with them), the thread's own on any other.
+double cpu_seconds() {
+  if (owns_line()) return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // The work as the user's guide names it: the innermost part of the phase's
 // full name ("import/addresses/name indexes") that names one.
@@ -119,7 +141,8 @@ void append_times(const Phase& phase) {
   // Wall and CPU seconds, then the peak memory of the run so far (KiB).
   char numbers[96];
   std::snprintf(numbers, sizeof numbers, "\t%.3f\t%.3f\t%ld\n", wall, cpu, usage.ru_maxrss);
-  file_system().append(file_name, phase.name + numbers);
+  FileSystem& files = times_files != nullptr ? *times_files : operating_system_files();
+  files.append(file_name, phase.name + numbers);
 }
 
 }  // namespace
@@ -128,7 +151,7 @@ namespace progress_internal {
 
 void check_clock(std::int64_t done) {
   calls_until_check = kCallsPerCheck;
-  if (phases().empty()) return;
+  if (phases().empty() || !owns_line()) return;
   const auto now = Clock::now();
   if (now - last_drawn < kDrawInterval) return;
   last_drawn = now;
@@ -150,7 +173,11 @@ void progress_begin(std::string_view phase, std::int64_t total) {
   last_drawn = started_at;
 }
 
-void progress_run_started() { run_started = Clock::now(); }
+void progress_run_started(FileSystem& files) {
+  line_owner.store(std::this_thread::get_id());
+  times_files = &files;
+  run_started = Clock::now();
+}
 
 void progress_step_block(std::int64_t done) { progress_internal::check_clock(done); }
 
@@ -162,7 +189,7 @@ void progress_end() {
   if (phases().empty()) return;
   append_times(phases().back());
   phases().pop_back();
-  if (line_shown) {
+  if (line_shown && owns_line()) {
     show_status_line({});
     line_shown = false;
   }

@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "table/file_io.h"
+
 namespace wosnet {
 
-// The run begins: the line's elapsed time counts from now on.
-void progress_run_started();
+// The run begins on this thread, which draws the line: its elapsed time
+// counts from now on, and the times file is appended through `files`.
+// Phases on other threads are timed in the file but not shown.
+void progress_run_started(FileSystem& files);
 // Starts a phase; `total` is the count progress_step reports against (0:
 // unknown, only the elapsed time is shown). Phases may nest; the line shows
 // the innermost one and the times file names a nested phase "outer/inner".
@@ -46,7 +50,7 @@ decltype(auto) in_phase(std::string_view phase, Step&& step) {
 }
 
 namespace progress_internal {
-extern std::int64_t calls_until_check;
+extern thread_local std::int64_t calls_until_check;
 void check_clock(std::int64_t done);
 }  // namespace progress_internal
 

@@ -1,5 +1,6 @@
 #include "table/failure.h"
 
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -39,7 +40,12 @@ void set_failure_handler(FailureHandler handler) { installed_handler() = std::mo
 
 FailureChoice raise_failure(Failure failure) {
   FailureChoice choice = FailureChoice::stop;
-  if (installed_handler()) choice = installed_handler()(failure);
+  {
+    // A phase that runs beside another asks its question after the other's, never at once.
+    static std::mutex one_question_at_a_time;
+    std::lock_guard guard(one_question_at_a_time);
+    if (installed_handler()) choice = installed_handler()(failure);
+  }
   if (choice == FailureChoice::retry && !failure.can_retry) choice = FailureChoice::stop;
   if (choice == FailureChoice::go_on && !failure.can_go_on) choice = FailureChoice::stop;
   if (choice == FailureChoice::stop) {

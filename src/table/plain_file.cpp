@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "table/file_io.h"
@@ -40,7 +41,15 @@ std::vector<std::unique_ptr<PlainFile>>& open_files() {
   return files;
 }
 
+// Phases that run side by side open and close files at once; a file itself
+// is used by one thread at a time.
+std::mutex& open_files_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
 PlainFile* lookup(FileHandle handle) {
+  std::lock_guard guard(open_files_lock());
   auto& files = open_files();
   if (handle < 1 || static_cast<std::size_t>(handle) > files.size()) return nullptr;
   return files[static_cast<std::size_t>(handle - 1)].get();
@@ -51,6 +60,7 @@ FileHandle remember(File file, bool writing) {
   auto entry = std::make_unique<PlainFile>();
   entry->file = std::move(file);
   entry->writing = writing;
+  std::lock_guard guard(open_files_lock());
   auto& files = open_files();
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i]) {
@@ -132,7 +142,10 @@ bool file_close(FileHandle handle) {
   bool written = file->flush();
   bool closed = file->file.close();
   const int error = file->file.error_number();
-  open_files()[static_cast<std::size_t>(handle - 1)].reset();
+  {
+    std::lock_guard guard(open_files_lock());
+    open_files()[static_cast<std::size_t>(handle - 1)].reset();
+  }
   if (written && closed) return true;
   errno = error;
   return false;

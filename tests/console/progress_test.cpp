@@ -141,20 +141,43 @@ TEST_F(ProgressTest, PhaseTimesAreAppendedOnlyWhenAsked) {
   EXPECT_EQ(names, (std::vector<std::string>{"outer/inner", "outer", "failing"}));
 }
 
-// The times go to the file system in use, as every other file of the run.
-TEST_F(ProgressTest, PhaseTimesGoThroughTheFileSystemInUse) {
+// The times go through the file system the run gives, as every other file
+// of the run.
+TEST_F(ProgressTest, PhaseTimesGoThroughTheRunsFileSystem) {
   keys("");
   MemoryFileSystem memory;
-  FileSystem* previous = install_file_system(&memory);
+  progress_run_started(memory);
   setenv("WOSNET_PHASE_TIMES", "times.tsv", 1);
   in_phase("first", [] {});
   in_phase("second", [] {});
-  install_file_system(previous);
   EXPECT_FALSE(file_exists("times.tsv"));
   const std::string times = memory.contents("times.tsv").value_or("");
   EXPECT_TRUE(times.starts_with("first\t")) << times;
   EXPECT_NE(times.find("\nsecond\t"), std::string::npos) << times;
   EXPECT_TRUE(times.ends_with("\n")) << times;
+}
+
+// A phase that runs beside the others on a thread of its own is timed under
+// its own name, not nested in the run's phase, and draws no line.
+TEST_F(ProgressTest, APhaseOnAnotherThreadIsTimedButNotShown) {
+  keys("");
+  MemoryFileSystem memory;
+  progress_run_started(memory);
+  setenv("WOSNET_PHASE_TIMES", "times.tsv", 1);
+  progress_begin("city labels", 100);
+  std::thread beside([] {
+    in_phase("category vector", [] {
+      progress_total(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      progress_step_block(5);
+    });
+  });
+  beside.join();
+  EXPECT_EQ(terminal_->status_line(), "");
+  progress_end();
+  const std::string times = memory.contents("times.tsv").value_or("");
+  EXPECT_TRUE(times.starts_with("category vector\t")) << times;
+  EXPECT_NE(times.find("\ncity labels\t"), std::string::npos) << times;
 }
 
 }  // namespace
