@@ -2,23 +2,28 @@
 
 #include <string>
 
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
+#include "table/work_areas.h"
 
 namespace wosnet {
 
-void append_structure_rows(FieldSpecs fields, StructureDecimals decimals) {
-  const FieldRef name = field_ref("field_name");
-  const FieldRef type = field_ref("field_type");
-  const FieldRef width = field_ref("field_len");
-  const FieldRef decimals_field = field_ref("field_dec");
+void append_structure_rows(TableHandle& structure, FieldSpecs fields, StructureDecimals decimals) {
+  const FieldRef name = structure.field_ref("field_name");
+  const FieldRef type = structure.field_ref("field_type");
+  const FieldRef width = structure.field_ref("field_len");
+  const FieldRef decimals_field = structure.field_ref("field_dec");
   for (const FieldSpec& field : fields) {
-    append_row();
-    write_field(name, field.name);
-    write_field(type, std::string(1, lower_ascii(field.type)));
-    write_field(width, integer_number(field.width));
-    if (decimals == StructureDecimals::written) write_field(decimals_field, integer_number(field.decimals));
+    structure.append_row();
+    structure.write_field(name, field.name);
+    structure.write_field(type, std::string(1, lower_ascii(field.type)));
+    structure.write_field(width, integer_number(field.width));
+    if (decimals == StructureDecimals::written) structure.write_field(decimals_field, integer_number(field.decimals));
   }
+}
+
+void append_structure_rows(FieldSpecs fields, StructureDecimals decimals) {
+  append_structure_rows(current_handle(), fields, decimals);
 }
 
 }  // namespace wosnet

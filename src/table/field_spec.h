@@ -9,6 +9,8 @@
 
 namespace wosnet {
 
+class TableHandle;
+
 struct FieldSpec {
   std::string_view name;  // small letters; the table stores it in capitals
   char type;              // 'C', 'N' or 'M'
@@ -33,8 +35,11 @@ constexpr int field_width(FieldSpecs fields, std::string_view name) { return fie
 // blank (as the rows of a table whose fields have none may).
 enum class StructureDecimals { written, blank };
 
-// Appends one row per field to the structure table of the current area:
-// name and type in small letters, width and decimals.
+// Appends one row per field to a structure table: name and type in small
+// letters, width and decimals.
+void append_structure_rows(TableHandle& structure, FieldSpecs fields,
+                           StructureDecimals decimals = StructureDecimals::written);
+// The same for the structure table of the current area.
 void append_structure_rows(FieldSpecs fields, StructureDecimals decimals = StructureDecimals::written);
 
 }  // namespace wosnet
