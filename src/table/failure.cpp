@@ -59,21 +59,26 @@ FailureChoice raise_failure(Failure failure) {
 
 namespace detail {
 
-constinit std::atomic<bool> stop_requested{false};
+constinit std::atomic<unsigned> stop_requests{0};
+constinit thread_local unsigned stop_requests_taken = 0;
 
 namespace {
 constinit std::atomic<StopAction> stop_action{nullptr};
 }  // namespace
 
 void stop_now() {
-  stop_requested.store(false);  // once: winding down moves rows too
+  stop_requests_taken = stop_requests.load();  // once: winding down moves rows too
   if (StopAction action = stop_action.load()) action();
   throw RunStopped("interrupted");
 }
 
 }  // namespace detail
 
-void request_stop() noexcept { detail::stop_requested.store(true); }
+void request_stop() noexcept { detail::stop_requests.fetch_add(1); }
+
+unsigned stop_requests_taken_here() { return detail::stop_requests_taken; }
+
+void take_stop_requests_as(unsigned taken) { detail::stop_requests_taken = taken; }
 
 void set_stop_action(StopAction action) { detail::stop_action.store(action); }
 

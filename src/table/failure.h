@@ -61,22 +61,33 @@ void set_failure_handler(FailureHandler handler);
 FailureChoice raise_failure(Failure failure);
 
 // A stop asked for from outside the run: a signal while the run works. The
-// signal handler only sets a flag (async-signal-safe); the table layer looks
-// at it at every row movement and then runs the stop action, which throws,
-// so the run winds down between two rows and closes its tables whole.
+// signal handler only counts the request (async-signal-safe); the table
+// layer looks at it at every row movement and then runs the stop action,
+// which throws, so the run winds down between two rows and closes its tables
+// whole. Each thread that works on tables (a phase run beside the others)
+// takes each request once.
 void request_stop() noexcept;
 using StopAction = void (*)();
 // Installs the action (nullptr: a requested stop throws RunStopped).
 void set_stop_action(StopAction action);
 
 namespace detail {
-extern constinit std::atomic<bool> stop_requested;
+extern constinit std::atomic<unsigned> stop_requests;
+extern constinit thread_local unsigned stop_requests_taken;
 [[noreturn]] void stop_now();
 }  // namespace detail
 
-// Runs the stop action (once) when a stop has been requested.
+// The requests this thread has taken, and a new thread's start from the
+// count of the thread that started it: what that one had taken is not the
+// new thread's to take either.
+unsigned stop_requests_taken_here();
+void take_stop_requests_as(unsigned taken);
+
+// Runs the stop action (once on each thread) when a stop has been requested.
 inline void poll_stop_request() {
-  if (detail::stop_requested.load(std::memory_order_relaxed)) [[unlikely]] detail::stop_now();
+  if (detail::stop_requests.load(std::memory_order_relaxed) != detail::stop_requests_taken) [[unlikely]] {
+    detail::stop_now();
+  }
 }
 
 }  // namespace wosnet
