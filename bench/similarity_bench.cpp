@@ -21,6 +21,7 @@
 
 #include "console/console.h"
 #include "similarity/similarity.h"
+#include "table/file_io.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 #include "table/value.h"
@@ -147,7 +148,7 @@ void BM_SimilarityPhase(benchmark::State& state) {
   generate_occurrence_matrix(documents, kCities, 1023);
   generate_vocabulary(kCities);
   for (auto _ : state) {
-    run_similarity_phase("Y");
+    run_similarity_phase(operating_system_files(), "Y");
   }
   state.counters["documents"] = static_cast<double>(documents);
   state.counters["cities"] = kCities;

@@ -484,7 +484,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   // The similarity phase makes cosine.dbf in any case, cosine.dat only with cosines.
   if (!prefix_equals(vcos, "Y") && file_exists("cosine.dat")) file_delete("cosine.dat");
   CosineReport cosines;
-  const bool network = in_phase("similarity", [&] { return run_similarity_phase(vcos, &cosines); });
+  const bool network = in_phase("similarity", [&] { return run_similarity_phase(file_system(), vcos, &cosines); });
   if (network && prefix_equals(vcos, "Y")) facts.cosines = cosines;
   if (!network) {
     facts.network = NetworkEnd::zero_column;

@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/progress.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -80,7 +80,7 @@ constexpr std::uint32_t kNoCell = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
 
-OccurrenceRowLayout::OccurrenceRowLayout() : fields(RowLayout::of_current_table()) {
+OccurrenceRowLayout::OccurrenceRowLayout(const TableHandle& matrix) : fields(RowLayout::of(matrix)) {
   const int count = fields.field_count();
   if (count == 0) return;
   first = fields.offset(FieldRef{1});
@@ -95,9 +95,10 @@ OccurrenceRowLayout::OccurrenceRowLayout() : fields(RowLayout::of_current_table(
   }
 }
 
-void add_current_row(const OccurrenceRowLayout& layout, OccurrenceTotals& totals, std::vector<Occurrence>& cells) {
+void add_current_row(const TableHandle& matrix, const OccurrenceRowLayout& layout, OccurrenceTotals& totals,
+                     std::vector<Occurrence>& cells) {
   cells.clear();
-  const std::string_view row = stored_row_view();
+  const std::string_view row = matrix.stored_row_view();
   const std::size_t end = std::min(layout.end, row.size());
   const auto columns = static_cast<std::size_t>(totals.columns);
   // Only the cells that hold a byte other than a blank or a zero are read.
@@ -117,14 +118,14 @@ void add_current_row(const OccurrenceRowLayout& layout, OccurrenceTotals& totals
   add_document(totals, cells);
 }
 
-void write_cooccurrences(const OccurrenceTotals& totals) {
+void write_cooccurrences(TableHandle& cooccurrences, const OccurrenceTotals& totals) {
   progress_total(totals.columns);
   for (int i = 0; i < totals.columns; ++i) {
     progress_step_block(i + 1);  // a whole row of counts a turn
-    go_to_row(i + 1);
+    cooccurrences.go_to_row(i + 1);
     for (int j = 0; j < totals.columns; ++j) {
       if (i == j) continue;
-      write_field(FieldRef{j + 1}, integer_number(cooccurrence(totals, i, j)));
+      cooccurrences.write_field(FieldRef{j + 1}, integer_number(cooccurrence(totals, i, j)));
     }
   }
 }

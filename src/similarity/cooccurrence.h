@@ -38,24 +38,25 @@ std::int64_t cooccurrence(const OccurrenceTotals& totals, int i, int j);
 
 // --- On the tables -----------------------------------------------------------
 
-// Where the counts lie in the rows of the current table (the occurrence
-// matrix, every field a count): resolved once for all of its rows.
+// Where the counts lie in the rows of the occurrence matrix (every field a
+// count): resolved once for all of its rows.
 struct OccurrenceRowLayout {
-  OccurrenceRowLayout();
+  explicit OccurrenceRowLayout(const TableHandle& matrix);
   RowLayout fields;
   std::size_t first = 0;  // the bytes of all the cells: [first, end)
   std::size_t end = 0;
   std::vector<std::uint32_t> cell_at;  // the cell (from 0) of each of those bytes
 };
 
-// Adds the current row of the current table (as many fields as the totals
-// have columns) as one document; `cells` is scratch space kept between rows.
-void add_current_row(const OccurrenceRowLayout& layout, OccurrenceTotals& totals, std::vector<Occurrence>& cells);
+// Adds the current row of the occurrence matrix (as many fields as the
+// totals have columns) as one document; `cells` is scratch space kept
+// between rows.
+void add_current_row(const TableHandle& matrix, const OccurrenceRowLayout& layout, OccurrenceTotals& totals,
+                     std::vector<Occurrence>& cells);
 
-// Fills the current table (coocc.dbf, one blank row per column): row i,
-// field j gets co(i, j) for every i != j in row and field order; the
-// diagonal stays blank.
-void write_cooccurrences(const OccurrenceTotals& totals);
+// Fills coocc.dbf (one blank row per column): row i, field j gets co(i, j)
+// for every i != j in row and field order; the diagonal stays blank.
+void write_cooccurrences(TableHandle& cooccurrences, const OccurrenceTotals& totals);
 
 // The screen of the zero-column stop, naming the field, and its key wait.
 void show_zero_column_stop(std::string_view field_name);

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/progress.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -80,36 +80,29 @@ Number mean_of_positive(const CosineSums& sums) {
 
 Text report_number(const Number& value) { return trim_left(number_to_text(value, 6, 3)); }
 
-CosineSums fill_cosine_table() {
-  select_area(3);
-  open_table("cosine.dbf");
-  select_area(2);
-  open_table("coocc.dbf");
-  const int columns = field_count();
-  select_area(1);
-  open_table("matrix2.dbf");
-  go_bottom();  // the sums-of-squares row
+CosineSums fill_cosine_table(TableHandle& cosines, TableHandle& cooccurrences, TableHandle& matrix2) {
+  const int columns = cooccurrences.field_count();
+  matrix2.go_bottom();  // the sums-of-squares row
   std::vector<Number> squares;
   squares.reserve(static_cast<std::size_t>(columns));
-  for (int j = 1; j <= columns; ++j) squares.push_back(read_number(FieldRef{j}));
+  for (int j = 1; j <= columns; ++j) squares.push_back(matrix2.read_number(FieldRef{j}));
 
   CosineSums sums;
   std::vector<Number> row_cosines(static_cast<std::size_t>(columns));
   progress_total(columns);
   for (int i = 1; i <= columns; ++i) {
     progress_step_block(i);  // a whole row of cosines a turn
-    select_area(2);
-    go_to_row(i);
+    cooccurrences.go_to_row(i);
     for (int j = 1; j <= columns; ++j) {
       const auto at_j = static_cast<std::size_t>(j - 1);
-      Number cosine = cosine_of(read_number(FieldRef{j}), squares[static_cast<std::size_t>(i - 1)], squares[at_j]);
+      Number cosine =
+          cosine_of(cooccurrences.read_number(FieldRef{j}), squares[static_cast<std::size_t>(i - 1)], squares[at_j]);
       add_cosine(sums, cosine);
       if (i == j) cosine = integer_number(0);
       row_cosines[at_j] = cosine;
     }
-    select_area(3);
-    go_to_row(i);
-    for (int j = 1; j <= columns; ++j) write_field(FieldRef{j}, row_cosines[static_cast<std::size_t>(j - 1)]);
+    cosines.go_to_row(i);
+    for (int j = 1; j <= columns; ++j) cosines.write_field(FieldRef{j}, row_cosines[static_cast<std::size_t>(j - 1)]);
   }
   return sums;
 }

@@ -13,6 +13,8 @@
 
 namespace wosnet {
 
+class TableHandle;
+
 // u(j) = s(j) / square_root(q(j)).
 Number column_ratio(const Number& sum, const Number& squares);
 
@@ -59,9 +61,9 @@ Text report_number(const Number& value);
 
 // --- On the tables and the screen ---------------------------------------------
 
-// Fills cosine.dbf (area 3) from coocc.dbf (area 2) and the sums-of-squares
-// row of matrix2.dbf (area 1), opening all three; returns the sums.
-CosineSums fill_cosine_table();
+// Fills cosine.dbf from coocc.dbf and the sums-of-squares row (the last) of
+// matrix2.dbf; returns the sums.
+CosineSums fill_cosine_table(TableHandle& cosines, TableHandle& cooccurrences, TableHandle& matrix2);
 
 // Clears the screen and shows the two means, the range and the citation;
 // leaves the cursor at row 16, column 5.

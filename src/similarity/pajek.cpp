@@ -8,7 +8,7 @@
 #include "console/progress.h"
 #include "table/failure.h"
 #include "table/plain_file.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -46,12 +46,10 @@ Text matrix_line(std::span<const Number> cells) {
 namespace {
 
 // The sum of the column that the vocabulary row `number` describes: the field
-// its variable name names, or else the field at its own position.
-Number vertex_column_sum(std::int64_t number, std::string_view variable_name,
+// its variable name names in matrix.dbf, or else the field at its own position.
+Number vertex_column_sum(const TableHandle& matrix, std::int64_t number, std::string_view variable_name,
                          std::span<const std::int64_t> column_sums) {
-  select_area(2);
-  const FieldRef named = find_field(variable_name);
-  select_area(1);
+  const FieldRef named = matrix.find_field(variable_name);
   std::int64_t position = named.position;
   if (position == 0) position = number;
   if (position < 1 || position > static_cast<std::int64_t>(column_sums.size())) {
@@ -62,46 +60,41 @@ Number vertex_column_sum(std::int64_t number, std::string_view variable_name,
   return integer_number(column_sums[static_cast<std::size_t>(position - 1)]);
 }
 
-void write_vertex_lines(std::span<const std::int64_t> column_sums) {
-  select_area(2);
-  open_table("matrix.dbf");
-  select_area(1);
-  open_table("words.dbf");
-  const FieldRef word = field_ref("WORD");
-  const FieldRef variable_name = field_ref("VARNAME");
-  for (go_top(); !at_end(); skip_rows(1)) {
-    const std::int64_t number = row_number();
-    const Number sum = vertex_column_sum(number, read_text(variable_name), column_sums);
-    line_output(vertex_line(number, read_text(word), sum));
+void write_vertex_lines(FileSystem& files, std::span<const std::int64_t> column_sums) {
+  const TableHandle matrix = TableHandle::open(files, "matrix.dbf");
+  TableHandle words = TableHandle::open(files, "words.dbf");
+  const FieldRef word = words.field_ref("WORD");
+  const FieldRef variable_name = words.field_ref("VARNAME");
+  for (words.go_top(); !words.at_end(); words.skip_rows(1)) {
+    const std::int64_t number = words.row_number();
+    const Number sum = vertex_column_sum(matrix, number, words.read_text(variable_name), column_sums);
+    line_output(vertex_line(number, words.read_text(word), sum));
   }
 }
 
-void write_matrix_lines(std::string_view table_name) {
-  select_area(1);
-  open_table(table_name);
+void write_matrix_lines(TableHandle& table) {
   line_output(kMatrixLine);
-  const int columns = field_count();
+  const int columns = table.field_count();
   std::vector<Number> cells(static_cast<std::size_t>(columns));
-  progress_total(row_count());
-  for (go_top(); !at_end(); skip_rows(1)) {
-    progress_step_block(row_number());  // a whole matrix line a turn
-    for (int j = 1; j <= columns; ++j) cells[static_cast<std::size_t>(j - 1)] = read_number(FieldRef{j});
+  progress_total(table.row_count());
+  for (table.go_top(); !table.at_end(); table.skip_rows(1)) {
+    progress_step_block(table.row_number());  // a whole matrix line a turn
+    for (int j = 1; j <= columns; ++j) cells[static_cast<std::size_t>(j - 1)] = table.read_number(FieldRef{j});
     line_output(matrix_line(cells));
   }
 }
 
 }  // namespace
 
-void write_network_file(std::string_view table_name, std::string_view file_name,
+void write_network_file(FileSystem& files, std::string_view table_name, std::string_view file_name,
                         std::span<const std::int64_t> column_sums) {
-  select_area(1);
-  open_table(table_name);
-  file_delete(file_name);
+  TableHandle table = TableHandle::open(files, table_name);
+  file_delete(files, file_name);
   set_print_switch(true);
   open_print_file(file_name);
-  line_output(vertices_line(row_count()));
-  write_vertex_lines(column_sums);
-  write_matrix_lines(table_name);
+  line_output(vertices_line(table.row_count()));
+  write_vertex_lines(files, column_sums);
+  write_matrix_lines(table);
   set_print_switch(false);
 }
 

@@ -13,6 +13,8 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 // "*Vertices " and the count in digits.
 Text vertices_line(std::int64_t count);
 // The header of the matrix part, with its trailing blank.
@@ -29,9 +31,10 @@ Text matrix_line(std::span<const Number> cells);
 
 // Writes the network file `file_name` from the square table `table_name`,
 // with the vertices of words.dbf sized by the column sums of matrix.dbf
-// (`column_sums`, in the field order of matrix.dbf). Deletes an older file of
-// that name first, and leaves the print file open with the print switch off.
-void write_network_file(std::string_view table_name, std::string_view file_name,
+// (`column_sums`, in the field order of matrix.dbf), all read through
+// `files`. Deletes an older file of that name first, and leaves the print
+// file open with the print switch off and the tables closed.
+void write_network_file(FileSystem& files, std::string_view table_name, std::string_view file_name,
                         std::span<const std::int64_t> column_sums);
 
 }  // namespace wosnet

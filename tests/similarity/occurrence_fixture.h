@@ -11,61 +11,64 @@
 #include "cities/city_schemas.h"
 #include "table/field_spec.h"
 #include "table/plain_file.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet::testing {
 
 using CountRow = std::vector<std::int64_t>;
 
-inline void append_structure_row(std::string_view name, std::string_view type, int length, int decimals) {
-  append_row();
-  write_field("FIELD_NAME", name);
-  write_field("FIELD_TYPE", type);
-  write_field("FIELD_LEN", integer_number(length));
-  write_field("FIELD_DEC", integer_number(decimals));
+inline void append_structure_row(TableHandle& structure, std::string_view name, std::string_view type, int length,
+                                 int decimals) {
+  structure.append_row();
+  structure.write_field("FIELD_NAME", name);
+  structure.write_field("FIELD_TYPE", type);
+  structure.write_field("FIELD_LEN", integer_number(length));
+  structure.write_field("FIELD_DEC", integer_number(decimals));
 }
 
 // matrix.dbf with `columns` fields v1 ... and the given rows.
-inline void write_occurrence_matrix(int columns, const std::vector<CountRow>& rows) {
-  select_area(1);
-  create_structure_table("fixture.dbf");
-  for (int j = 1; j <= columns; ++j) append_structure_row("v" + std::to_string(j), "n", 6, 0);
-  create_table_from("matrix.dbf", "fixture.dbf");
+inline void write_occurrence_matrix(FileSystem& files, int columns, const std::vector<CountRow>& rows) {
+  TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
+  for (int j = 1; j <= columns; ++j) append_structure_row(structure, "v" + std::to_string(j), "n", 6, 0);
+  structure.close();
+  TableHandle matrix = TableHandle::create_from_structure(files, "matrix.dbf", "fixture.dbf");
   for (const CountRow& row : rows) {
-    append_row();
+    matrix.append_row();
     for (std::size_t j = 0; j < row.size(); ++j) {
-      write_field(FieldRef{static_cast<int>(j) + 1}, integer_number(row[j]));
+      matrix.write_field(FieldRef{static_cast<int>(j) + 1}, integer_number(row[j]));
     }
   }
-  close_table();
-  file_delete("fixture.dbf");
+  matrix.close();
+  file_delete(files, "fixture.dbf");
 }
 
 // words.dbf: one row per label, with the variable names v1, v2, ...
-inline void write_vocabulary(const std::vector<std::string>& labels) {
-  select_area(1);
-  create_structure_table("fixture.dbf");
-  append_structure_rows(kVocabularyFields);
-  create_table_from("words.dbf", "fixture.dbf");
-  for (std::size_t k = 0; k < labels.size(); ++k) {
-    append_row();
-    const std::string variable_name = "v" + std::to_string(k + 1);
-    write_field("WORD", std::string_view(labels[k]));
-    write_field("VARNAME", std::string_view(variable_name));
+inline void write_vocabulary(FileSystem& files, const std::vector<std::string>& labels) {
+  TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
+  for (const FieldSpec& field : kVocabularyFields) {
+    append_structure_row(structure, field.name, std::string(1, lower_ascii(field.type)), field.width, field.decimals);
   }
-  close_table();
-  file_delete("fixture.dbf");
+  structure.close();
+  TableHandle words = TableHandle::create_from_structure(files, "words.dbf", "fixture.dbf");
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    words.append_row();
+    const std::string variable_name = "v" + std::to_string(k + 1);
+    words.write_field("WORD", std::string_view(labels[k]));
+    words.write_field("VARNAME", std::string_view(variable_name));
+  }
+  words.close();
+  file_delete(files, "fixture.dbf");
 }
 
 // Both inputs; labels "City 1, Country" ... when none are given.
-inline void write_similarity_inputs(int columns, const std::vector<CountRow>& rows,
+inline void write_similarity_inputs(FileSystem& files, int columns, const std::vector<CountRow>& rows,
                                     std::vector<std::string> labels = {}) {
   if (labels.empty()) {
     for (int j = 1; j <= columns; ++j) labels.push_back("City " + std::to_string(j) + ", Country");
   }
-  write_occurrence_matrix(columns, rows);
-  write_vocabulary(labels);
+  write_occurrence_matrix(files, columns, rows);
+  write_vocabulary(files, labels);
 }
 
 }  // namespace wosnet::testing

@@ -12,8 +12,10 @@
 #include "support/scratch.h"
 #include "support/failure_recorder.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "table/plain_file.h"
 #include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 namespace {
@@ -55,15 +57,14 @@ std::string at_column_5(std::string_view text) {
 }
 
 // The stored bytes of every cell of a table, row by row.
-std::vector<std::vector<std::string>> stored_cells(std::string_view table) {
-  select_area(9);
-  open_table(table);
+std::vector<std::vector<std::string>> stored_cells(std::string_view name) {
+  TableHandle table = TableHandle::open(operating_system_files(), name);
   std::vector<std::vector<std::string>> rows;
-  for (go_top(); !at_end(); skip_rows(1)) {
+  for (table.go_top(); !table.at_end(); table.skip_rows(1)) {
     rows.emplace_back();
-    for (int j = 1; j <= field_count(); ++j) rows.back().push_back(read_text(FieldRef{j}));
+    for (int j = 1; j <= table.field_count(); ++j) rows.back().push_back(table.read_text(FieldRef{j}));
   }
-  close_table();
+  table.close();
   return rows;
 }
 
@@ -79,15 +80,16 @@ class SimilarityPhase : public ::testing::Test {
   // Runs the phase and closes the print file so that the .dat files are complete.
   void run(const Text& vcos) {
     clear_screen();
-    run_similarity_phase(vcos);
+    run_similarity_phase(files_, vcos);
     close_console_files();
   }
 
+  FileSystem& files_ = operating_system_files();
   ScratchFolder folder_;
 };
 
 TEST_F(SimilarityPhase, TriangleExampleWritesBothNetworkFilesByteForByte) {
-  write_similarity_inputs(3, kTriangle, kTriangleLabels);
+  write_similarity_inputs(files_, 3, kTriangle, kTriangleLabels);
   run("Y");
 
   EXPECT_EQ(read_bytes("coocc.dat"), kTriangleVertices +
@@ -103,7 +105,7 @@ TEST_F(SimilarityPhase, TriangleExampleWritesBothNetworkFilesByteForByte) {
 }
 
 TEST_F(SimilarityPhase, TriangleExampleFillsTheTablesAndShowsTheReport) {
-  write_similarity_inputs(3, kTriangle, kTriangleLabels);
+  write_similarity_inputs(files_, 3, kTriangle, kTriangleLabels);
   run("Y");
 
   const std::string blank6 = "      ";
@@ -128,7 +130,7 @@ TEST_F(SimilarityPhase, TriangleExampleFillsTheTablesAndShowsTheReport) {
   EXPECT_EQ(current_screen().cursor_row, 16);
   EXPECT_EQ(current_screen().cursor_column, 5);
 
-  EXPECT_FALSE(file_exists("temp.dbf"));
+  EXPECT_FALSE(file_exists(files_, "temp.dbf"));
   EXPECT_EQ(decimals_setting(), 6);
   for (int area = 1; area <= 9; ++area) {
     select_area(area);
@@ -174,7 +176,7 @@ TEST_F(SimilarityPhase, ReportAndCosinesOfTheEdgeCases) {
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
-    write_similarity_inputs(c.columns, c.rows);
+    write_similarity_inputs(files_, c.columns, c.rows);
     run("Y");
     EXPECT_EQ(screen_row(10), at_column_5(std::string("The mean of the cosine of the lower triangle is  :  ") + c.means));
     EXPECT_EQ(screen_row(11),
@@ -185,7 +187,7 @@ TEST_F(SimilarityPhase, ReportAndCosinesOfTheEdgeCases) {
 }
 
 TEST_F(SimilarityPhase, OneCityGivesSingleCellNetworks) {
-  write_similarity_inputs(1, {{1}, {0}}, {"Gent, Belgium"});
+  write_similarity_inputs(files_, 1, {{1}, {0}}, {"Gent, Belgium"});
   run("Y");
   const std::string vertices =
       "\r\n*Vertices 1"
@@ -197,7 +199,7 @@ TEST_F(SimilarityPhase, OneCityGivesSingleCellNetworks) {
 }
 
 TEST_F(SimilarityPhase, WithoutCosinesLeavesCosineTableBlankAndAnOlderCosineFileAlone) {
-  write_similarity_inputs(3, kTriangle, kTriangleLabels);
+  write_similarity_inputs(files_, 3, kTriangle, kTriangleLabels);
   write_bytes("cosine.dat", "from an earlier run");
   run("N");
 
@@ -212,15 +214,15 @@ TEST_F(SimilarityPhase, OnlyACapitalYAsksForCosines) {
   for (const char* answer : {"y", " ", "x"}) {
     SCOPED_TRACE(answer);
     ScratchFolder folder;
-    write_similarity_inputs(3, kTriangle, kTriangleLabels);
+    write_similarity_inputs(files_, 3, kTriangle, kTriangleLabels);
     run(answer);
-    EXPECT_TRUE(file_exists("coocc.dat"));
-    EXPECT_FALSE(file_exists("cosine.dat"));
+    EXPECT_TRUE(file_exists(files_, "coocc.dat"));
+    EXPECT_FALSE(file_exists(files_, "cosine.dat"));
   }
 }
 
 TEST_F(SimilarityPhase, ZeroColumnStopsWithItsMessageNamingTheField) {
-  write_similarity_inputs(4, {{1, 0, 0, 1}, {2, 0, 1, 0}, {0, 0, 0, 0}});
+  write_similarity_inputs(files_, 4, {{1, 0, 0, 1}, {2, 0, 1, 0}, {0, 0, 0, 0}});
   write_bytes("coocc.dat", "old");
   run("Y");
 
@@ -240,7 +242,7 @@ TEST_F(SimilarityPhase, ZeroColumnStopsWithItsMessageNamingTheField) {
   // q of the first column only
   EXPECT_EQ(stored_cells("matrix2.dbf").back(), (std::vector<std::string>{"     5", blank6, blank6, blank6}));
   EXPECT_EQ(read_bytes("coocc.dat"), "old");
-  EXPECT_FALSE(file_exists("cosine.dat"));
+  EXPECT_FALSE(file_exists(files_, "cosine.dat"));
   for (int area = 1; area <= 9; ++area) {
     select_area(area);
     EXPECT_FALSE(area_in_use()) << "area " << area;
@@ -249,7 +251,7 @@ TEST_F(SimilarityPhase, ZeroColumnStopsWithItsMessageNamingTheField) {
 
 TEST_F(SimilarityPhase, SumsOfSquaresRowIsNeverPartOfACooccurrence) {
   // only the two documents count: co = 1 * 1 + 2 * 3
-  write_similarity_inputs(2, {{1, 1}, {2, 3}});
+  write_similarity_inputs(files_, 2, {{1, 1}, {2, 3}});
   run("N");
   const auto coocc = stored_cells("coocc.dbf");
   EXPECT_EQ(coocc[0][1], "     7");
@@ -260,7 +262,7 @@ TEST_F(SimilarityPhase, SumsOfSquaresRowIsNeverPartOfACooccurrence) {
 TEST_F(SimilarityPhase, SumOfSquaresTooWideForItsFieldIsReportedAndReadsAsZero) {
   testing::FailureRecorder recorder(FailureChoice::go_on);
   // q(1) = 1000 * 1000 does not fit six positions
-  write_similarity_inputs(2, {{1000, 1}, {0, 1}});
+  write_similarity_inputs(files_, 2, {{1000, 1}, {0, 1}});
   run("Y");
   ASSERT_FALSE(recorder.failures.empty());
   EXPECT_EQ(recorder.failures.front().kind, FailureKind::data_width);
@@ -273,14 +275,13 @@ TEST_F(SimilarityPhase, SumOfSquaresTooWideForItsFieldIsReportedAndReadsAsZero) 
 // Cells as another program may have stored them: whatever holds only blanks
 // and zeros counts 0; any other text counts with the number it reads as.
 TEST_F(SimilarityPhase, CellsOfBlanksAndZerosCountNothingOtherCellsTheirNumber) {
-  write_similarity_inputs(3, {});
-  select_area(1);
-  open_table("matrix.dbf");
+  write_similarity_inputs(files_, 3, {});
+  TableHandle matrix = TableHandle::open(files_, "matrix.dbf");
   for (const std::string row : {" 000000     0  0 0 ", "  0.00  1.6      0", " 0 0 0      3 +2   ", "   12       1     1"}) {
-    append_row();
-    put_stored_row(row);
+    matrix.append_row();
+    matrix.put_stored_row(row);
   }
-  close_table();
+  matrix.close();
   run("N");
   // counts: (0, 0, 0), (0, 2, 0), (0, 3, 2), (12, 1, 1)
   const auto coocc = stored_cells("coocc.dbf");
@@ -291,12 +292,11 @@ TEST_F(SimilarityPhase, CellsOfBlanksAndZerosCountNothingOtherCellsTheirNumber) 
 }
 
 TEST_F(SimilarityPhase, VertexOfAVariableNameThatIsNoFieldTakesTheColumnAtItsPosition) {
-  write_similarity_inputs(2, {{1, 1}, {0, 2}}, {"Gent, Belgium", "Lille, France"});
-  select_area(1);
-  open_table("words.dbf");
-  go_to_row(2);
-  write_field("VARNAME", std::string_view("v7"));
-  close_all_tables();
+  write_similarity_inputs(files_, 2, {{1, 1}, {0, 2}}, {"Gent, Belgium", "Lille, France"});
+  TableHandle words = TableHandle::open(files_, "words.dbf");
+  words.go_to_row(2);
+  words.write_field("VARNAME", std::string_view("v7"));
+  words.close();
   run("N");
   EXPECT_THAT(read_bytes("coocc.dat"),
               HasSubstr("\r\n2 \"Lille, France\" 0.0 0.0 0.0  x_fact 1.098612 y_fact 1.098612\r\n"));

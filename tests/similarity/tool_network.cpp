@@ -17,7 +17,7 @@
 #include "console/console.h"
 #include "occurrence_fixture.h"
 #include "similarity/similarity.h"
-#include "table/table.h"
+#include "table/file_io.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
   }
 
   try {
-    wosnet::testing::write_similarity_inputs(cities, rows, labels);
-    wosnet::run_similarity_phase(argv[4]);
+    wosnet::FileSystem& files = wosnet::operating_system_files();
+    wosnet::testing::write_similarity_inputs(files, cities, rows, labels);
+    wosnet::run_similarity_phase(files, argv[4]);
     wosnet::close_console_files();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s\n", failure.what());
