@@ -128,17 +128,21 @@ constexpr const char* kReportFile[] = {"report.html"};
 // figures the summary tells; with the report turned off, the page of an
 // earlier run goes, as it would describe other results, and the figures are
 // gathered for a summary that wants them when the VOSviewer files did not.
-void write_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
-                  const DocumentYears& years, RunFacts& facts, bool figures_wanted) {
-  if (!report_enabled()) delete_if_there(kReportFile);
+void write_report(const ReportOptions& report, const Number& vthresh, const Number& voccur, const Text& vcos,
+                  NetworkOutcome outcome, const DocumentYears& years, RunFacts& facts, bool figures_wanted) {
+  if (!report.enabled) delete_if_there(kReportFile);
   ReportFacts figures;
-  in_phase("report", [&] { write_run_report(vthresh, voccur, vcos, outcome, &years, &facts.categories, &figures); });
-  facts.report_written = report_enabled();
-  if (!report_enabled() && outcome != NetworkOutcome::built) {
+  in_phase("report", [&] {
+    write_run_report(file_system(), report, vthresh, voccur, vcos, outcome, &years, &facts.categories, &figures);
+  });
+  facts.report_written = report.enabled;
+  if (!report.enabled && outcome != NetworkOutcome::built) {
     if (!figures_wanted) return;
     const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
-                                prefix_equals(vcos, "Y"), report_places()};
-    figures = in_phase("report", [&] { return gather_report_facts(answers, outcome, &years, &facts.categories); });
+                                prefix_equals(vcos, "Y"), report.places};
+    figures = in_phase("report", [&] {
+      return gather_report_facts(file_system(), answers, outcome, &years, &facts.categories);
+    });
   }
   facts.figures = std::move(figures);
 }
@@ -226,7 +230,7 @@ bool results_touched = false;
 void begin_writing() {
   check_input_file(file_system());
   results_touched = true;
-  write_incomplete_report(kRunUnderWay);
+  write_incomplete_report(file_system(), kRunUnderWay);
   for (const char* name : kRunFiles) file_make_room(name);
   remove_unfinished_joins();
 }
@@ -295,7 +299,7 @@ int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& jo
   }
   set_failure_handler({});
   if (results_touched && status != kExitComplete && status != kExitWithoutNetwork) {
-    write_incomplete_report(incomplete_reason(status, message));
+    write_incomplete_report(file_system(), incomplete_reason(status, message));
   }
   install_terminal(nullptr);  // the last picture reaches the terminal
   terminal->restore();
@@ -415,8 +419,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   RunFacts& facts = gathered != nullptr ? *gathered : own_facts;
   const bool figures_wanted = options.batch;
   progress_run_started(file_system());
-  set_report_enabled(options.report);
-  set_report_places(gazetteer != nullptr);
+  const ReportOptions report{options.report, gazetteer != nullptr};
   if (!wait_for_input_file()) {
     release_all();
     return RunOutcome::declined;
@@ -470,7 +473,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
     facts.network = NetworkEnd::too_many_cities;
     delete_if_there(kNetworkFiles);
     release_all();  // the vocabulary is too large: cities.txt is the last result
-    write_report(vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years(), facts, figures_wanted);
+    write_report(report, vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years(), facts, figures_wanted);
     return RunOutcome::without_network;
   }
   if (!in_phase("occurrence matrix", build_occurrence_matrix)) {
@@ -478,7 +481,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
     delete_if_there(kNetworkFiles);  // no city: no matrix, no labels, no network
     delete_working_files();
     release_all();
-    write_report(vthresh, voccur, vcos, NetworkOutcome::no_city, years.years(), facts, figures_wanted);
+    write_report(report, vthresh, voccur, vcos, NetworkOutcome::no_city, years.years(), facts, figures_wanted);
     return RunOutcome::without_network;
   }
   // The similarity phase makes cosine.dbf in any case, cosine.dat only with cosines.
@@ -493,7 +496,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
 
   delete_working_files();
   release_all();
-  write_report(vthresh, voccur, vcos, NetworkOutcome::built, years.years(), facts, figures_wanted);
+  write_report(report, vthresh, voccur, vcos, NetworkOutcome::built, years.years(), facts, figures_wanted);
   return network ? RunOutcome::complete : RunOutcome::without_network;
 }
 

@@ -87,9 +87,9 @@ std::string city_geojson(const ReportFacts& facts) {
   return out;
 }
 
-void write_city_geojson(const ReportFacts& facts) {
+void write_city_geojson(FileSystem& files, const ReportFacts& facts) {
   const std::string text = city_geojson(facts);
-  const FileHandle file = create_output_file(kCityGeojsonFile);
+  const FileHandle file = create_output_file(files, kCityGeojsonFile);
   write_output(file, text, kCityGeojsonFile);
   close_output_file(file, kCityGeojsonFile);
 }

@@ -17,6 +17,6 @@ inline constexpr std::string_view kCityGeojsonFile = "cities.geojson";
 // member; the cosine of a pair only when the cosines were computed.
 std::string city_geojson(const ReportFacts& facts);
 
-void write_city_geojson(const ReportFacts& facts);
+void write_city_geojson(FileSystem& files, const ReportFacts& facts);
 
 }  // namespace wosnet

@@ -20,8 +20,6 @@ namespace wosnet {
 namespace {
 
 constexpr std::string_view kReportFile = "report.html";
-bool enabled = true;
-bool places = false;
 
 NetworkLayout network_layout(const ReportFacts& facts) {
   std::vector<LayoutEdge> edges;
@@ -46,26 +44,24 @@ void look_up_labels(ReportFacts& facts) {
 
 }  // namespace
 
-void set_report_enabled(bool on) { enabled = on; }
-bool report_enabled() { return enabled; }
-void set_report_places(bool on) { places = on; }
-bool report_places() { return places; }
-
-void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
-                      const DocumentYears* years, const CategoryCoverage* coverage, ReportFacts* figures) {
+void write_run_report(FileSystem& files, const ReportOptions& options, const Number& vthresh, const Number& voccur,
+                      const Text& vcos, NetworkOutcome outcome, const DocumentYears* years,
+                      const CategoryCoverage* coverage, ReportFacts* figures) {
+  const bool enabled = options.enabled;
+  const bool places = options.places;
   const bool network = outcome == NetworkOutcome::built;
   // A map of an earlier run would stand beside other results.
-  if (!(network && places) && file_exists(kCityGeojsonFile)) file_delete(kCityGeojsonFile);
+  if (!(network && places) && file_exists(files, kCityGeojsonFile)) file_delete(files, kCityGeojsonFile);
   if (!enabled && !network) return;
   const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
                               vcos == "Y" || vcos == "y", places};
-  ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(answers, outcome, years, coverage); });
+  ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(files, answers, outcome, years, coverage); });
   if (enabled && !places) look_up_labels(facts);
   // Without a page there is no drawing to take the positions from.
   NetworkLayout layout;
   if (enabled) layout = in_phase("layout", [&] { return network_layout(facts); });
-  if (network) write_vosviewer_files(facts, vosviewer_positions(facts, layout.points));
-  if (network && places) write_city_geojson(facts);
+  if (network) write_vosviewer_files(files, facts, vosviewer_positions(facts, layout.points));
+  if (network && places) write_city_geojson(files, facts);
   if (!enabled) {
     if (figures != nullptr) *figures = std::move(facts);
     return;
@@ -77,14 +73,14 @@ void write_run_report(const Number& vthresh, const Number& voccur, const Text& v
       in_phase("page", [&] {
         return render_report(facts, layout.points, layout.circle_reason, outlines, layout.far_cities_moved_inwards);
       });
-  const FileHandle file = create_output_file(kReportFile);
+  const FileHandle file = create_output_file(files, kReportFile);
   write_output(file, page, kReportFile);
   close_output_file(file, kReportFile);
   facts.circle_reason = layout.circle_reason;
   if (figures != nullptr) *figures = std::move(facts);
 }
 
-bool write_incomplete_report(std::string_view reason) {
+bool write_incomplete_report(FileSystem& files, std::string_view reason) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>wosnet: the results are incomplete</title>\n</head>\n<body>\n"
@@ -94,12 +90,12 @@ bool write_incomplete_report(std::string_view reason) {
       "</p>\n<p>The files beside this page are not the results of one complete run: some may be missing, "
       "some cut short. Mend the cause and run wosnet again in this folder; a complete run replaces this page "
       "with its report.</p>\n<footer><p>Written by wosnet " WOSNET_VERSION ".</p></footer>\n</body>\n</html>\n";
-  FileHandle file = file_create(kReportFile);
+  FileHandle file = file_create(files, kReportFile);
   if (file < 0) {
     // An earlier page that may not be replaced (a read-only one) would go on
     // describing results that are no longer there.
-    file_delete(kReportFile);
-    file = file_create(kReportFile);
+    file_delete(files, kReportFile);
+    file = file_create(files, kReportFile);
   }
   if (file < 0) return false;
   const bool written = file_write(file, page) == static_cast<std::int64_t>(page.size());

@@ -12,6 +12,8 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 // How the city network part of the run ended.
 enum class NetworkOutcome {
   built,            // matrix and co-occurrence files were written in this run
@@ -19,17 +21,19 @@ enum class NetworkOutcome {
   no_city,          // no label to build a matrix from (no address, or the thresholds removed all)
 };
 
-// On by default; off makes write_run_report write no page (for --no-report).
-void set_report_enabled(bool on);
-bool report_enabled();
-// On in a --places run: the report draws the map, and the run writes
-// cities.geojson (in any other run an earlier one goes).
-void set_report_places(bool on);
-bool report_places();
+// What the run asks of its report.
+struct ReportOptions {
+  // Off makes write_run_report write no page (for --no-report).
+  bool enabled = true;
+  // On in a --places run: the report draws the map, and the run writes
+  // cities.geojson (in any other run an earlier one goes).
+  bool places = false;
+};
 
 struct ReportFacts;  // report_facts.h
 
-// Writes report.html from the tables of this run with all tables closed, and
+// Writes report.html from the tables of this run (read through `files`, with
+// all tables closed), and
 // with a network VOSviewer's map and network files (positions from the page's
 // drawing, none without a page; longitudes and latitudes in a --places run)
 // and in a --places run cities.geojson. vthresh, voccur and vcos are the user's
@@ -38,15 +42,15 @@ struct ReportFacts;  // report_facts.h
 // the profile. `figures`, when given, gets the figures it gathered (none
 // when turned off and without a network). A file that cannot be created or written is reported
 // as for every other result file.
-void write_run_report(const Number& vthresh, const Number& voccur, const Text& vcos, NetworkOutcome outcome,
-                      const DocumentYears* years = nullptr, const CategoryCoverage* coverage = nullptr,
-                      ReportFacts* figures = nullptr);
+void write_run_report(FileSystem& files, const ReportOptions& options, const Number& vthresh, const Number& voccur,
+                      const Text& vcos, NetworkOutcome outcome, const DocumentYears* years = nullptr,
+                      const CategoryCoverage* coverage = nullptr, ReportFacts* figures = nullptr);
 
 // report.html as a short page that says the results in the folder are
 // incomplete, with `reason` (plain text, one or two sentences) and what to
 // do. Written whether or not the report is enabled, with the plain file
 // operations only: it is the last word of a run that may have failed for
 // want of disk space, so a failure to write it is not reported. False then.
-bool write_incomplete_report(std::string_view reason);
+bool write_incomplete_report(FileSystem& files, std::string_view reason);
 
 }  // namespace wosnet

@@ -97,9 +97,10 @@ struct ReportFacts {
 
 // Reads core.dbf (unless its years were `counted` already), cs.dbf, au.dbf,
 // cr.dbf, cs2.dbf, wc10.dbf, in a --places run places.dbf, and, when the
-// network was built, words.dbf, coocc.dbf and (with cosines) cosine.dbf. A
-// table that is missing counts as empty. Leaves all tables closed.
-ReportFacts gather_report_facts(const ReportAnswers& answers, NetworkOutcome outcome,
+// network was built, words.dbf, coocc.dbf and (with cosines) cosine.dbf,
+// through `files`; none of them may be open. A table that is missing counts
+// as empty. Leaves all tables closed.
+ReportFacts gather_report_facts(FileSystem& files, const ReportAnswers& answers, NetworkOutcome outcome,
                                 const DocumentYears* counted = nullptr, const CategoryCoverage* coverage = nullptr);
 
 // The country of a city label: what follows its last ", " ("" without one).

@@ -35,8 +35,8 @@ std::string quoted_label(std::string_view label) {
   return out + "\"";
 }
 
-void write_text_file(std::string_view name, const std::string& text) {
-  const FileHandle file = create_output_file(name);
+void write_text_file(FileSystem& files, std::string_view name, const std::string& text) {
+  const FileHandle file = create_output_file(files, name);
   write_output(file, text, name);
   close_output_file(file, name);
 }
@@ -87,9 +87,9 @@ std::vector<MapPoint> vosviewer_positions(const ReportFacts& facts, const std::v
   return positions;
 }
 
-void write_vosviewer_files(const ReportFacts& facts, const std::vector<MapPoint>& positions) {
-  write_text_file(kVosviewerMapFile, vosviewer_map_text(facts, positions));
-  write_text_file(kVosviewerNetworkFile, vosviewer_network_text(facts, positions));
+void write_vosviewer_files(FileSystem& files, const ReportFacts& facts, const std::vector<MapPoint>& positions) {
+  write_text_file(files, kVosviewerMapFile, vosviewer_map_text(facts, positions));
+  write_text_file(files, kVosviewerNetworkFile, vosviewer_network_text(facts, positions));
 }
 
 }  // namespace wosnet

@@ -38,6 +38,6 @@ std::string vosviewer_network_text(const ReportFacts& facts, const std::vector<M
 std::vector<MapPoint> vosviewer_positions(const ReportFacts& facts, const std::vector<LayoutPoint>& layout);
 
 // Writes both files into the folder.
-void write_vosviewer_files(const ReportFacts& facts, const std::vector<MapPoint>& positions);
+void write_vosviewer_files(FileSystem& files, const ReportFacts& facts, const std::vector<MapPoint>& positions);
 
 }  // namespace wosnet

@@ -9,19 +9,18 @@
 #include "report/report.h"
 #include "report/vosviewer_files.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 namespace {
 
 class PlacesRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::write_places_fixture();
-    set_report_places(true);
-  }
-  void TearDown() override { set_report_places(false); }
+  void SetUp() override { testing::write_places_fixture(files); }
   std::string file(const char* name) const { return testing::read_bytes(folder.path() / name); }
+  FileSystem& files = operating_system_files();
   testing::ScratchFolder folder;
+  const ReportOptions places{.enabled = true, .places = true};
 };
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
@@ -31,7 +30,7 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST_F(PlacesRun, OnePointPerCityAndOneLinePerPlacedPair) {
-  write_run_report(integer_number(0), integer_number(2), "Y", NetworkOutcome::built);
+  write_run_report(files, places, integer_number(0), integer_number(2), "Y", NetworkOutcome::built);
   const std::string geojson = file("cities.geojson");
   EXPECT_EQ(geojson.rfind("{\"type\":\"FeatureCollection\",\"features\":[\n", 0), 0u);
   EXPECT_NE(geojson.find("{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[4.8897,52.3740]},"
@@ -55,14 +54,14 @@ TEST_F(PlacesRun, OnePointPerCityAndOneLinePerPlacedPair) {
 }
 
 TEST_F(PlacesRun, WithoutCosinesTheLinesHaveNone) {
-  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
   const std::string geojson = file("cities.geojson");
   EXPECT_EQ(occurrences(geojson, "\"cooccurrence\""), 16u);
   EXPECT_EQ(geojson.find("\"cosine\""), std::string::npos);
 }
 
 TEST_F(PlacesRun, VosviewerTakesLongitudeAndLatitudeAndLeavesOutTheCitiesWithoutAPlace) {
-  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
   const std::string map = file("vosviewer-map.txt");
   EXPECT_EQ(map.find("id\tlabel\tx\ty\tweight<Addresses>\r\n1\t\"Amsterdam, Netherlands\"\t4.8897\t52.3740\t6\r\n"), 0u);
   EXPECT_NE(map.find("\r\n3\t\"Brisbane, Australia\"\t153.0281\t-27.4679\t2\r\n"), std::string::npos);
@@ -83,15 +82,13 @@ TEST_F(PlacesRun, VosviewerTakesLongitudeAndLatitudeAndLeavesOutTheCitiesWithout
 }
 
 TEST_F(PlacesRun, AnEarlierMapGoesInARunWithoutPlacesOrWithoutNetwork) {
-  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
   ASSERT_TRUE(std::filesystem::exists(folder.path() / "cities.geojson"));
-  set_report_places(false);
-  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  write_run_report(files, ReportOptions{.enabled = true, .places = false}, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "cities.geojson"));
 
-  set_report_places(true);
-  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
-  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::no_city);
+  write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::no_city);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "cities.geojson"));
 }
 

@@ -11,6 +11,7 @@
 #include "report/report_facts.h"
 #include "support/scratch.h"
 #include "table/field_spec.h"
+#include "table/file_io.h"
 #include "table/table.h"
 #include "table/value.h"
 
@@ -54,7 +55,7 @@ TEST(DocumentYears, CountsTheUndeletedRowsByTheFourDigitsAtTheStartOfPY) {
   EXPECT_EQ(count.years().per_year, per_year);
   EXPECT_EQ(count.years().without_year, without_year);
 
-  const ReportFacts read = gather_report_facts({}, NetworkOutcome::no_city);
+  const ReportFacts read = gather_report_facts(operating_system_files(), {}, NetworkOutcome::no_city);
   EXPECT_EQ(read.documents, 8);
   EXPECT_EQ(read.documents_per_year, per_year);
   EXPECT_EQ(read.documents_without_year, without_year);
@@ -67,7 +68,7 @@ TEST(DocumentYears, CountedYearsStandForCoreDbf) {
   DocumentYears counted;
   counted.documents = 5;
   counted.per_year = {{1999, 5}};
-  const ReportFacts facts = gather_report_facts({}, NetworkOutcome::no_city, &counted);
+  const ReportFacts facts = gather_report_facts(operating_system_files(), {}, NetworkOutcome::no_city, &counted);
   EXPECT_EQ(facts.documents, 5);
   EXPECT_EQ(facts.documents_per_year, counted.per_year);
   EXPECT_EQ(facts.documents_without_year, 0);

@@ -9,13 +9,14 @@
 #include <tuple>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cities/city_schemas.h"
 #include "import/import_schemas.h"
 #include "table/field_spec.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet::testing {
@@ -69,45 +70,50 @@ inline std::vector<std::string> places_fixture_labels() {
   return labels;
 }
 
-inline void create_fixture_table(const std::string& name, const std::vector<std::tuple<std::string, char, int, int>>& fields) {
-  select_area(1);
-  create_structure_table("fixture.dbf");
-  for (const auto& [field, type, width, decimals] : fields) {
-    append_row();
-    write_field("FIELD_NAME", field);
-    write_field("FIELD_TYPE", std::string(1, type));
-    write_field("FIELD_LEN", integer_number(width));
-    write_field("FIELD_DEC", integer_number(decimals));
-  }
-  create_table_from(name, "fixture.dbf");
+inline void append_structure_row(TableHandle& structure, std::string_view name, char type, int width, int decimals) {
+  structure.append_row();
+  structure.write_field("FIELD_NAME", name);
+  structure.write_field("FIELD_TYPE", std::string(1, type));
+  structure.write_field("FIELD_LEN", integer_number(width));
+  structure.write_field("FIELD_DEC", integer_number(decimals));
+}
+
+inline TableHandle create_fixture_table(FileSystem& files, const std::string& name,
+                                        const std::vector<std::tuple<std::string, char, int, int>>& fields) {
+  TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
+  for (const auto& [field, type, width, decimals] : fields) append_structure_row(structure, field, type, width, decimals);
+  structure.close();
+  return TableHandle::create_from_structure(files, name, "fixture.dbf");
 }
 
 // A table with the fields the program declares for it.
-inline void create_fixture_table(const std::string& name, FieldSpecs fields) {
-  select_area(1);
-  create_structure_table("fixture.dbf");
-  append_structure_rows(fields);
-  create_table_from(name, "fixture.dbf");
+inline TableHandle create_fixture_table(FileSystem& files, const std::string& name, FieldSpecs fields) {
+  TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
+  for (const FieldSpec& field : fields) {
+    append_structure_row(structure, field.name, lower_ascii(field.type), field.width, field.decimals);
+  }
+  structure.close();
+  return TableHandle::create_from_structure(files, name, "fixture.dbf");
 }
 
 // cs.dbf, cs2.dbf (minimum occurrence 2), places.dbf, words.dbf, coocc.dbf
 // and cosine.dbf in the working folder; all tables closed.
-inline void write_places_fixture() {
+inline void write_places_fixture(FileSystem& files) {
   const auto documents = places_fixture_documents();
   const auto labels = places_fixture_labels();
   std::map<std::string, int> column;
   for (std::size_t i = 0; i < labels.size(); ++i) column[labels[i]] = static_cast<int>(i);
   const std::size_t n = labels.size();
-  create_fixture_table("cs.dbf", kAddressFields);
+  TableHandle addresses = create_fixture_table(files, "cs.dbf", kAddressFields);
   for (std::size_t d = 0; d < documents.size(); ++d) {
     for (std::size_t a = 0; a < documents[d].size(); ++a) {
-      append_row();
-      write_field("NR", "n" + std::to_string(d + 1));
-      write_field("CSNR", integer_number(static_cast<std::int64_t>(a + 1)));
-      write_field("CS", documents[d][a].cs);
+      addresses.append_row();
+      addresses.write_field("NR", "n" + std::to_string(d + 1));
+      addresses.write_field("CSNR", integer_number(static_cast<std::int64_t>(a + 1)));
+      addresses.write_field("CS", documents[d][a].cs);
     }
   }
-  close_all_tables();
+  addresses.close();
   struct Row {
     std::string nr;
     std::int64_t csnr;
@@ -119,37 +125,37 @@ inline void write_places_fixture() {
       rows.push_back({"n" + std::to_string(d + 1), static_cast<std::int64_t>(a + 1), documents[d][a]});
     }
   }
-  create_fixture_table("places.dbf", kPlaceFields);
+  TableHandle places = create_fixture_table(files, "places.dbf", kPlaceFields);
   for (const Row& row : rows) {
-    append_row();
-    write_field("NR", row.nr);
-    write_field("CSNR", integer_number(row.csnr));
-    write_field("CITY", row.address.label.substr(0, row.address.label.rfind(", ")));
-    write_field("ISO", row.address.iso);
-    write_field("LAT", float_number(row.address.latitude, 9, 4));
-    write_field("LON", float_number(row.address.longitude, 9, 4));
-    write_field("GEONAMEID", integer_number(row.address.geonameid));
-    write_field("FOUND", row.address.found ? "Y" : "N");
+    places.append_row();
+    places.write_field("NR", row.nr);
+    places.write_field("CSNR", integer_number(row.csnr));
+    places.write_field("CITY", row.address.label.substr(0, row.address.label.rfind(", ")));
+    places.write_field("ISO", row.address.iso);
+    places.write_field("LAT", float_number(row.address.latitude, 9, 4));
+    places.write_field("LON", float_number(row.address.longitude, 9, 4));
+    places.write_field("GEONAMEID", integer_number(row.address.geonameid));
+    places.write_field("FOUND", row.address.found ? "Y" : "N");
   }
-  close_all_tables();
+  places.close();
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.address.label < b.address.label; });
-  create_fixture_table("cs2.dbf", kAddressFields);
+  TableHandle labelled = create_fixture_table(files, "cs2.dbf", kAddressFields);
   for (const Row& row : rows) {
-    append_row();
-    write_field("NR", row.nr);
-    write_field("CSNR", integer_number(row.csnr));
-    write_field("CS", row.address.cs);
-    write_field("COUNTRY", row.address.label);
-    if (!column.contains(row.address.label)) mark_deleted();
+    labelled.append_row();
+    labelled.write_field("NR", row.nr);
+    labelled.write_field("CSNR", integer_number(row.csnr));
+    labelled.write_field("CS", row.address.cs);
+    labelled.write_field("COUNTRY", row.address.label);
+    if (!column.contains(row.address.label)) labelled.mark_deleted();
   }
-  close_all_tables();
-  create_fixture_table("words.dbf", kVocabularyFields);
+  labelled.close();
+  TableHandle words = create_fixture_table(files, "words.dbf", kVocabularyFields);
   for (std::size_t i = 0; i < n; ++i) {
-    append_row();
-    write_field("WORD", labels[i]);
-    write_field("VARNAME", "v" + std::to_string(i + 1));
+    words.append_row();
+    words.write_field("WORD", labels[i]);
+    words.write_field("VARNAME", "v" + std::to_string(i + 1));
   }
-  close_all_tables();
+  words.close();
   // Occurrences per document, then co-occurrences and cosines as the similarity phase computes them.
   std::vector<std::vector<double>> occurrence;
   for (const auto& document : documents) {
@@ -172,16 +178,16 @@ inline void write_places_fixture() {
   for (const bool cosines : {false, true}) {
     std::vector<std::tuple<std::string, char, int, int>> fields;
     for (std::size_t j = 0; j < n; ++j) fields.push_back({"v" + std::to_string(j + 1), 'n', cosines ? 10 : 6, cosines ? 6 : 0});
-    create_fixture_table(cosines ? "cosine.dbf" : "coocc.dbf", fields);
+    TableHandle matrix = create_fixture_table(files, cosines ? "cosine.dbf" : "coocc.dbf", fields);
     for (std::size_t i = 0; i < n; ++i) {
-      append_row();
+      matrix.append_row();
       for (std::size_t j = 0; j < n; ++j) {
         if (i == j) continue;
         const double value = cosines ? coocc[i][j] / std::sqrt(squares[i] * squares[j]) : coocc[i][j];
-        write_field("V" + std::to_string(j + 1), cosines ? float_number(value, 10, 6) : integer_number(static_cast<std::int64_t>(value), 6));
+        matrix.write_field("V" + std::to_string(j + 1), cosines ? float_number(value, 10, 6) : integer_number(static_cast<std::int64_t>(value), 6));
       }
     }
-    close_all_tables();
+    matrix.close();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "report/report.h"
 #include "report/report_html.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 namespace {
@@ -99,12 +100,12 @@ TEST(WorldOutlines, TheInstalledFileAndDamagedOnes) {
 class MapPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::write_places_fixture();
-    set_report_places(true);
-    write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+    testing::write_places_fixture(files);
+    write_run_report(files, ReportOptions{.enabled = true, .places = true}, integer_number(0), integer_number(2), "N",
+                     NetworkOutcome::built);
     page = testing::read_bytes(folder.path() / "report.html");
   }
-  void TearDown() override { set_report_places(false); }
+  FileSystem& files = operating_system_files();
   testing::ScratchFolder folder;
   std::string page;
 };
@@ -181,12 +182,13 @@ TEST(PlacesCommand, TheSameAnswersAsOptions) {
 
 class LabelLookUp : public ::testing::Test {
  protected:
+  FileSystem& files = operating_system_files();
   testing::ScratchFolder folder;
 };
 
 TEST_F(LabelLookUp, WithoutPlacesTheLabelsThatNameNoPlaceAndTheCommandThatPlacesThem) {
-  testing::write_places_fixture();
-  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  testing::write_places_fixture(files);
+  write_run_report(files, ReportOptions{}, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
   const std::string page = testing::read_bytes(folder.path() / "report.html");
   EXPECT_EQ(page.find("id=\"map\""), std::string::npos);
   // A state: no code, no institution, but no city of India either.
@@ -204,9 +206,9 @@ TEST_F(LabelLookUp, WithoutPlacesTheLabelsThatNameNoPlaceAndTheCommandThatPlaces
 }
 
 TEST_F(LabelLookUp, AGazetteerThatCannotBeReadOnlyLeavesTheLookUpOut) {
-  testing::write_places_fixture();
+  testing::write_places_fixture(files);
   setenv("WOSNET_GAZETTEER", "missing-gazetteer.txt", 1);
-  write_run_report(integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  write_run_report(files, ReportOptions{}, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
   unsetenv("WOSNET_GAZETTEER");
   const std::string page = testing::read_bytes(folder.path() / "report.html");
   EXPECT_NE(page.find("The labels could not be looked up in the gazetteer: cannot read the gazetteer "

@@ -5,24 +5,26 @@
 #include <filesystem>
 
 #include "support/scratch.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 namespace {
 
 class ReportSwitch : public ::testing::Test {
  protected:
-  void TearDown() override { set_report_enabled(true); }
+  FileSystem& files = operating_system_files();
   testing::ScratchFolder folder;
 };
 
 TEST_F(ReportSwitch, WritesThePageWithWhatExistsAndNothingWhenTurnedOff) {
-  ASSERT_TRUE(report_enabled());
-  set_report_enabled(false);
-  write_run_report(integer_number(0), integer_number(0), "N", NetworkOutcome::no_city);
+  ASSERT_TRUE(ReportOptions{}.enabled);
+  write_run_report(files, ReportOptions{.enabled = false}, integer_number(0), integer_number(0), "N",
+                   NetworkOutcome::no_city);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "report.html"));
 
-  set_report_enabled(true);  // a folder without any table: every count is 0
-  write_run_report(float_number(1.5, 10, 1), integer_number(3), "y", NetworkOutcome::no_city);
+  // a folder without any table: every count is 0
+  write_run_report(files, ReportOptions{.enabled = true}, float_number(1.5, 10, 1), integer_number(3), "y",
+                   NetworkOutcome::no_city);
   const std::string page = testing::read_bytes(folder.path() / "report.html");
   EXPECT_NE(page.find("holds no addresses"), std::string::npos);
   EXPECT_NE(page.find("<td class=\"n\">1.5 %</td>"), std::string::npos);

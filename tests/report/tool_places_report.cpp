@@ -10,13 +10,14 @@
 
 #include "report/places_fixture.h"
 #include "report/report.h"
+#include "table/file_io.h"
 
 int main(int argc, char** argv) {
   try {
-    wosnet::testing::write_places_fixture();
-    wosnet::set_report_places(true);
-    wosnet::write_run_report(wosnet::integer_number(0), wosnet::integer_number(2), "Y",
-                             wosnet::NetworkOutcome::built);
+    wosnet::FileSystem& files = wosnet::operating_system_files();
+    wosnet::testing::write_places_fixture(files);
+    wosnet::write_run_report(files, wosnet::ReportOptions{.enabled = true, .places = true}, wosnet::integer_number(0),
+                             wosnet::integer_number(2), "Y", wosnet::NetworkOutcome::built);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "tool", error.what());
     return 1;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/scratch.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 namespace {
@@ -65,7 +66,7 @@ TEST(VosviewerNetwork, OnePositiveLinkPerPairWithoutHeader) {
 
 TEST(VosviewerFiles, BothAreWrittenIntoTheFolder) {
   testing::ScratchFolder folder;
-  write_vosviewer_files(three_cities(), {});
+  write_vosviewer_files(operating_system_files(), three_cities(), {});
   EXPECT_EQ(testing::read_bytes(folder.path() / "vosviewer-network.txt"), "1\t2\t3\r\n2\t3\t1\r\n");
   EXPECT_EQ(testing::read_bytes(folder.path() / "vosviewer-map.txt").substr(0, 4), "id\tl");
 }
