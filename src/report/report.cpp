@@ -55,7 +55,8 @@ void write_run_report(FileSystem& files, const ReportOptions& options, const Num
   if (!enabled && !network) return;
   const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
                               vcos == "Y" || vcos == "y", places};
-  ReportFacts facts = in_phase("tables", [&] { return gather_report_facts(files, answers, outcome, years, coverage); });
+  ReportFacts facts =
+      in_phase("tables", [&] { return gather_report_facts(files, answers, outcome, years, coverage); });
   if (enabled && !places) look_up_labels(facts);
   // Without a page there is no drawing to take the positions from.
   NetworkLayout layout;

@@ -254,8 +254,8 @@ void read_placement(FileSystem& files, ReportFacts& facts) {
   if (nr.position && csnr.position && label_field.position) {
     std::size_t next = 0;
     for (cs2.go_top(); !cs2.at_end(); cs2.skip_rows()) {
-      const std::uint64_t key =
-          address_key(trim_right_view(cs2.read_stored(nr)), static_cast<std::int64_t>(cs2.read_number(csnr).as_double()));
+      const std::uint64_t key = address_key(trim_right_view(cs2.read_stored(nr)),
+                                            static_cast<std::int64_t>(cs2.read_number(csnr).as_double()));
       const PlacesRow* row = find_places_row(rows, key, next);
       if (row == nullptr) continue;
       if (row->placed) {
@@ -269,7 +269,9 @@ void read_placement(FileSystem& files, ReportFacts& facts) {
         auto entry = unplaced.find(label);
         if (entry == unplaced.end()) entry = unplaced.try_emplace(std::string(label), UnplacedLabel{std::string(label), 0, {}}).first;
         ++entry->second.addresses;
-        if (entry->second.example.empty() && address.position) entry->second.example = trim_right(cs2.read_text(address));
+        if (entry->second.example.empty() && address.position) {
+          entry->second.example = trim_right(cs2.read_text(address));
+        }
       }
     }
   }

@@ -84,7 +84,8 @@ TEST_F(PlacesRun, VosviewerTakesLongitudeAndLatitudeAndLeavesOutTheCitiesWithout
 TEST_F(PlacesRun, AnEarlierMapGoesInARunWithoutPlacesOrWithoutNetwork) {
   write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
   ASSERT_TRUE(std::filesystem::exists(folder.path() / "cities.geojson"));
-  write_run_report(files, ReportOptions{.enabled = true, .places = false}, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
+  write_run_report(files, ReportOptions{.enabled = true, .places = false}, integer_number(0), integer_number(2), "N",
+                   NetworkOutcome::built);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "cities.geojson"));
 
   write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::built);

@@ -81,7 +81,9 @@ inline void append_structure_row(TableHandle& structure, std::string_view name, 
 inline TableHandle create_fixture_table(FileSystem& files, const std::string& name,
                                         const std::vector<std::tuple<std::string, char, int, int>>& fields) {
   TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
-  for (const auto& [field, type, width, decimals] : fields) append_structure_row(structure, field, type, width, decimals);
+  for (const auto& [field, type, width, decimals] : fields) {
+    append_structure_row(structure, field, type, width, decimals);
+  }
   structure.close();
   return TableHandle::create_from_structure(files, name, "fixture.dbf");
 }
