@@ -91,9 +91,7 @@ inline TableHandle create_fixture_table(FileSystem& files, const std::string& na
 // A table with the fields the program declares for it.
 inline TableHandle create_fixture_table(FileSystem& files, const std::string& name, FieldSpecs fields) {
   TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
-  for (const FieldSpec& field : fields) {
-    append_structure_row(structure, field.name, lower_ascii(field.type), field.width, field.decimals);
-  }
+  append_structure_rows(structure, fields);
   structure.close();
   return TableHandle::create_from_structure(files, name, "fixture.dbf");
 }

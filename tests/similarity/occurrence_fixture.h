@@ -46,9 +46,7 @@ inline void write_occurrence_matrix(FileSystem& files, int columns, const std::v
 // words.dbf: one row per label, with the variable names v1, v2, ...
 inline void write_vocabulary(FileSystem& files, const std::vector<std::string>& labels) {
   TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
-  for (const FieldSpec& field : kVocabularyFields) {
-    append_structure_row(structure, field.name, std::string(1, lower_ascii(field.type)), field.width, field.decimals);
-  }
+  append_structure_rows(structure, kVocabularyFields);
   structure.close();
   TableHandle words = TableHandle::create_from_structure(files, "words.dbf", "fixture.dbf");
   for (std::size_t k = 0; k < labels.size(); ++k) {
