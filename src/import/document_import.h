@@ -1,7 +1,7 @@
-// The import of data.dbf's documents: core.dbf, au.dbf, af.dbf, em.dbf,
-// cs.dbf, cr.dbf and the abstract lines of temp.txt and abstract.txt filled
-// one document at a time from its rows held in memory, so that data.dbf is
-// never read back; de.dbf and id.dbf as well; then csau.dbf and wc.dbf from what the walk kept.
+// The import of the documents: core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf,
+// cr.dbf and the abstract lines of temp.txt and abstract.txt filled one
+// document at a time from its lines held in memory, each as data.dbf stores
+// it; de.dbf and id.dbf as well; then csau.dbf and wc.dbf from what the walk kept.
 #pragma once
 
 #include <cstdint>

@@ -13,10 +13,10 @@ void create_import_tables();
 void rewrite_input();
 // data2.txt into data.dbf, tag split into FIELDN and DATA, on its own.
 void load_tagged_lines();
-// data.txt rewritten into data2.txt and, line by line as the rewrite makes
-// them, into data.dbf; each document, as soon as its rows are loaded, into
-// core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf and its abstract line in
-// temp.txt and abstract.txt; then the links in csau.dbf and the keyword and category tables
+// data.txt rewritten into data2.txt; each document, as soon as the rewrite
+// has made its lines, into core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf
+// and its abstract line in temp.txt and abstract.txt, and beside them every
+// line into data.dbf; then the links in csau.dbf and the keyword and category tables
 // de.dbf, id.dbf and wc.dbf. data.dbf and data2.txt are written only.
 void load_and_import_documents();
 // The same from the rows data.dbf holds already.

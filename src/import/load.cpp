@@ -4,9 +4,10 @@
 //
 // The rows are those of an SDF append of data2.txt into DATA (210) and FIELDN
 // (3) followed by the split of every row into tag and data; each row is
-// written once, in blocks. The import reads the lines as the rewrite makes
-// them (see loaded_lines.h); the load on its own reads data2.txt through a
-// large buffer.
+// written once, in blocks. The import takes the lines as the rewrite makes
+// them, into its documents, and lays out the same rows beside them (see
+// rewritten_documents.h); the load on its own reads data2.txt through a large
+// buffer.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,8 @@
 #include "import/document_import.h"
 #include "import/import_files.h"
 #include "import/import_steps.h"
-#include "import/loaded_lines.h"
+#include "import/loaded_rows.h"
+#include "import/rewritten_documents.h"
 #include "import/rewritten_text.h"
 #include "table/failure.h"
 #include "table/file_io.h"
@@ -68,11 +70,11 @@ void load_and_import_documents() {
   set_exclusive(true);
   RewrittenText text;
   DocumentImport import;
-  LoadedLines loaded(text, open_emptied_loaded_table(), lines_on_own_threads());
+  RewrittenDocuments documents(text, open_emptied_loaded_table(), lines_on_own_threads());
   progress_total(text.input_size());
-  LoadedBatch* batch = nullptr;
+  DocumentBatch* batch = nullptr;
   do {
-    batch = &loaded.next();
+    batch = &documents.next();
     select_area(kDataArea);
     append_stored_rows(batch->rows);
     const std::optional<std::uint32_t> first_block = import.store_abstracts(batch->abstract_blocks);
@@ -83,7 +85,7 @@ void load_and_import_documents() {
   } while (!batch->last);
   // What ended the lines early, then the close of data2.txt, and only then
   // the document that the end of the text completes.
-  loaded.report_failure();
+  documents.report_failure();
   text.finish();
   if (batch->final_document) import.import_last_document(batch->documents[batch->completed]);
   import.finish_documents();

@@ -28,6 +28,10 @@ constexpr std::string_view kCutLineEnd = "|||\r\n   ";
 constexpr std::size_t kReadChunk = kRewriteBlockSize * 10'000;
 constexpr std::size_t kFirstReadChunk = kRewriteBlockSize * 640;
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+// A piece ends sooner after this many line ends: the import takes a piece's
+// lines as one batch of rows and documents, which stays small however short
+// the lines are.
+constexpr std::ptrdiff_t kPieceLineEnds = 4096;
 // The most one block can become: every byte an LF (CR LF), a CR held over,
 // and the cut line end.
 constexpr std::size_t kMostRewrittenBytes = 2 * kRewriteBlockSize + 1 + kCutLineEnd.size();
@@ -309,11 +313,14 @@ void InputRewriter::next(RewrittenPiece& piece) {
     state.ended = last;
   };
   if (state.ended) return finish(true, 0);
+  std::ptrdiff_t line_ends = 0;
   for (;;) {
     while (state.got - state.offset >= kRewriteBlockSize) {
+      char* const block = write;
       write = rewrite_block(std::string_view(state.chunk.data() + state.offset, kRewriteBlockSize), write);
       state.offset += kRewriteBlockSize;
-      if (static_cast<std::size_t>(write - start) > kWriteChunk) {
+      line_ends += std::count(block, write, '\n');
+      if (static_cast<std::size_t>(write - start) > kWriteChunk || line_ends > kPieceLineEnds) {
         state.carried = *--write;
         return finish(false, 0);
       }

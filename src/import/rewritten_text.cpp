@@ -9,7 +9,18 @@
 
 namespace wosnet {
 
+namespace {
+
+// Pieces given back and kept for the thread to fill again; one given back
+// beyond them is freed, so that giving one back never needs memory.
+constexpr std::size_t kSparePiecesKept = 16;
+
+bool is_failed(const RewrittenPiece& piece) { return piece.write_failed || piece.read_error != 0; }
+
+}  // namespace
+
 RewrittenText::RewrittenText() {
+  spare_.reserve(kSparePiecesKept);
   if (file_system().reads_in_background()) thread_ = start_quiet_thread([this] { make_pieces(); });
 }
 
@@ -23,43 +34,39 @@ RewrittenText::~RewrittenText() {
   thread_.join();
 }
 
-std::string_view RewrittenText::peek() {
-  while (position_ >= visible_) {
-    if (started_ && piece_.last) return {};
-    take_next_piece();
-    started_ = true;
-    position_ = 0;
-    if (piece_.write_failed || piece_.read_error != 0) {
-      // Such a piece is the last one.
-      failed_piece_ = true;
-      visible_ = 0;
-      return {};
+void RewrittenText::next_piece(RewrittenPiece& piece) {
+  if (!thread_.joinable()) {
+    make_piece(piece);
+  } else {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (piece.buffer.capacity() > 0 && spare_.size() < spare_.capacity()) spare_.push_back(std::move(piece));
+      changed_.wait(lock, [&] { return !ready_.empty(); });
+      piece = std::move(ready_.front());
+      ready_.pop_front();
+      if (piece.last && failure_) std::rethrow_exception(failure_);
     }
-    visible_ = piece_.size;
-    // The end mark of a text file: the load's file reader leaves it out too.
-    if (piece_.last && visible_ > 0 && piece_.buffer[visible_ - 1] == dbf::end_byte) --visible_;
+    changed_.notify_all();
   }
-  return {piece_.buffer.data() + position_, visible_ - position_};
+  if (is_failed(piece)) {
+    // Such a piece is the last one.
+    failed_ = true;
+    failure_piece_.write_failed = piece.write_failed;
+    failure_piece_.write_error = piece.write_error;
+    failure_piece_.read_error = piece.read_error;
+  }
+}
+
+std::string_view RewrittenText::text_of(const RewrittenPiece& piece) {
+  if (is_failed(piece)) return {};
+  std::size_t size = piece.size;
+  // The end mark of a text file: the load's file reader leaves it out too.
+  if (piece.last && size > 0 && piece.buffer[size - 1] == dbf::end_byte) --size;
+  return {piece.buffer.data(), size};
 }
 
 void RewrittenText::report_failure() const {
-  if (failed_piece_) report_piece_failure(piece_);
-}
-
-void RewrittenText::take_next_piece() {
-  if (!thread_.joinable()) {
-    make_piece(piece_);
-    return;
-  }
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (started_) spare_.push_back(std::move(piece_));
-    changed_.wait(lock, [&] { return !ready_.empty(); });
-    piece_ = std::move(ready_.front());
-    ready_.pop_front();
-    if (piece_.last && failure_) std::rethrow_exception(failure_);
-  }
-  changed_.notify_all();
+  if (failed_) report_piece_failure(failure_piece_);
 }
 
 void RewrittenText::make_piece(RewrittenPiece& piece) {
@@ -85,7 +92,7 @@ void RewrittenText::make_pieces() {
     try {
       make_piece(piece);
     } catch (...) {
-      // Without the memory for a piece: the load stops as it would had it
+      // Without the memory for a piece: the import stops as it would had it
       // made the piece itself ("Out of memory"), after the pieces before.
       failure = std::current_exception();
       piece.size = 0;

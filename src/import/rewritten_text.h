@@ -1,6 +1,6 @@
-// The rewrite of data.txt as a text that the load reads line by line while
-// it is made: the input is read once, and data2.txt is written piece by
-// piece, each piece before the load reads it, and never read back.
+// The rewrite of data.txt as a text that the import reads piece by piece
+// while it is made: the input is read once, and data2.txt is written piece by
+// piece, each piece before the import takes it, and never read back.
 #pragma once
 
 #include <condition_variable>
@@ -13,64 +13,63 @@
 #include <vector>
 
 #include "import/rewrite.h"
-#include "table/sdf_lines.h"
 
 namespace wosnet {
 
-class RewrittenText : public TextSource {
+class RewrittenText {
  public:
   // Opens data.txt as rewrite_input does, then makes data2.txt anew. Where
   // the file system allows it, a thread of its own reads, rewrites and
-  // writes a few pieces ahead; otherwise each piece is made when the load
+  // writes a few pieces ahead; otherwise each piece is made when the import
   // asks for it.
   RewrittenText();
   // Stops the read-ahead; data2.txt is closed without a report when finish()
   // was not reached.
-  ~RewrittenText() override;
+  ~RewrittenText();
   RewrittenText(const RewrittenText&) = delete;
   RewrittenText& operator=(const RewrittenText&) = delete;
 
-  // A piece that did not all go into data2.txt, or one that ends at a failed
-  // read of data.txt, is not given (its bytes are in data2.txt, not read):
-  // the text ends there and failed() tells why. Nothing is reported from
-  // here, so the text may be read on another thread. A 0x1A that is the
-  // text's very last byte is written but not read.
-  std::string_view peek() override;
-  void consume(std::size_t count) override { position_ += count; }
-  bool failed() const override { return failed_piece_; }
+  // Exchanges `piece`, one its reader is done with (or a new one), for the
+  // next piece of the rewrite, written to data2.txt already; call again only
+  // while the piece given is not the last. A piece that did not all go into
+  // data2.txt, or one that ends at a failed read of data.txt, is the last:
+  // the text ends before it and failed() tells why. Nothing is reported from
+  // here, so the text may be read on another thread.
+  void next_piece(RewrittenPiece& piece);
+  // The bytes of a piece that belong to the text: none of a failed piece
+  // (they are in data2.txt, not read), and a 0x1A that is the text's very
+  // last byte is written but not read.
+  static std::string_view text_of(const RewrittenPiece& piece);
+  bool failed() const { return failed_; }
   // On the thread that reports failures, after the text ended failed():
   // raises "Write error" naming data2.txt or "Read error" naming data.txt.
   void report_failure() const;
 
-  // For the progress: data.txt's size, and how much of it the pieces read so far came from.
+  // For the progress: data.txt's size.
   std::int64_t input_size() const { return rewriter_.input_size(); }
-  std::int64_t input_behind() const { return piece_.input_read; }
 
   // After the last line: closes data2.txt ("Write error").
   void finish() { output_.close(); }
 
  private:
   // Pieces made ahead by the thread: enough to keep it reading while the
-  // load works through one, little memory.
+  // import works through one, little memory.
   static constexpr std::size_t kPiecesAhead = 4;
 
-  void take_next_piece();
   void make_piece(RewrittenPiece& piece);
   void make_pieces();
 
   InputRewriter rewriter_;
   RewrittenFile output_;
-  RewrittenPiece piece_;  // the piece the load reads
-  std::size_t visible_ = 0;
-  std::size_t position_ = 0;
-  bool started_ = false;
-  bool failed_piece_ = false;
+  // What went wrong with the failed piece, its bytes left out.
+  RewrittenPiece failure_piece_;
+  bool failed_ = false;
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<RewrittenPiece> ready_;
   // What stopped the thread making a piece (no memory for it): raised on the
-  // load's thread when it takes the last piece, as if the load had failed itself.
+  // reader's thread when it takes the last piece, as if it had failed itself.
   std::exception_ptr failure_;
   std::vector<RewrittenPiece> spare_;
   bool stopping_ = false;

@@ -1,7 +1,7 @@
-// The rows of one document of data.dbf, held in memory, and the walk the
-// import's rules take over them: one row at a time in physical order, with
-// the row after the document (the next "PT " row or the end of data.dbf)
-// read as data.dbf reads it.
+// The lines of one document held in memory, each as a row of data.dbf
+// stores it, and the walk the import's rules take over them: one row at a
+// time in order, with the row after the document (the next "PT " row or the
+// end of data.dbf) read as data.dbf reads it.
 #pragma once
 
 #include <cstddef>
@@ -87,12 +87,15 @@ class TaggedRows {
 // so that none of them is read as a line of its own.
 std::string read_cut_line(TaggedRows& rows);
 
-// Gathers the rows of data.dbf, in order, into documents: the rows before
-// the first "PT " row belong to none, and a "PT " row that is the last row
-// opens no document (the walks of the import never enter it).
+// Gathers the rows of data.dbf, in order, into documents: the import gives
+// it the lines of the rewrite, split as those rows store them, and the import
+// of a loaded data.dbf its rows. The rows before the first "PT " row belong
+// to none, and a "PT " row that is the last row opens no document (the walks
+// of the import never enter it).
 class DocumentGatherer {
  public:
-  // Takes one row as stored; returns true when it completed a document,
+  // Takes one row, its tag and data as stored or without the blanks that
+  // pad them there; returns true when it completed a document,
   // which lines() then holds until the next call.
   bool add_row(std::string_view tag, std::string_view data);
   // After the last row: true when a last document is complete in lines().

@@ -31,7 +31,8 @@ namespace {
 // system's own allows no read-ahead thread.
 class InTurn : public testing::InstalledFileSystem {};
 
-// Documents enough for several pieces (a piece is about a megabyte).
+// Documents enough for several pieces (a piece is at most about a megabyte,
+// and a few thousand lines).
 std::string many_documents(int count) {
   std::string input;
   for (int document = 1; document <= count; ++document) {
@@ -169,7 +170,9 @@ TEST(RewrittenText, GivenUpAfterItsFirstPieceTheReadAheadStops) {
   testing::write_bytes("data.txt", input);
   {
     RewrittenText text;
-    EXPECT_FALSE(text.peek().empty());
+    RewrittenPiece piece;
+    text.next_piece(piece);
+    EXPECT_FALSE(RewrittenText::text_of(piece).empty());
   }
   // The thread stopped a few pieces ahead; data2.txt holds the start of the rewrite.
   const std::string rewritten = testing::read_bytes("data2.txt");

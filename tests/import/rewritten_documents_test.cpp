@@ -1,8 +1,9 @@
-// The lines the import takes from the rewrite: the rows data.dbf holds after
-// the rewrite and the load on their own, and the documents made of those
-// rows, in order, whether the batches come from a thread of their own or are
-// made when asked for; a failure in the middle comes after every row and
-// every document before it.
+// The documents the import takes straight from the lines of the rewrite: the
+// same documents as those gathered from the rows data.dbf holds after the
+// rewrite and the load on their own, and beside them those rows, in order,
+// whether the batches come from threads of their own or are made when asked
+// for; a failure in the middle comes after every row and every document
+// before it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "import/import_steps.h"
-#include "import/loaded_lines.h"
+#include "import/loaded_rows.h"
 #include "import/rewrite.h"
+#include "import/rewritten_documents.h"
+#include "import/rewritten_lines.h"
 #include "import/rewritten_text.h"
 #include "import/tagged_rows.h"
 #include "support/dbf_reader.h"
@@ -24,6 +27,7 @@
 #include "support/failure_recorder.h"
 #include "support/scratch.h"
 #include "table/failure.h"
+#include "table/sdf_lines.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -66,8 +70,8 @@ TakenLines rewrite_load_and_gather(const std::string& input) {
   return taken;
 }
 
-// Every batch of the lines, each document exchanged for a cleared buffer as
-// the import does. `failure` receives what report_failure raised.
+// Every batch of the documents, each document exchanged for a cleared
+// buffer as the import does. `failure` receives what report_failure raised.
 TakenLines take_batches(bool own_thread, std::optional<Failure>* failure = nullptr) {
   TakenLines taken;
   create_import_tables();
@@ -75,9 +79,9 @@ TakenLines take_batches(bool own_thread, std::optional<Failure>* failure = nullp
   RewrittenText text;
   select_area(1);
   open_table("data.dbf");
-  LoadedLines loaded(text, LoadedRowLayout::of_current_table(), own_thread);
+  RewrittenDocuments batches(text, LoadedRowLayout::of_current_table(), own_thread);
   for (bool last = false; !last;) {
-    LoadedBatch& batch = loaded.next();
+    DocumentBatch& batch = batches.next();
     ++taken.batches;
     taken.rows += batch.rows;
     const std::size_t documents = batch.completed + (batch.final_document ? 1 : 0);
@@ -89,7 +93,7 @@ TakenLines take_batches(bool own_thread, std::optional<Failure>* failure = nullp
     last = batch.last;
   }
   try {
-    loaded.report_failure();
+    batches.report_failure();
   } catch (const RunStopped&) {
     if (failure != nullptr && !recorder.failures.empty()) *failure = recorder.failures.front();
   }
@@ -97,7 +101,8 @@ TakenLines take_batches(bool own_thread, std::optional<Failure>* failure = nullp
   return taken;
 }
 
-// Documents enough for several batches (a batch is about a megabyte of rows).
+// Documents enough for several batches (a batch is a piece of the rewrite,
+// at most a few thousand lines).
 std::string documents_over_batches(int count) {
   std::string input;
   for (int document = 1; document <= count; ++document) {
@@ -107,7 +112,7 @@ std::string documents_over_batches(int count) {
   return input;
 }
 
-TEST(LoadedLines, TheBatchesHoldTheLoadsRowsAndTheDocumentsGatheredFromThem) {
+TEST(RewrittenDocuments, TheBatchesHoldTheDocumentsGatheredFromTheLoadsRowsAndThoseRows) {
   const std::vector<std::pair<const char*, std::string>> inputs = {
       {"worked example", "PT J\nAU Quorn, AB\n   Pelmet, C\nTI Tracer flow\nER\n\nEF\n"},
       {"empty", ""},
@@ -136,7 +141,7 @@ TEST(LoadedLines, TheBatchesHoldTheLoadsRowsAndTheDocumentsGatheredFromThem) {
   EXPECT_GT(take_batches(true).batches, 3);
 }
 
-TEST(LoadedLines, AFailedReadEndsTheBatchesAfterEveryRowAndDocumentBeforeIt) {
+TEST(RewrittenDocuments, AFailedReadEndsTheBatchesAfterEveryRowAndDocumentBeforeIt) {
   const std::string input = documents_over_batches(40000);
   const TakenLines whole = rewrite_load_and_gather(input);
   for (bool own_thread : {true, false}) {
@@ -169,6 +174,55 @@ TEST(LoadedLines, AFailedReadEndsTheBatchesAfterEveryRowAndDocumentBeforeIt) {
     const std::vector<std::string> completed(whole.documents.begin(),
                                              whole.documents.begin() + static_cast<std::ptrdiff_t>(document_rows - 1));
     EXPECT_EQ(taken.documents, completed) << label;
+  }
+}
+
+
+// A text given a piece at a time, as the load of a text source reads it.
+class PiecesSource : public TextSource {
+ public:
+  PiecesSource(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
+  std::string_view peek() override { return text_.substr(0, piece_); }
+  void consume(std::size_t count) override { text_.remove_prefix(count); }
+  bool failed() const override { return false; }
+
+ private:
+  std::string_view text_;
+  std::size_t piece_;
+};
+
+std::string line_text(const LoadedLine& line) { return std::string(line.tag()) + "|" + std::string(line.data); }
+
+TEST(LineSplitter, CutsThePiecesIntoTheLinesTheLoadReadsWhereverAPieceEnds) {
+  const std::string long_data(250, 'a');
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"lines", "PT J\r\nTI x\r\nER\r\n"},
+      {"a last line without CR LF", "PT J\r\nER"},
+      {"a last line that ends in CR", "PT J\r\nER\r"},
+      {"lone LFs and CRs are bytes of their line", "\nPT\nJ\r\nA\rB\r\n\r\r\n"},
+      {"empty lines", "\r\n\r\nPT J\r\n\r\n"},
+      {"lines of 209, 210, 211 and 250 bytes", "AB " + long_data.substr(0, 206) + "\r\nAB " + long_data.substr(0, 207) +
+                                                   "\r\nAB " + long_data.substr(0, 208) + "\r\nAB " + long_data +
+                                                   "\r\n"},
+      {"a CR past the width", "AB " + long_data.substr(0, 207) + "\r\r\nER\r\n"},
+      {"byte-order marks and joints", "\xEF\xBB\xBFPT J\r\nEF\xEF\xBB\xBFPT B\r\nEF\xEF\xBB\xBF\r\nEFPT J\r\nEF"},
+      {"short tags", "P\r\nPT\r\nPT \r\n"},
+  };
+  for (const auto& [name, text] : texts) {
+    // The lines as the load of a text reads them, split as data.dbf stores them.
+    std::vector<std::string> expected;
+    PiecesSource whole(text, text.size() + 1);
+    SdfLineReader reader(whole, kLoadedLineWidth);
+    for (std::string line; reader.next(line);) expected.push_back(line_text(split_loaded_line(line)));
+
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+      LineSplitter splitter;
+      std::vector<std::string> lines;
+      auto take = [&](const LoadedLine& line) { lines.push_back(line_text(line)); };
+      for (std::size_t at = 0; at < text.size(); at += piece) splitter.split(std::string_view(text).substr(at, piece), take);
+      splitter.finish(take);
+      EXPECT_EQ(lines, expected) << name << ", pieces of " << piece;
+    }
   }
 }
 
