@@ -8,6 +8,7 @@
 #include "categories/category_names.h"
 #include "categories/category_vector.h"
 #include "console/console.h"
+#include "table/file_io.h"
 #include "table/table.h"
 #include "table/value.h"
 
@@ -69,7 +70,7 @@ void BM_BuildCategoryVector(benchmark::State& state) {
   std::filesystem::current_path(folder);
   set_console_switch(false);
   make_tables(static_cast<int>(state.range(0)));
-  for (auto _ : state) build_category_vector();
+  for (auto _ : state) build_category_vector(operating_system_files());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(folder);

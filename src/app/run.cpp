@@ -436,8 +436,9 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   DocumentYearCount years;
   CategoryCoverageCount categories;
   in_phase("category vector", [&] {
-    build_category_vector([&] { years.count_current_row(); },
-                          [&](bool listed) { categories.count_current_row(listed); });
+    build_category_vector(
+        file_system(), [&](const TableHandle& core) { years.count_current_row(core); },
+        [&](const TableHandle& rows, bool listed) { categories.count_current_row(rows, listed); });
   });
   facts.categories = categories.coverage();
 

@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "table/field_spec.h"
 #include "table/plain_file.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -26,35 +26,35 @@ constexpr std::int64_t kLargestStoredCount = 999'999;
 
 using CategoryCounts = std::array<std::int64_t, kCategoryCount>;
 
-// wc10.dbf with one row per listed name and a blank NUMBER, open in area 1,
-// with sc.ntx built on SC as its controlling index.
-void create_category_table() {
-  select_area(1);
-  file_delete("temp.dbf");
-  create_structure_table("temp.dbf");
+// wc10.dbf with one row per listed name and a blank NUMBER, open, with
+// sc.ntx built on SC as its controlling index.
+TableHandle create_category_table(FileSystem& files) {
+  file_delete(files, "temp.dbf");
+  TableHandle structure = TableHandle::create_structure_table(files, "temp.dbf");
   // FIELD_DEC stays blank, as the structure table left behind shows.
   static_assert(kCategoryProfileFields[0].decimals == 0 && kCategoryProfileFields[1].decimals == 0);
-  append_structure_rows(kCategoryProfileFields, StructureDecimals::blank);
+  append_structure_rows(structure, kCategoryProfileFields, StructureDecimals::blank);
 
-  file_delete("wc10.dbf");
-  create_table_from("wc10.dbf", "temp.dbf");
-  const FieldRef sc = field_ref("SC");
+  file_delete(files, "wc10.dbf");
+  structure.close();
+  TableHandle profile = TableHandle::create_from_structure(files, "wc10.dbf", "temp.dbf");
+  const FieldRef sc = profile.field_ref("SC");
   for (std::string_view name : kCategoryNames) {
-    append_row();
-    write_field(sc, name);
+    profile.append_row();
+    profile.write_field(sc, name);
   }
-  create_index("sc.ntx", "sc");
-  go_top();
+  profile.create_index("sc.ntx", "sc");
+  profile.go_top();
+  return profile;
 }
 
-// Stores every count above 0 into NUMBER of its row of wc10.dbf (area 1).
-void store_counts(const CategoryCounts& counts) {
-  select_area(1);
-  const FieldRef number = field_ref("NUMBER");
+// Stores every count above 0 into NUMBER of its row of wc10.dbf.
+void store_counts(TableHandle& profile, const CategoryCounts& counts) {
+  const FieldRef number = profile.field_ref("NUMBER");
   for (int row = 1; row <= kCategoryCount; ++row) {
     if (counts[row - 1] == 0) continue;
-    go_to_row(row);
-    write_field(number, integer_number(counts[row - 1]));
+    profile.go_to_row(row);
+    profile.write_field(number, integer_number(counts[row - 1]));
   }
 }
 
@@ -79,51 +79,46 @@ class CategoryRows {
 // and stored at the end; a count that outgrows NUMBER is stored at once, so
 // the data-width failure comes at the row that causes it, and then counts on
 // from the asterisks, which read back as 0.
-void count_categories(const CategoryRowVisitor& visit_category_row) {
+void count_categories(FileSystem& files, TableHandle& profile, const CategoryRowVisitor& visit_category_row) {
   CategoryCounts counts{};
   CategoryRows rows;
-  select_area(2);
-  open_table("wc.dbf");
-  const FieldRef wc = field_ref("WC");
-  for (go_top(); !at_end(); skip_rows(1)) {
-    const int row = rows.row_for(read_stored(wc));
-    if (visit_category_row) visit_category_row(row != 0);
+  TableHandle categories = TableHandle::open(files, "wc.dbf");
+  const FieldRef wc = categories.field_ref("WC");
+  for (categories.go_top(); !categories.at_end(); categories.skip_rows(1)) {
+    const int row = rows.row_for(categories.read_stored(wc));
+    if (visit_category_row) visit_category_row(categories, row != 0);
     if (row == 0) continue;
     if (++counts[row - 1] > kLargestStoredCount) {
-      store_counts(counts);
+      store_counts(profile, counts);
       counts[row - 1] = 0;
-      select_area(2);
     }
   }
-  store_counts(counts);
+  store_counts(profile, counts);
 }
 
 // wc10.vec: "*Vertices 224", one count per listed name in row order, an
 // empty line; every line after CR LF, 0x1A at the close.
-void write_vector_file() {
-  select_area(1);
-  clear_indexes();
-  go_top();
-  open_echo_file("wc10.vec");
+void write_vector_file(FileSystem& files, TableHandle& profile) {
+  profile.clear_indexes();
+  profile.go_top();
+  open_echo_file(files, "wc10.vec");
   set_echo_switch(true);
   line_output("*Vertices 224");
-  const FieldRef number = field_ref("NUMBER");
-  for (; !at_end(); skip_rows(1)) {
-    line_output(trim_left_view(trim_right_view(number_to_text(read_number(number)))));
+  const FieldRef number = profile.field_ref("NUMBER");
+  for (; !profile.at_end(); profile.skip_rows(1)) {
+    line_output(trim_left_view(trim_right_view(number_to_text(profile.read_number(number)))));
   }
   line_output();
   set_echo_switch(false);
-  open_echo_file("");
+  open_echo_file(files, "");
 }
 
-// The AU text of a document's first row in au.dbf (area 2, indexed on NR),
-// or the empty text when it has none; valid until area 2 moves.
-std::string_view first_author(std::string_view record_number, FieldRef author_nr, FieldRef author) {
-  select_area(2);
-  seek_key(record_number);
-  const std::string_view name = exact_equals(read_stored(author_nr), record_number) ? read_stored(author) : "";
-  select_area(1);
-  return name;
+// The AU text of a document's first row in au.dbf (indexed on NR), or the
+// empty text when it has none; valid until `authors` moves.
+std::string_view first_author(TableHandle& authors, std::string_view record_number, FieldRef author_nr,
+                              FieldRef author) {
+  authors.seek_key(record_number);
+  return exact_equals(authors.read_stored(author_nr), record_number) ? authors.read_stored(author) : "";
 }
 
 // The author without its commas, in lower case, without trailing blanks.
@@ -139,18 +134,18 @@ void append_author(std::string& line, std::string_view author) {
 
 // One line of batch.txt into `line`: source|year|volume|page|first author|record number|
 // The fields are core.dbf's C fields, read as stored.
-void document_key_line(std::string& line, FieldRef so, FieldRef j9, FieldRef py, FieldRef vl, FieldRef bp,
-                       std::string_view record_number, std::string_view author) {
-  std::string_view source = trim_right_view(read_stored(so));
-  if (contains("&", source)) source = trim_right_view(read_stored(j9));
+void document_key_line(std::string& line, const TableHandle& core, FieldRef so, FieldRef j9, FieldRef py,
+                       FieldRef vl, FieldRef bp, std::string_view record_number, std::string_view author) {
+  std::string_view source = trim_right_view(core.read_stored(so));
+  if (contains("&", source)) source = trim_right_view(core.read_stored(j9));
   line.clear();
   append_lower(line, source);
   line += '|';
-  line += trim_right_view(read_stored(py));
+  line += trim_right_view(core.read_stored(py));
   line += '|';
-  line += trim_right_view(read_stored(vl));
+  line += trim_right_view(core.read_stored(vl));
   line += '|';
-  line += trim_right_view(read_stored(bp));
+  line += trim_right_view(core.read_stored(bp));
   line += '|';
   append_author(line, author);
   line += '|';
@@ -159,45 +154,46 @@ void document_key_line(std::string& line, FieldRef so, FieldRef j9, FieldRef py,
 }
 
 // batch.txt: one line per row of core.dbf with its first author from au.dbf.
-void write_document_key_list(const DocumentVisitor& visit_document) {
-  select_area(2);
-  open_table("au.dbf");
-  create_index("nr.ntx", "nr");
-  const FieldRef author_nr = field_ref("NR");
-  const FieldRef author = field_ref("AU");
+void write_document_key_list(FileSystem& files, const DocumentVisitor& visit_document) {
+  TableHandle authors = TableHandle::open(files, "au.dbf");
+  authors.create_index("nr.ntx", "nr");
+  const FieldRef author_nr = authors.field_ref("NR");
+  const FieldRef author = authors.field_ref("AU");
 
-  open_echo_file("batch.txt");
+  open_echo_file(files, "batch.txt");
   set_echo_switch(true);
 
-  select_area(1);
-  open_table("core.dbf");
-  const FieldRef nr = field_ref("NR");
-  const FieldRef so = field_ref("SO");
-  const FieldRef j9 = field_ref("J9");
-  const FieldRef py = field_ref("PY");
-  const FieldRef vl = field_ref("VL");
-  const FieldRef bp = field_ref("BP");
+  TableHandle core = TableHandle::open(files, "core.dbf");
+  const FieldRef nr = core.field_ref("NR");
+  const FieldRef so = core.field_ref("SO");
+  const FieldRef j9 = core.field_ref("J9");
+  const FieldRef py = core.field_ref("PY");
+  const FieldRef vl = core.field_ref("VL");
+  const FieldRef bp = core.field_ref("BP");
   std::string line;
-  for (go_top(); !at_end(); skip_rows(1)) {
-    const std::string_view record_number = read_stored(nr);
-    document_key_line(line, so, j9, py, vl, bp, record_number, first_author(record_number, author_nr, author));
+  for (core.go_top(); !core.at_end(); core.skip_rows(1)) {
+    const std::string_view record_number = core.read_stored(nr);
+    document_key_line(line, core, so, j9, py, vl, bp, record_number,
+                      first_author(authors, record_number, author_nr, author));
     line_output(line);
-    if (visit_document) visit_document();
+    if (visit_document) visit_document(core);
   }
 
   set_echo_switch(false);
-  open_echo_file("");
+  open_echo_file(files, "");
+  core.close();
+  authors.close();
 }
 
 }  // namespace
 
-void build_category_vector(const DocumentVisitor& visit_document, const CategoryRowVisitor& visit_category_row) {
-  create_category_table();
-  count_categories(visit_category_row);
-  write_vector_file();
-  release_all();
-  write_document_key_list(visit_document);
-  release_all();
+void build_category_vector(FileSystem& files, const DocumentVisitor& visit_document,
+                           const CategoryRowVisitor& visit_category_row) {
+  TableHandle profile = create_category_table(files);
+  count_categories(files, profile, visit_category_row);
+  write_vector_file(files, profile);
+  profile.close();
+  write_document_key_list(files, visit_document);
 }
 
 }  // namespace wosnet

@@ -6,17 +6,20 @@
 
 namespace wosnet {
 
-// Called on every row of core.dbf, with core.dbf selected and on that row,
-// as batch.txt is written; it reads the row and moves nothing.
-using DocumentVisitor = std::function<void()>;
+class FileSystem;
+class TableHandle;
 
-// Called on every row of wc.dbf, with wc.dbf selected and on that row, as
-// the categories are counted; `listed` tells whether the row counts for one
-// of the 224 categories. It reads the row and moves nothing.
-using CategoryRowVisitor = std::function<void(bool listed)>;
+// Called on every row of core.dbf, with `core` on that row, as batch.txt is
+// written; it reads the row and moves nothing.
+using DocumentVisitor = std::function<void(const TableHandle& core)>;
 
-// Runs right after the import; ends with all tables closed.
-void build_category_vector(const DocumentVisitor& visit_document = {},
+// Called on every row of wc.dbf, with `categories` on that row, as the
+// categories are counted; `listed` tells whether the row counts for one of
+// the 224 categories. It reads the row and moves nothing.
+using CategoryRowVisitor = std::function<void(const TableHandle& categories, bool listed)>;
+
+// Runs right after the import.
+void build_category_vector(FileSystem& files, const DocumentVisitor& visit_document = {},
                            const CategoryRowVisitor& visit_category_row = {});
 
 }  // namespace wosnet

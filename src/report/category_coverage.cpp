@@ -13,16 +13,17 @@ constexpr std::size_t kNamesInTheLine = 3;
 
 }  // namespace
 
-void CategoryCoverageCount::count_current_row(bool listed) {
+void CategoryCoverageCount::count_current_row(const TableHandle& categories, bool listed) {
   if (!category_field_) {
-    category_field_ = find_field("WC");
-    record_field_ = find_field("NR");
+    category_field_ = categories.find_field("WC");
+    record_field_ = categories.find_field("NR");
   }
-  const std::string_view text = category_field_->position ? trim_right_view(read_stored(*category_field_)) : "";
+  const std::string_view text =
+      category_field_->position ? trim_right_view(categories.read_stored(*category_field_)) : "";
   // A blank row names no category, in or outside the profile.
   if (text.empty()) return;
   ++rows_;
-  const std::string record(record_field_->position ? trim_right_view(read_stored(*record_field_)) : "");
+  const std::string record(record_field_->position ? trim_right_view(categories.read_stored(*record_field_)) : "");
   if (listed) {
     documents_listed_.insert(record);
     return;

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -30,9 +30,9 @@ struct CategoryCoverage {
 // vector over wc.dbf counts them as it goes.
 class CategoryCoverageCount {
  public:
-  // Counts the current row of the selected table, which is wc.dbf; `listed`:
-  // the profile counts it for one of its categories.
-  void count_current_row(bool listed);
+  // Counts the current row of wc.dbf; `listed`: the profile counts it for
+  // one of its categories.
+  void count_current_row(const TableHandle& categories, bool listed);
 
   CategoryCoverage coverage() const;
 

@@ -21,11 +21,11 @@ int year_of(std::string_view text) {
 
 }  // namespace
 
-void DocumentYearCount::count_current_row() {
-  if (!year_field_) year_field_ = find_field("PY");
-  if (is_deleted()) return;
+void DocumentYearCount::count_current_row(const TableHandle& core) {
+  if (!year_field_) year_field_ = core.find_field("PY");
+  if (core.is_deleted()) return;
   ++years_.documents;
-  const int year = year_field_->position ? year_of(read_stored(*year_field_)) : 0;
+  const int year = year_field_->position ? year_of(core.read_stored(*year_field_)) : 0;
   if (year > 0) {
     ++years_.per_year[year];
   } else {

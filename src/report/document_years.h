@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -19,8 +19,8 @@ struct DocumentYears {
 // for another result can count them as it goes.
 class DocumentYearCount {
  public:
-  // Counts the current row of the selected table, which is core.dbf.
-  void count_current_row();
+  // Counts the current row of core.dbf.
+  void count_current_row(const TableHandle& core);
 
   const DocumentYears& years() const { return years_; }
 

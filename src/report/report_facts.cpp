@@ -33,11 +33,10 @@ std::int64_t rows_of(FileSystem& files, std::string_view name) {
 // The documents per year, counted from core.dbf.
 DocumentYears read_documents(FileSystem& files) {
   DocumentYearCount count;
-  if (file_exists(files, "core.dbf")) {
-    select_area(1);
-    open_table("core.dbf");
-    for (go_top(); !at_end(); skip_rows()) count.count_current_row();
-    close_table();
+  TableHandle core = open_if_present(files, "core.dbf");
+  if (core.is_open()) {
+    for (core.go_top(); !core.at_end(); core.skip_rows()) count.count_current_row(core);
+    core.close();
   }
   return count.years();
 }

@@ -12,7 +12,9 @@
 #include "support/failure_recorder.h"
 #include "table/failure.h"
 #include "table/field_spec.h"
+#include "table/file_io.h"
 #include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -82,7 +84,7 @@ TEST_F(CategoryVector, WithoutCategoryRowsEveryCountIsZero) {
   make_authors({});
   make_categories({});
 
-  build_category_vector();
+  build_category_vector(operating_system_files());
 
   std::string expected = "\r\n*Vertices 224";
   for (int i = 0; i < 224; ++i) expected += "\r\n0";
@@ -104,11 +106,13 @@ TEST_F(CategoryVector, AVisitorSeesEveryRowOfCoreDbfOnce) {
                                "\r\nwater research|2011|44|9||n3|\x1A";
 
   std::vector<std::string> seen;
-  build_category_vector([&] { seen.push_back(std::to_string(row_number()) + " " + read_text("NR") + read_text("PY")); });
+  build_category_vector(operating_system_files(), [&](const TableHandle& core) {
+    seen.push_back(std::to_string(core.row_number()) + " " + core.read_text("NR") + core.read_text("PY"));
+  });
 
   EXPECT_EQ(seen, (std::vector<std::string>{"1 n1      2009      ", "2 n2      2010      ", "3 n3      2011      "}));
   EXPECT_EQ(read_bytes("batch.txt"), expected);
-  build_category_vector();
+  build_category_vector(operating_system_files());
   EXPECT_EQ(read_bytes("batch.txt"), expected);
 }
 
@@ -127,7 +131,7 @@ TEST_F(CategoryVector, CountsEachCategoryRowForItsListedName) {
       "",                                                 // none
   });
 
-  build_category_vector();
+  build_category_vector(operating_system_files());
 
   EXPECT_EQ(read_bytes("wc10.vec"),
             vector_file({{19, 3}, {36, 1}, {61, 1}, {98, 1}, {107, 1}, {179, 1}, {215, 2}}));
@@ -175,7 +179,7 @@ TEST_F(CategoryVector, DocumentKeyLinesTakeTheSourceAndTheFirstAuthorRow) {
   });
   make_categories({"ECOLOGY"});
 
-  build_category_vector();
+  build_category_vector(operating_system_files());
 
   EXPECT_EQ(read_bytes("batch.txt"),
             "\r\nwater research|2009|43|123||n1|"
@@ -191,7 +195,7 @@ TEST_F(CategoryVector, EndsWithEveryTableClosedAndTheConsoleSwitchOff) {
   make_authors({{"n1", "Doe, J", "1"}});
   make_categories({"ZOOLOGY"});
 
-  build_category_vector();
+  build_category_vector(operating_system_files());
 
   EXPECT_FALSE(console_switch());
   for (int area = 1; area <= 9; ++area) {
@@ -243,7 +247,7 @@ TEST_F(CategoryVector, ACountBeyondTheFieldWidthRaisesTheDataWidthFailure) {
   write_category_table_bytes({{"BIOLOGY", 1'000'000}, {"Ecology", 1}});
   testing::FailureRecorder recorder(FailureChoice::go_on);
 
-  build_category_vector();
+  build_category_vector(operating_system_files());
 
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(recorder.failures[0].kind, FailureKind::data_width);

@@ -11,6 +11,7 @@
 #include "report/report_html.h"
 #include "support/scratch.h"
 #include "table/field_spec.h"
+#include "table/file_io.h"
 #include "table/table.h"
 #include "table/value.h"
 
@@ -40,11 +41,12 @@ TEST(CategoryCoverage, CountsTheRowsOutsideAndTheDocumentsTheyLeaveOut) {
   // What the category vector's lookup says of each row, in row order.
   const bool listed[] = {false, false, true, false, false, true, false};
   CategoryCoverageCount count;
-  select_area(1);
-  open_table("wc.dbf");
+  TableHandle categories = TableHandle::open(operating_system_files(), "wc.dbf");
   int row = 0;
-  for (go_top(); !at_end(); skip_rows(1)) count.count_current_row(listed[row++]);
-  close_all_tables();
+  for (categories.go_top(); !categories.at_end(); categories.skip_rows(1)) {
+    count.count_current_row(categories, listed[row++]);
+  }
+  categories.close();
 
   const CategoryCoverage coverage = count.coverage();
   EXPECT_EQ(coverage.rows, 6);  // the blank row names no category

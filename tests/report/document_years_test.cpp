@@ -47,10 +47,9 @@ TEST(DocumentYears, CountsTheUndeletedRowsByTheFourDigitsAtTheStartOfPY) {
   const std::int64_t without_year = 4;  // "", "20190", "19", "ca. 2019"
 
   DocumentYearCount count;
-  select_area(1);
-  open_table("core.dbf");
-  for (go_top(); !at_end(); skip_rows(1)) count.count_current_row();
-  close_all_tables();
+  TableHandle core = TableHandle::open(operating_system_files(), "core.dbf");
+  for (core.go_top(); !core.at_end(); core.skip_rows(1)) count.count_current_row(core);
+  core.close();
   EXPECT_EQ(count.years().documents, 8);
   EXPECT_EQ(count.years().per_year, per_year);
   EXPECT_EQ(count.years().without_year, without_year);
