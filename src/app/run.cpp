@@ -430,7 +430,9 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   }
   // The places are found while the category vector and the questions go on.
   std::unique_ptr<AddressPlacing> placing;
-  if (gazetteer != nullptr) placing = in_phase("places", [&] { return std::make_unique<AddressPlacing>(*gazetteer); });
+  if (gazetteer != nullptr) {
+    placing = in_phase("places", [&] { return std::make_unique<AddressPlacing>(file_system(), *gazetteer); });
+  }
   // The report's years and the categories outside the profile are counted
   // in the category vector's passes over core.dbf and wc.dbf.
   DocumentYearCount years;
@@ -456,16 +458,17 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   }
   show_progress_screen();
 
-  in_phase("city labels", cut_city_labels);
-  in_phase("capitalisation", capitalise_city_labels);
+  in_phase("city labels", [] { cut_city_labels(file_system()); });
+  in_phase("capitalisation", [] { capitalise_city_labels(file_system()); });
   if (placing != nullptr) {
-    in_phase("places", [&] { place_city_labels(*placing); });
+    in_phase("places", [&] { place_city_labels(file_system(), *placing); });
     // Nothing later needs the places: their memory goes back before the network's phases.
     placing.reset();
     gazetteer->release();
   }
   const MinimumChoice choice = options.fitting_minimum ? MinimumChoice::fitting : MinimumChoice::as_given;
-  facts.vocabulary = in_phase("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur, choice); });
+  facts.vocabulary =
+      in_phase("vocabulary", [&] { return build_city_vocabulary(file_system(), vthresh, voccur, choice); });
   if (facts.vocabulary->minimum_choice_asked) {
     voccur = integer_number(facts.vocabulary->minimum_used);
     show_chosen_minimum(*facts.vocabulary);
@@ -477,7 +480,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
     write_report(report, vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years(), facts, figures_wanted);
     return RunOutcome::without_network;
   }
-  if (!in_phase("occurrence matrix", build_occurrence_matrix)) {
+  if (!in_phase("occurrence matrix", [] { return build_occurrence_matrix(file_system()); })) {
     facts.network = NetworkEnd::no_city;
     delete_if_there(kNetworkFiles);  // no city: no matrix, no labels, no network
     delete_working_files();

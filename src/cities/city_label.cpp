@@ -7,7 +7,7 @@
 #include "cities/city_network.h"
 #include "table/plain_file.h"
 #include "table/row_layout.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -171,20 +171,19 @@ Text city_label(std::string_view address, std::string_view country) {
   return label;
 }
 
-void cut_city_labels() {
-  select_area(1);
-  open_table("cs.dbf");
-  file_delete("cs1.dbf");
+void cut_city_labels(FileSystem& files) {
+  TableHandle addresses = TableHandle::open(files, "cs.dbf");
+  file_delete(files, "cs1.dbf");
   // The UK fold and the label in the copy itself: the label of a row only
   // depends on that row's own folded country.
-  const RowLayout layout = RowLayout::of_current_table();
-  const FieldRef address = field_ref("cs");
-  const FieldRef country = field_ref("country");
-  copy_rows_changing("cs1.dbf", [&](char* row) {
+  const RowLayout layout = RowLayout::of(addresses);
+  const FieldRef address = addresses.field_ref("cs");
+  const FieldRef country = addresses.field_ref("country");
+  addresses.copy_rows_changing("cs1.dbf", [&](char* row) {
     const Text label = city_label(layout.stored(row, address), folded_uk_country(layout.stored(row, country)));
     layout.put_text(row, country, label);
   });
-  open_table("cs1.dbf");
+  addresses.close();
 }
 
 }  // namespace wosnet

@@ -14,13 +14,15 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 // The places of the addresses of cs.dbf, found on a thread of its own while
 // the run goes on (from the end of the import to the city labels).
 class AddressPlacing {
  public:
-  // Reads the addresses of cs.dbf (area 1, closed again) and starts placing
-  // them as soon as the gazetteer is read.
-  explicit AddressPlacing(GazetteerLoad& gazetteer);
+  // Reads the addresses of cs.dbf (closed again) and starts placing them as
+  // soon as the gazetteer is read.
+  AddressPlacing(FileSystem& files, GazetteerLoad& gazetteer);
   ~AddressPlacing();  // waits for the thread
   AddressPlacing(const AddressPlacing&) = delete;
   AddressPlacing& operator=(const AddressPlacing&) = delete;
@@ -38,15 +40,15 @@ class AddressPlacing {
 };
 
 // Copies cs.dbf to cs1.dbf, folds the UK countries and replaces every
-// COUNTRY by the row's lower-case city label; cs1.dbf stays open in area 1.
-void cut_city_labels();
-// Capitalises the labels of cs1.dbf (open in area 1, left open there).
-void capitalise_city_labels();
-// With --places, after the capitalisation: every address of cs1.dbf (open
-// in area 1, left open there) that the gazetteer places gets the label of its
-// place ("Munich, Germany"), the others keep theirs; places.dbf gets one row
-// per address, in the order of cs1.dbf, with its place and coordinates.
-void place_city_labels(AddressPlacing& placing);
+// COUNTRY by the row's lower-case city label.
+void cut_city_labels(FileSystem& files);
+// Capitalises the labels of cs1.dbf.
+void capitalise_city_labels(FileSystem& files);
+// With --places, after the capitalisation: every address of cs1.dbf that the
+// gazetteer places gets the label of its place ("Munich, Germany"), the
+// others keep theirs; places.dbf gets one row per address, in the order of
+// cs1.dbf, with its place and coordinates.
+void place_city_labels(FileSystem& files, AddressPlacing& placing);
 // How the minimum occurrence is taken: as given, or raised to the smallest
 // one that leaves few enough labels for the matrix (--min-occurrence auto).
 enum class MinimumChoice { as_given, fitting };
@@ -68,17 +70,15 @@ struct CityVocabulary {
 // temp.txt, cities.txt and the count line on the screen. When the
 // vocabulary holds more than 1023 labels (fits() false), the size-limit
 // message with the smallest minimum occurrence that fits has been shown and
-// a key waited for, and the run ends after cities.txt. Ends with all tables
-// closed.
-CityVocabulary build_city_vocabulary(const Number& vthresh, const Number& voccur,
+// a key waited for, and the run ends after cities.txt.
+CityVocabulary build_city_vocabulary(FileSystem& files, const Number& vthresh, const Number& voccur,
                                      MinimumChoice choice = MinimumChoice::as_given);
 // The two lines of the size-limit message that say how many labels passed
 // the thresholds and which minimum occurrence fits, with what it keeps.
 std::vector<std::string> size_limit_advice(const CityVocabulary& vocabulary);
-// varlbl.sps and matrix.dbf; ends with all tables closed. Returns false when
-// no label is left after the thresholds: the user has been told and has
-// pressed a key, no matrix and no label file exist, and the run goes
-// straight to its clean-up.
-bool build_occurrence_matrix();
+// varlbl.sps and matrix.dbf. Returns false when no label is left after the
+// thresholds: the user has been told and has pressed a key, no matrix and no
+// label file exist, and the run goes straight to its clean-up.
+bool build_occurrence_matrix(FileSystem& files);
 
 }  // namespace wosnet

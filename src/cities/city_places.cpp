@@ -15,7 +15,7 @@
 #include "table/plain_file.h"
 #include "table/quiet_thread.h"
 #include "table/row_layout.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -31,31 +31,34 @@ struct PlacesFields {
   FieldRef nr, csnr, city, iso, lat, lon, geonameid, found;
 };
 
-// places.dbf, empty, in the current area; its fields.
-PlacesFields create_places_table() {
-  file_delete("temp.dbf");
-  create_structure_table("temp.dbf");
-  append_structure_rows(kPlaceFields);
-  file_delete("places.dbf");
-  create_table_from("places.dbf", "temp.dbf");
-  return {field_ref("nr"),  field_ref("csnr"), field_ref("city"),      field_ref("iso"),
-          field_ref("lat"), field_ref("lon"),  field_ref("geonameid"), field_ref("found")};
+// places.dbf, empty and open.
+TableHandle create_places_table(FileSystem& files) {
+  file_delete(files, "temp.dbf");
+  TableHandle structure = TableHandle::create_structure_table(files, "temp.dbf");
+  append_structure_rows(structure, kPlaceFields);
+  file_delete(files, "places.dbf");
+  structure.close();
+  return TableHandle::create_from_structure(files, "places.dbf", "temp.dbf");
+}
+
+PlacesFields places_fields(const TableHandle& places) {
+  return {places.field_ref("nr"),  places.field_ref("csnr"), places.field_ref("city"),      places.field_ref("iso"),
+          places.field_ref("lat"), places.field_ref("lon"),  places.field_ref("geonameid"), places.field_ref("found")};
 }
 
 }  // namespace
 
-AddressPlacing::AddressPlacing(GazetteerLoad& gazetteer) {
-  select_area(1);
-  open_table("cs.dbf");
-  const FieldRef address = field_ref("cs");
+AddressPlacing::AddressPlacing(FileSystem& files, GazetteerLoad& gazetteer) {
+  TableHandle addresses = TableHandle::open(files, "cs.dbf");
+  const FieldRef address = addresses.field_ref("cs");
   // Each distinct address once: an address repeats for every author's paper.
   std::unordered_map<std::string, std::uint32_t> index;
   std::vector<std::string_view> distinct;
   std::vector<std::size_t> occurrences;
-  distinct_of_row_.reserve(static_cast<std::size_t>(row_count()));
-  for (go_top(); !at_end(); skip_rows(1)) {
-    const auto [at, fresh] =
-        index.try_emplace(std::string(trim_right_view(read_stored(address))), static_cast<std::uint32_t>(distinct.size()));
+  distinct_of_row_.reserve(static_cast<std::size_t>(addresses.row_count()));
+  for (addresses.go_top(); !addresses.at_end(); addresses.skip_rows(1)) {
+    const auto [at, fresh] = index.try_emplace(std::string(trim_right_view(addresses.read_stored(address))),
+                                               static_cast<std::uint32_t>(distinct.size()));
     if (fresh) {
       distinct.push_back(at->first);
       occurrences.push_back(0);
@@ -63,7 +66,7 @@ AddressPlacing::AddressPlacing(GazetteerLoad& gazetteer) {
     ++occurrences[at->second];
     distinct_of_row_.push_back(at->second);
   }
-  close_table();
+  addresses.close();
   thread_ = start_quiet_thread(
       [this, &gazetteer, index = std::move(index), distinct = std::move(distinct), occurrences = std::move(occurrences)] {
         try {
@@ -87,38 +90,34 @@ void AddressPlacing::wait() {
   if (failure_) std::rethrow_exception(failure_);
 }
 
-void place_city_labels(AddressPlacing& placing) {
+void place_city_labels(FileSystem& files, AddressPlacing& placing) {
   placing.wait();
-  select_area(2);
-  const PlacesFields places = create_places_table();
-  const RowLayout layout = RowLayout::of_current_table();
-  select_area(1);
-  const FieldRef country = field_ref("country");
-  const FieldRef nr = field_ref("nr");
-  const FieldRef csnr = field_ref("csnr");
-  if (static_cast<std::size_t>(row_count()) != placing.row_count()) {
+  TableHandle places_table = create_places_table(files);
+  const PlacesFields places = places_fields(places_table);
+  const RowLayout layout = RowLayout::of(places_table);
+  TableHandle labels = TableHandle::open(files, "cs1.dbf");
+  const FieldRef country = labels.field_ref("country");
+  const FieldRef nr = labels.field_ref("nr");
+  const FieldRef csnr = labels.field_ref("csnr");
+  if (static_cast<std::size_t>(labels.row_count()) != placing.row_count()) {
     throw std::logic_error("cs1.dbf holds other rows than cs.dbf");
   }
   // One pass over cs1.dbf: its labels, and places.dbf's rows laid out
-  // beside it and handed to area 2 a batch at a time.
-  RowBatch batch([](std::string& laid_out) {
-    select_area(2);
-    append_stored_rows(laid_out);
-    select_area(1);
-  });
+  // beside it and handed over a batch at a time.
+  RowBatch batch([&](std::string& laid_out) { places_table.append_stored_rows(laid_out); });
   std::string label;
   std::size_t i = 0;
-  for (go_top(); !at_end(); skip_rows(1), ++i) {
+  for (labels.go_top(); !labels.at_end(); labels.skip_rows(1), ++i) {
     const AddressPlace& place = placing.place_of_row(i);
     if (place.found) {
       label.assign(place.label, 0, std::min<std::size_t>(place.label.size(), kCityLabelWidth));
-      write_field(country, std::string_view(label));
+      labels.write_field(country, std::string_view(label));
     } else {
-      label.assign(trim_right_view(read_stored(country)));
+      label.assign(trim_right_view(labels.read_stored(country)));
     }
     char* const row = layout.add_blank_row(batch.rows());
-    layout.put_text(row, places.nr, read_stored(nr));
-    layout.put_number(row, places.csnr, read_number(csnr));
+    layout.put_text(row, places.nr, labels.read_stored(nr));
+    layout.put_number(row, places.csnr, labels.read_number(csnr));
     layout.put_text(row, places.city, label_city(label));
     layout.put_text(row, places.iso, place.iso);
     // Every value fits its field: coordinates within 180 degrees, ids of nine digits.
@@ -131,10 +130,9 @@ void place_city_labels(AddressPlacing& placing) {
     batch.hand_over_when_full();
   }
   batch.finish();
-  select_area(2);
-  close_table();
-  file_delete("temp.dbf");
-  select_area(1);
+  places_table.close();
+  file_delete(files, "temp.dbf");
+  labels.close();
 }
 
 }  // namespace wosnet

@@ -15,7 +15,7 @@
 #include "table/field_spec.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -42,8 +42,7 @@ FittingMinimum fitting_minimum(std::vector<std::int64_t> counts, std::int64_t li
 
 namespace {
 
-// The counts of the label groups of the current table (in label order)
-// that reach both thresholds.
+// The counts of the label groups (in label order) that reach both thresholds.
 std::vector<std::int64_t> kept_group_counts(const LabelGroups& groups, double vperc, const Number& voccur) {
   std::vector<std::int64_t> counts;
   for (std::size_t group = 0; group < groups.count(); ++group) {
@@ -57,13 +56,14 @@ std::vector<std::int64_t> kept_group_counts(const LabelGroups& groups, double vp
 // fitting choice the minimum is first raised, when the labels would not fit
 // the matrix, to the smallest one that leaves few enough; returns the
 // minimum applied.
-Number mark_rare_labels(const Number& vthresh, Number voccur, MinimumChoice choice, CityVocabulary& vocabulary) {
-  const FieldRef country = field_ref("country");
-  const double vperc = threshold_count(row_count(), vthresh);
+Number mark_rare_labels(TableHandle& labels, const Number& vthresh, Number voccur, MinimumChoice choice,
+                        CityVocabulary& vocabulary) {
+  const FieldRef country = labels.field_ref("country");
+  const double vperc = threshold_count(labels.row_count(), vthresh);
   const bool fitting = choice == MinimumChoice::fitting;
   // Every group counts at least 1, so thresholds of 1 or less remove nothing.
   if (!fitting && vperc <= 1 && voccur.as_double() <= 1) return voccur;
-  const LabelGroups groups = label_groups_in_order(country);
+  const LabelGroups groups = label_groups_in_order(labels, country);
   if (fitting) {
     const std::vector<std::int64_t> counts = kept_group_counts(groups, vperc, voccur);
     vocabulary.minimum_choice_asked = true;
@@ -83,30 +83,31 @@ Number mark_rare_labels(const Number& vthresh, Number voccur, MinimumChoice choi
   // In physical order the marks reach the file a window of rows at a time.
   std::sort(rare_rows.begin(), rare_rows.end());
   for (const std::int64_t row : rare_rows) {
-    go_to_row(row);
-    mark_deleted();
+    labels.go_to_row(row);
+    labels.mark_deleted();
   }
   return voccur;
 }
 
-// words.dbf loaded from words.txt.
-void load_vocabulary_table() {
-  file_delete("temp.dbf");
-  create_structure_table("temp.dbf");
-  append_structure_rows(kVocabularyFields);
-  file_delete("words.dbf");
-  create_table_from("words.dbf", "temp.dbf");
-  import_sdf("words.txt");
+// words.dbf loaded from words.txt, open.
+TableHandle load_vocabulary_table(FileSystem& files) {
+  file_delete(files, "temp.dbf");
+  TableHandle structure = TableHandle::create_structure_table(files, "temp.dbf");
+  append_structure_rows(structure, kVocabularyFields);
+  file_delete(files, "words.dbf");
+  structure.close();
+  TableHandle words = TableHandle::create_from_structure(files, "words.dbf", "temp.dbf");
+  words.import_sdf("words.txt");
+  return words;
 }
 
 // The counts of the labels that cs1.dbf keeps after the pack, read along
 // its label index.
-std::vector<std::int64_t> kept_label_counts() {
-  close_all_tables();
-  open_table("cs1.dbf");
-  open_index("country.ntx");
-  const LabelGroups groups = label_groups_in_order(field_ref("country"));
-  close_table();
+std::vector<std::int64_t> kept_label_counts(FileSystem& files) {
+  TableHandle labels = TableHandle::open(files, "cs1.dbf");
+  labels.open_index("country.ntx");
+  const LabelGroups groups = label_groups_in_order(labels, labels.field_ref("country"));
+  labels.close();
   std::vector<std::int64_t> counts;
   for (std::size_t group = 0; group < groups.count(); ++group) {
     counts.push_back(static_cast<std::int64_t>(groups.size_of(group)));
@@ -129,10 +130,10 @@ void show_size_limit_message(const CityVocabulary& vocabulary) {
   key_wait();
 }
 
-void copy_without_end_bytes(std::string_view from, std::string_view to) {
+void copy_without_end_bytes(FileSystem& files, std::string_view from, std::string_view to) {
   constexpr std::int64_t kBlock = 512;
-  const FileHandle in = file_open(from);
-  const FileHandle out = create_output_file(to);
+  const FileHandle in = file_open(files, from);
+  const FileHandle out = create_output_file(files, to);
   std::string block(kBlock, ' ');
   for (;;) {
     const std::int64_t read = file_read(in, block, kBlock);
@@ -149,57 +150,58 @@ void copy_without_end_bytes(std::string_view from, std::string_view to) {
 
 }  // namespace
 
-void name_vocabulary_variables() {
-  const FieldRef varname = field_ref("varname");
+void name_vocabulary_variables(TableHandle& words) {
+  const FieldRef varname = words.field_ref("varname");
   std::int64_t n = 0;
-  for (go_top(); !at_end(); skip_rows(1)) {
+  for (words.go_top(); !words.at_end(); words.skip_rows(1)) {
     const Text name = variable_name(++n);
-    write_field(varname, std::string_view(name));
+    words.write_field(varname, std::string_view(name));
   }
 }
 
-CityVocabulary build_city_vocabulary(const Number& vthresh, const Number& voccur, MinimumChoice choice) {
+CityVocabulary build_city_vocabulary(FileSystem& files, const Number& vthresh, const Number& voccur,
+                                     MinimumChoice choice) {
   CityVocabulary vocabulary;
-  select_area(1);
-  file_delete("country.ntx");
-  create_index("country.ntx", "country");
-  const Number applied = mark_rare_labels(vthresh, voccur, choice, vocabulary);
+  TableHandle labels = TableHandle::open(files, "cs1.dbf");
+  file_delete(files, "country.ntx");
+  labels.create_index("country.ntx", "country");
+  const Number applied = mark_rare_labels(labels, vthresh, voccur, choice, vocabulary);
   vocabulary.minimum_used = static_cast<std::int64_t>(applied.as_double());
 
-  file_delete("cs2.dbf");
-  copy_rows("cs2.dbf");
-  pack_table();
-  go_top();
+  file_delete(files, "cs2.dbf");
+  labels.copy_rows("cs2.dbf");
+  labels.pack_table();
+  labels.go_top();
 
-  clear_indexes();
-  set_unique(true);
-  file_delete("ucountry.ntx");
-  create_index("ucountry.ntx", "country");
-  file_delete("words.txt");
-  export_sdf("words.txt", {"country"});
-  load_vocabulary_table();
-  set_unique(false);
+  labels.clear_indexes();
+  file_delete(files, "ucountry.ntx");
+  labels.create_index("ucountry.ntx", "country", IndexKeys::unique);
+  file_delete(files, "words.txt");
+  labels.export_sdf("words.txt", {"country"});
+  labels.close();
+  TableHandle words = load_vocabulary_table(files);
 
-  vocabulary.labels = row_count();
+  vocabulary.labels = words.row_count();
   if (vocabulary.fits()) {
     put_text(12, 5, number_to_text(integer_number(vocabulary.labels)) + " city names are processed. ");
+    words.close();
   } else {
-    vocabulary.fitting = fitting_minimum(kept_label_counts());
+    words.close();
+    vocabulary.fitting = fitting_minimum(kept_label_counts(files));
     show_size_limit_message(vocabulary);
   }
 
-  close_all_tables();
-  open_table("words.dbf");
-  file_delete("words.ntx");
-  create_index("words.ntx", "word");
-  name_vocabulary_variables();
-  go_top();
-  file_delete("temp.txt");
-  export_sdf("temp.txt", {"word"});
-  close_table();
+  words = TableHandle::open(files, "words.dbf");
+  file_delete(files, "words.ntx");
+  words.create_index("words.ntx", "word");
+  name_vocabulary_variables(words);
+  words.go_top();
+  file_delete(files, "temp.txt");
+  words.export_sdf("temp.txt", {"word"});
+  words.close();
 
-  file_delete("cities.txt");
-  copy_without_end_bytes("temp.txt", "cities.txt");
+  file_delete(files, "cities.txt");
+  copy_without_end_bytes(files, "temp.txt", "cities.txt");
   return vocabulary;
 }
 

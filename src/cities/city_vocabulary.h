@@ -8,6 +8,8 @@
 
 namespace wosnet {
 
+class TableHandle;
+
 // The largest vocabulary the occurrence matrix takes.
 constexpr std::int64_t kMaxCityLabels = 1023;
 
@@ -31,8 +33,8 @@ FittingMinimum fitting_minimum(std::vector<std::int64_t> counts, std::int64_t li
 // The variable name of the n-th vocabulary row: "v" followed by n.
 Text variable_name(std::int64_t n);
 
-// Walks the current table (words.dbf) in its current order and gives the
-// n-th row the variable name v<n>.
-void name_vocabulary_variables();
+// Walks words.dbf in its current order and gives the n-th row the variable
+// name v<n>.
+void name_vocabulary_variables(TableHandle& words);
 
 }  // namespace wosnet

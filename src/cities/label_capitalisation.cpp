@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cities/city_network.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -43,14 +43,15 @@ Text capitalise_label(std::string_view label) {
   return display;
 }
 
-void capitalise_city_labels() {
-  select_area(1);
-  const FieldRef country = field_ref("country");
+void capitalise_city_labels(FileSystem& files) {
+  TableHandle labels = TableHandle::open(files, "cs1.dbf");
+  const FieldRef country = labels.field_ref("country");
   std::string display;
-  for (go_top(); !at_end(); skip_rows(1)) {
-    capitalise_label_into(read_stored(country), display);
-    write_field(country, std::string_view(display));
+  for (labels.go_top(); !labels.at_end(); labels.skip_rows(1)) {
+    capitalise_label_into(labels.read_stored(country), display);
+    labels.write_field(country, std::string_view(display));
   }
+  labels.close();
 }
 
 }  // namespace wosnet

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -16,10 +16,10 @@ struct LabelGroups {
   std::size_t size_of(std::size_t group) const { return starts[group + 1] - starts[group]; }
 };
 
-// The groups of the current table, a group being consecutive rows (in index
-// order) whose label fields hold the same bytes. The labels are read once in
-// physical order, since in label order the rows lie all over the file; with
-// each row current there, `each_row` (when given) is called too.
-LabelGroups label_groups_in_order(FieldRef label, const RowAction& each_row = RowAction());
+// The groups of `table`, a group being consecutive rows (in the order of its
+// controlling index) whose label fields hold the same bytes. The labels are
+// read once in physical order, since in label order the rows lie all over the
+// file; with each row current there, `each_row` (when given) is called too.
+LabelGroups label_groups_in_order(TableHandle& table, FieldRef label, const RowAction& each_row = RowAction());
 
 }  // namespace wosnet

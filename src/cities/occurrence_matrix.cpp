@@ -16,7 +16,7 @@
 #include "table/layer_failures.h"
 #include "table/plain_file.h"
 #include "table/row_layout.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -33,17 +33,16 @@ struct AddressCell {
   std::int64_t column = 0;
 };
 
-// The vocabulary of words.dbf (current area) in WORD order, with the
-// variable names given afresh.
-std::vector<VocabularyEntry> read_vocabulary() {
-  file_delete("words.ntx");
-  create_index("words.ntx", "word");
-  name_vocabulary_variables();
-  const FieldRef word = field_ref("word");
-  const FieldRef varname = field_ref("varname");
+// The vocabulary of words.dbf in WORD order, with the variable names given afresh.
+std::vector<VocabularyEntry> read_vocabulary(FileSystem& files, TableHandle& words) {
+  file_delete(files, "words.ntx");
+  words.create_index("words.ntx", "word");
+  name_vocabulary_variables(words);
+  const FieldRef word = words.field_ref("word");
+  const FieldRef varname = words.field_ref("varname");
   std::vector<VocabularyEntry> vocabulary;
-  for (go_top(); !at_end(); skip_rows(1)) {
-    vocabulary.push_back({trim_right(read_text(varname)), trim_right(read_text(word))});
+  for (words.go_top(); !words.at_end(); words.skip_rows(1)) {
+    vocabulary.push_back({trim_right(words.read_text(varname)), trim_right(words.read_text(word))});
   }
   return vocabulary;
 }
@@ -54,16 +53,17 @@ struct AddressCells {
   std::int64_t highest_document = 0;
 };
 
-// Walks cs1.dbf (current area) in label order: the j-th group of equal labels
-// is column j, the column of the j-th vocabulary row. Each address is placed
-// by its own full label, so labels that share their first 50 characters keep
-// their own columns.
-AddressCells collect_address_cells() {
-  const FieldRef country = field_ref("country");
-  const FieldRef record_number = field_ref("nr");
+// Walks cs1.dbf in label order: the j-th group of equal labels is column j,
+// the column of the j-th vocabulary row. Each address is placed by its own
+// full label, so labels that share their first 50 characters keep their own
+// columns.
+AddressCells collect_address_cells(TableHandle& labels) {
+  const FieldRef country = labels.field_ref("country");
+  const FieldRef record_number = labels.field_ref("nr");
   std::vector<std::int64_t> documents;  // per row, from row 1
-  const LabelGroups groups =
-      label_groups_in_order(country, [&] { documents.push_back(document_sequence_number(read_stored(record_number))); });
+  const LabelGroups groups = label_groups_in_order(labels, country, [&] {
+    documents.push_back(document_sequence_number(labels.read_stored(record_number)));
+  });
   AddressCells result;
   result.label_groups = static_cast<std::int64_t>(groups.count());
   for (std::size_t group = 0; group < groups.count(); ++group) {
@@ -79,33 +79,36 @@ AddressCells collect_address_cells() {
   return result;
 }
 
-void create_matrix_table(const std::vector<VocabularyEntry>& vocabulary) {
-  file_delete("temp.dbf");
-  create_structure_table("temp.dbf");
+// matrix.dbf, empty and open: a column N(6) per vocabulary row.
+TableHandle create_matrix_table(FileSystem& files, const std::vector<VocabularyEntry>& vocabulary) {
+  file_delete(files, "temp.dbf");
+  TableHandle structure = TableHandle::create_structure_table(files, "temp.dbf");
   for (const VocabularyEntry& entry : vocabulary) {
-    append_row();
-    write_field("field_name", std::string_view(entry.varname));
-    write_field("field_type", std::string_view("n"));
-    write_field("field_len", integer_number(6));
-    write_field("field_dec", integer_number(0));
+    structure.append_row();
+    structure.write_field("field_name", std::string_view(entry.varname));
+    structure.write_field("field_type", std::string_view("n"));
+    structure.write_field("field_len", integer_number(6));
+    structure.write_field("field_dec", integer_number(0));
   }
-  file_delete("matrix.dbf");
-  create_table_from("matrix.dbf", "temp.dbf");
+  file_delete(files, "matrix.dbf");
+  structure.close();
+  return TableHandle::create_from_structure(files, "matrix.dbf", "temp.dbf");
 }
 
 // Appends the rows 1 to `rows` in one sequential pass: zeros everywhere but
 // in the cells of the addresses. Most cells are zero: each row starts as a
 // copy of a row of zeros, the row's counts go in, and the rows reach the
 // table a batch at a time.
-void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells, std::int64_t columns) {
-  const RowLayout layout = RowLayout::of_current_table();
+void write_matrix_rows(TableHandle& matrix, std::int64_t rows, const std::vector<AddressCell>& cells,
+                       std::int64_t columns) {
+  const RowLayout layout = RowLayout::of(matrix);
   std::vector<std::int64_t> counts(static_cast<std::size_t>(columns) + 1, 0);
   std::vector<std::int64_t> touched;
   std::vector<int> too_wide;  // the row's columns whose count does not fit
   std::string zeros;
   char* const zero_row = layout.add_blank_row(zeros);
   for (int j = 1; j <= columns; ++j) layout.put_number(zero_row, FieldRef{j}, integer_number(0));
-  RowBatch batch([](std::string& laid_out) { append_stored_rows(laid_out); });
+  RowBatch batch([&](std::string& laid_out) { matrix.append_stored_rows(laid_out); });
   auto next = cells.begin();
   progress_total(rows);
   for (std::int64_t document = 1; document <= rows; ++document) {
@@ -128,7 +131,7 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
     if (!too_wide.empty()) {
       // Reported as the field's write reports it, with the row in the table.
       batch.hand_over();
-      for (const int position : too_wide) report_and_go_on(FailureKind::data_width, field_name(position));
+      for (const int position : too_wide) report_and_go_on(FailureKind::data_width, matrix.field_name(position));
     }
     batch.hand_over_when_full();
   }
@@ -136,11 +139,10 @@ void write_matrix_rows(std::int64_t rows, const std::vector<AddressCell>& cells,
 }
 
 // cs2.dbf holds every address, those removed by the thresholds included.
-bool any_address() {
-  select_area(3);
-  open_table("cs2.dbf");
-  const bool any = row_count() > 0;
-  close_table();
+bool any_address(FileSystem& files) {
+  TableHandle addresses = TableHandle::open(files, "cs2.dbf");
+  const bool any = addresses.row_count() > 0;
+  addresses.close();
   return any;
 }
 
@@ -156,39 +158,39 @@ void report_no_labels(bool had_addresses) {
 
 }  // namespace
 
-bool build_occurrence_matrix() {
-  select_area(1);
-  open_table("cs1.dbf");
-  open_index("country.ntx");
-  select_area(2);
-  open_table("words.dbf");
-  const std::vector<VocabularyEntry> vocabulary = read_vocabulary();
+bool build_occurrence_matrix(FileSystem& files) {
+  TableHandle labels = TableHandle::open(files, "cs1.dbf");
+  labels.open_index("country.ntx");
+  TableHandle words = TableHandle::open(files, "words.dbf");
+  const std::vector<VocabularyEntry> vocabulary = read_vocabulary(files, words);
 
   if (vocabulary.empty()) {
     // No column is left: no matrix, and no label file that would open one.
-    const bool had_addresses = any_address();
-    close_all_tables();
-    file_delete("varlbl.sps");
-    file_delete("matrix.dbf");
+    const bool had_addresses = any_address(files);
+    labels.close();
+    words.close();
+    file_delete(files, "varlbl.sps");
+    file_delete(files, "matrix.dbf");
     report_no_labels(had_addresses);
     return false;
   }
 
-  select_area(1);
-  const std::int64_t vrec = row_count();
-  const AddressCells addresses = collect_address_cells();
+  const std::int64_t vrec = labels.row_count();
+  const AddressCells addresses = collect_address_cells(labels);
   const auto columns = static_cast<std::int64_t>(vocabulary.size());
   if (addresses.label_groups != columns) {
     raise_failure(Failure{FailureKind::corruption, "words.dbf", "the vocabulary does not match the labels of cs1.dbf"});
-    close_all_tables();
+    labels.close();
+    words.close();
     return false;
   }
-  write_spss_labels(vocabulary);
+  write_spss_labels(files, vocabulary);
 
-  select_area(3);
-  create_matrix_table(vocabulary);
-  write_matrix_rows(std::max(vrec, addresses.highest_document), addresses.cells, columns);
-  close_all_tables();
+  TableHandle matrix = create_matrix_table(files, vocabulary);
+  write_matrix_rows(matrix, std::max(vrec, addresses.highest_document), addresses.cells, columns);
+  labels.close();
+  words.close();
+  matrix.close();
   return true;
 }
 

@@ -10,15 +10,15 @@ Text spss_label_line(std::string_view varname, std::string_view word) {
   return trim_right(varname) + " '" + replace_all(trim_right(control_bytes_as_blanks(word)), "'", "''") + "' /";
 }
 
-void write_spss_labels(const std::vector<VocabularyEntry>& vocabulary) {
+void write_spss_labels(FileSystem& files, const std::vector<VocabularyEntry>& vocabulary) {
   set_echo_switch(true);
-  open_echo_file("varlbl.sps");
+  open_echo_file(files, "varlbl.sps");
   line_output("Get translate file='matrix.dbf'/type=db3 /map.");
   line_output("Variable labels ");
   for (const VocabularyEntry& entry : vocabulary) line_output(spss_label_line(entry.varname, entry.word));
   line_output(".");
   line_output();
-  open_echo_file("");
+  open_echo_file(files, "");
   set_echo_switch(false);
 }
 

@@ -9,6 +9,8 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 struct VocabularyEntry {
   Text varname;  // VARNAME without trailing blanks
   Text word;     // WORD without trailing blanks
@@ -21,6 +23,6 @@ Text spss_label_line(std::string_view varname, std::string_view word);
 
 // Writes varlbl.sps by line output through the echo file (the lines also
 // reach the screen when the console switch is on); the file ends with 0x1A.
-void write_spss_labels(const std::vector<VocabularyEntry>& vocabulary);
+void write_spss_labels(FileSystem& files, const std::vector<VocabularyEntry>& vocabulary);
 
 }  // namespace wosnet

@@ -10,7 +10,9 @@
 #include "console/console.h"
 #include "import/import_schemas.h"
 #include "table/field_spec.h"
-#include "table/table.h"
+#include "table/file_io.h"
+#include "table/plain_file.h"
+#include "table/table_handle.h"
 
 namespace wosnet::testing {
 
@@ -21,21 +23,20 @@ struct AddressRow {
   std::string country;  // COUNTRY (the import's country, or a city label)
 };
 
-// Creates `name` with the fields of cs.dbf and the given rows; the table is
-// left open in area 1.
-inline void create_address_table(std::string_view name, const std::vector<AddressRow>& rows) {
-  select_area(1);
-  create_structure_table("fixture_structure.dbf");
-  append_structure_rows(kAddressFields);
-  create_table_from(name, "fixture_structure.dbf");
+// Creates `name` with the fields of cs.dbf and the given rows, and closes it.
+inline void create_address_table(FileSystem& files, std::string_view name, const std::vector<AddressRow>& rows) {
+  TableHandle structure = TableHandle::create_structure_table(files, "fixture_structure.dbf");
+  append_structure_rows(structure, kAddressFields);
+  structure.close();
+  TableHandle table = TableHandle::create_from_structure(files, name, "fixture_structure.dbf");
   for (const AddressRow& row : rows) {
-    append_row();
-    write_field("nr", std::string_view(row.nr));
-    write_field("csnr", integer_number(row.csnr));
-    write_field("cs", std::string_view(row.cs));
-    write_field("country", std::string_view(row.country));
+    table.append_row();
+    table.write_field("nr", std::string_view(row.nr));
+    table.write_field("csnr", integer_number(row.csnr));
+    table.write_field("cs", std::string_view(row.cs));
+    table.write_field("country", std::string_view(row.country));
   }
-  go_top();
+  table.close();
 }
 
 // One row of the screen, its single bytes, without the trailing blanks.

@@ -10,7 +10,9 @@
 #include "cities/city_network.h"
 #include "console/console.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 #include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 namespace {
@@ -26,7 +28,7 @@ struct LabelGroup {
 };
 
 // cs1.dbf as the capitalisation leaves it: one row per address, COUNTRY
-// holding the label, open in area 1. Documents n1, n2, ... in turn.
+// holding the label. Documents n1, n2, ... in turn.
 void label_groups_in_cs1(const std::vector<LabelGroup>& groups) {
   std::vector<AddressRow> rows;
   int document = 0;
@@ -36,7 +38,7 @@ void label_groups_in_cs1(const std::vector<LabelGroup>& groups) {
       rows.push_back({"n" + std::to_string(document), 1, "Inst, Town, Country", group.label});
     }
   }
-  testing::create_address_table("cs1.dbf", rows);
+  testing::create_address_table(operating_system_files(), "cs1.dbf", rows);
 }
 
 std::string padded(const std::string& text, std::size_t width) {
@@ -47,10 +49,9 @@ std::string padded(const std::string& text, std::size_t width) {
 
 std::vector<std::string> words_in_vocabulary() {
   std::vector<std::string> words;
-  select_area(1);
-  open_table("words.dbf");
-  for (go_top(); !at_end(); skip_rows(1)) words.push_back(trim_right(read_text("word")));
-  close_table();
+  TableHandle table = TableHandle::open(operating_system_files(), "words.dbf");
+  for (table.go_top(); !table.at_end(); table.skip_rows(1)) words.push_back(trim_right(table.read_text("word")));
+  table.close();
   return words;
 }
 
@@ -85,23 +86,24 @@ TEST_P(Thresholds, KeepTheLabelsThatReachBoth) {
     for (const std::string& kept : c.kept) kept_rows += kept == group.label ? group.rows : 0;
   }
 
-  EXPECT_TRUE(build_city_vocabulary(percent(c.vthresh), integer_number(c.voccur)));
+  EXPECT_TRUE(build_city_vocabulary(operating_system_files(), percent(c.vthresh), integer_number(c.voccur)));
 
   EXPECT_EQ(words_in_vocabulary(), c.kept);
-  open_table("cs1.dbf");
-  EXPECT_EQ(row_count(), kept_rows);
+  TableHandle labels = TableHandle::open(operating_system_files(), "cs1.dbf");
+  EXPECT_EQ(labels.row_count(), kept_rows);
+  labels.close();
   // cs2.dbf: every row in label order, the removed ones marked.
-  open_table("cs2.dbf");
-  ASSERT_EQ(row_count(), total);
+  TableHandle all_labels = TableHandle::open(operating_system_files(), "cs2.dbf");
+  ASSERT_EQ(all_labels.row_count(), total);
   for (const LabelGroup& group : c.groups) {
     bool kept = false;
     for (const std::string& k : c.kept) kept = kept || k == group.label;
-    for (int i = 0; i < group.rows; ++i, skip_rows(1)) {
-      EXPECT_EQ(trim_right(read_text("country")), group.label);
-      EXPECT_EQ(is_deleted(), !kept) << group.label;
+    for (int i = 0; i < group.rows; ++i, all_labels.skip_rows(1)) {
+      EXPECT_EQ(trim_right(all_labels.read_text("country")), group.label);
+      EXPECT_EQ(all_labels.is_deleted(), !kept) << group.label;
     }
   }
-  close_all_tables();
+  all_labels.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +141,7 @@ TEST(CityVocabulary, WritesTheWordListsByteForByte) {
   clear_screen();
   label_groups_in_cs1({{"Urbana, USA", 1}, {"Aachen, Germany", 2}});
 
-  EXPECT_TRUE(build_city_vocabulary(percent(0), integer_number(0)));
+  EXPECT_TRUE(build_city_vocabulary(operating_system_files(), percent(0), integer_number(0)));
 
   EXPECT_EQ(read_bytes("words.txt"),
             padded("Aachen, Germany", 80) + "\r\n" + padded("Urbana, USA", 80) + "\r\n\x1a");
@@ -161,17 +163,16 @@ TEST(CityVocabulary, LabelsSharingTheirFirstFiftyCharactersGetTwoRows) {
   const std::string head(50, 'U');
   label_groups_in_cs1({{head + "b, Brazil", 1}, {head + "a, Brazil", 1}});
 
-  EXPECT_TRUE(build_city_vocabulary(percent(0), integer_number(0)));
+  EXPECT_TRUE(build_city_vocabulary(operating_system_files(), percent(0), integer_number(0)));
 
-  select_area(1);
-  open_table("words.dbf");
-  ASSERT_EQ(row_count(), 2);
-  EXPECT_EQ(read_text("word"), head);
-  EXPECT_EQ(read_text("varname"), padded("v1", 10));
-  skip_rows(1);
-  EXPECT_EQ(read_text("word"), head);
-  EXPECT_EQ(read_text("varname"), padded("v2", 10));
-  close_all_tables();
+  TableHandle words = TableHandle::open(operating_system_files(), "words.dbf");
+  ASSERT_EQ(words.row_count(), 2);
+  EXPECT_EQ(words.read_text("word"), head);
+  EXPECT_EQ(words.read_text("varname"), padded("v1", 10));
+  words.skip_rows(1);
+  EXPECT_EQ(words.read_text("word"), head);
+  EXPECT_EQ(words.read_text("varname"), padded("v2", 10));
+  words.close();
 }
 
 TEST(CityVocabulary, NoLabelLeftGivesEmptyLists) {
@@ -179,7 +180,7 @@ TEST(CityVocabulary, NoLabelLeftGivesEmptyLists) {
   clear_screen();
   label_groups_in_cs1({{"A, X", 1}});
 
-  EXPECT_TRUE(build_city_vocabulary(percent(0), integer_number(2)));
+  EXPECT_TRUE(build_city_vocabulary(operating_system_files(), percent(0), integer_number(2)));
 
   EXPECT_EQ(read_bytes("words.txt"), "");
   EXPECT_EQ(read_bytes("temp.txt"), "");
@@ -198,7 +199,7 @@ TEST(SizeLimit, ExactlyTheLimitIsProcessed) {
   clear_screen();
   label_groups_in_cs1(distinct_labels(1023));
 
-  EXPECT_TRUE(build_city_vocabulary(percent(0), integer_number(0)));
+  EXPECT_TRUE(build_city_vocabulary(operating_system_files(), percent(0), integer_number(0)));
 
   EXPECT_EQ(screen_row(12), "           1023 city names are processed.");
   EXPECT_EQ(screen_row(21), "");
@@ -209,7 +210,7 @@ TEST(SizeLimit, OneMoreLabelEndsAfterTheCityList) {
   clear_screen();
   label_groups_in_cs1(distinct_labels(1024));
 
-  EXPECT_FALSE(build_city_vocabulary(percent(0), integer_number(0)));
+  EXPECT_FALSE(build_city_vocabulary(operating_system_files(), percent(0), integer_number(0)));
 
   EXPECT_EQ(screen_row(12), "     The file contains more than 1024 city names and therefore cannot");
   EXPECT_EQ(screen_row(13), "     be used for the construction of a matrix. The pajek-files coocc.dat");
@@ -253,7 +254,8 @@ TEST(SizeLimit, TheFittingChoiceRaisesTheMinimumUntilTheLabelsFit) {
   for (int i = 0; i < 1030; ++i) groups.push_back({"City" + std::to_string(10000 + i) + ", X", i < 1000 ? 2 : 1});
   label_groups_in_cs1(groups);
 
-  const CityVocabulary vocabulary = build_city_vocabulary(percent(0), integer_number(0), MinimumChoice::fitting);
+  const CityVocabulary vocabulary =
+      build_city_vocabulary(operating_system_files(), percent(0), integer_number(0), MinimumChoice::fitting);
 
   EXPECT_TRUE(vocabulary.fits());
   EXPECT_TRUE(vocabulary.minimum_raised);
@@ -267,7 +269,8 @@ TEST(SizeLimit, TheFittingChoiceRaisesTheMinimumUntilTheLabelsFit) {
 TEST(SizeLimit, TheFittingChoiceLeavesAMinimumThatFitsAsItIs) {
   ScratchFolder scratch;
   label_groups_in_cs1({{"Aa, X", 1}, {"Bb, X", 3}});
-  const CityVocabulary vocabulary = build_city_vocabulary(percent(0), integer_number(2), MinimumChoice::fitting);
+  const CityVocabulary vocabulary =
+      build_city_vocabulary(operating_system_files(), percent(0), integer_number(2), MinimumChoice::fitting);
   EXPECT_FALSE(vocabulary.minimum_raised);
   EXPECT_EQ(vocabulary.minimum_used, 2);
   EXPECT_EQ(vocabulary.labels_before_raise, 1);

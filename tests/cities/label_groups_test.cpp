@@ -9,22 +9,25 @@
 #include <vector>
 
 #include "support/scratch.h"
-#include "table/table.h"
+#include "table/file_io.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 namespace {
 
-void make_label_table(const std::vector<std::string>& labels) {
-  create_structure_table("fields.dbf");
-  append_row();
-  write_field("FIELD_NAME", "label");
-  write_field("FIELD_TYPE", "c");
-  write_field("FIELD_LEN", integer_number(8));
-  create_table_from("labels.dbf", "fields.dbf");
+TableHandle make_label_table(FileSystem& files, const std::vector<std::string>& labels) {
+  TableHandle structure = TableHandle::create_structure_table(files, "fields.dbf");
+  structure.append_row();
+  structure.write_field("FIELD_NAME", "label");
+  structure.write_field("FIELD_TYPE", "c");
+  structure.write_field("FIELD_LEN", integer_number(8));
+  structure.close();
+  TableHandle table = TableHandle::create_from_structure(files, "labels.dbf", "fields.dbf");
   for (const std::string& label : labels) {
-    append_row();
-    write_field("LABEL", std::string_view(label));
+    table.append_row();
+    table.write_field("LABEL", std::string_view(label));
   }
+  return table;
 }
 
 TEST(LabelGroups, RowsInIndexOrderSplitWhereTheLabelChanges) {
@@ -43,17 +46,18 @@ TEST(LabelGroups, RowsInIndexOrderSplitWhereTheLabelChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::ScratchFolder folder;
-    make_label_table(c.labels);
-    create_index("labels.ntx", "label");
+    TableHandle table = make_label_table(operating_system_files(), c.labels);
+    table.create_index("labels.ntx", "label");
     std::vector<std::int64_t> rows_seen;
-    const LabelGroups groups = label_groups_in_order(field_ref("label"), [&] { rows_seen.push_back(row_number()); });
+    const LabelGroups groups =
+        label_groups_in_order(table, table.field_ref("label"), [&] { rows_seen.push_back(table.row_number()); });
     EXPECT_EQ(groups.rows, c.rows);
     EXPECT_EQ(groups.starts, c.starts);
     EXPECT_EQ(groups.count(), c.starts.size() - 1);
     std::vector<std::int64_t> physical;
     for (std::int64_t row = 1; row <= static_cast<std::int64_t>(c.labels.size()); ++row) physical.push_back(row);
     EXPECT_EQ(rows_seen, physical);
-    reset_table_layer();
+    table.close();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "cities/city_network.h"
 #include "console/console.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 #include "table/table.h"
 
 namespace wosnet {
@@ -23,12 +24,12 @@ using testing::ScratchFolder;
 using testing::screen_row;
 
 bool run_city_network(const std::vector<AddressRow>& addresses, std::int64_t voccur = 0) {
-  testing::create_address_table("cs.dbf", addresses);
-  close_all_tables();
-  cut_city_labels();
-  capitalise_city_labels();
-  EXPECT_TRUE(build_city_vocabulary(float_number(0, 10, 1), integer_number(voccur)));
-  return build_occurrence_matrix();
+  FileSystem& files = operating_system_files();
+  testing::create_address_table(files, "cs.dbf", addresses);
+  cut_city_labels(files);
+  capitalise_city_labels(files);
+  EXPECT_TRUE(build_city_vocabulary(files, float_number(0, 10, 1), integer_number(voccur)));
+  return build_occurrence_matrix(files);
 }
 
 std::string little_endian(std::uint32_t value, int bytes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scratch.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 namespace {
@@ -27,7 +28,7 @@ TEST(SpssLabelLine, WritesEachControlByteAsABlank) {
 
 TEST(SpssLabels, OneLabelFileByteForByte) {
   testing::ScratchFolder scratch;
-  write_spss_labels({{"v1", "Aachen, Germany"}});
+  write_spss_labels(operating_system_files(), {{"v1", "Aachen, Germany"}});
   EXPECT_EQ(testing::read_bytes("varlbl.sps"),
             "\r\nGet translate file='matrix.dbf'/type=db3 /map.\r\nVariable labels \r\n"
             "v1 'Aachen, Germany' /\r\n.\r\n\x1a");

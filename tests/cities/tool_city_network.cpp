@@ -17,7 +17,7 @@
 #include "address_fixture.h"
 #include "cities/city_network.h"
 #include "table/failure.h"
-#include "table/table.h"
+#include "table/file_io.h"
 
 namespace {
 
@@ -74,12 +74,12 @@ int main(int argc, char** argv) {
   const Number voccur = integer_number(argc > 3 ? std::atoll(argv[3]) : 0);
 
   try {
-    if (!existing) testing::create_address_table("cs.dbf", rows);
-    close_all_tables();
-    timed("city labels", [] { cut_city_labels(); return true; });
-    timed("capitalisation", [] { capitalise_city_labels(); return true; });
-    if (!timed("vocabulary", [&] { return build_city_vocabulary(vthresh, voccur); })) return 2;
-    if (!timed("occurrence matrix", [] { return build_occurrence_matrix(); })) return 3;
+    FileSystem& files = operating_system_files();
+    if (!existing) testing::create_address_table(files, "cs.dbf", rows);
+    timed("city labels", [&] { cut_city_labels(files); return true; });
+    timed("capitalisation", [&] { capitalise_city_labels(files); return true; });
+    if (!timed("vocabulary", [&] { return build_city_vocabulary(files, vthresh, voccur); })) return 2;
+    if (!timed("occurrence matrix", [&] { return build_occurrence_matrix(files); })) return 3;
   } catch (const RunStopped& stopped) {
     std::cerr << "stopped: " << stopped.what() << "\n";
     return 1;
