@@ -115,7 +115,7 @@ ColumnPass run_column_pass(const OccurrenceTotals& totals, TableHandle& matrix2)
 }
 
 // matrix2.dbf, coocc.dbf and cosine.dbf, each reporting a failed write.
-void close_tables(CopiedMatrix& matrix, ResultTables& results) {
+void close_phase_tables(CopiedMatrix& matrix, ResultTables& results) {
   matrix.copy.close();
   results.cooccurrences.close();
   results.cosines.close();
@@ -138,7 +138,7 @@ bool run_similarity_phase(FileSystem& files, const Text& vcos, CosineReport* cos
   const ColumnPass column_pass = run_column_pass(totals, matrix.copy);
   if (column_pass.zero_column != 0) {
     show_zero_column_stop(matrix.copy.field_name(column_pass.zero_column));
-    close_tables(matrix, results);
+    close_phase_tables(matrix, results);
     release_all();
     return false;
   }
@@ -154,7 +154,7 @@ bool run_similarity_phase(FileSystem& files, const Text& vcos, CosineReport* cos
               upper_bound(column_pass.ratios, rows)};
   }
 
-  close_tables(matrix, results);
+  close_phase_tables(matrix, results);
   file_delete(files, "temp.dbf");
   in_phase("coocc.dat", [&] { write_network_file(files, "coocc.dbf", "coocc.dat", totals.sums); });
   if (cosines_wanted) {
