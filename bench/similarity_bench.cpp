@@ -24,6 +24,7 @@
 #include "table/file_io.h"
 #include "table/plain_file.h"
 #include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace {
@@ -117,38 +118,40 @@ void generate_occurrence_matrix(std::int64_t documents, int cities, std::uint32_
   out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
-void append_structure_row(std::string_view name, std::string_view type, int length, int decimals) {
-  append_row();
-  write_field("FIELD_NAME", name);
-  write_field("FIELD_TYPE", type);
-  write_field("FIELD_LEN", integer_number(length));
-  write_field("FIELD_DEC", integer_number(decimals));
+void append_structure_row(TableHandle& structure, std::string_view name, std::string_view type, int length,
+                          int decimals) {
+  structure.append_row();
+  structure.write_field("FIELD_NAME", name);
+  structure.write_field("FIELD_TYPE", type);
+  structure.write_field("FIELD_LEN", integer_number(length));
+  structure.write_field("FIELD_DEC", integer_number(decimals));
 }
 
-void generate_vocabulary(int cities) {
-  select_area(1);
-  create_structure_table("bench.dbf");
-  append_structure_row("word", "c", 50, 0);
-  append_structure_row("varname", "c", 10, 0);
-  create_table_from("words.dbf", "bench.dbf");
+void generate_vocabulary(FileSystem& files, int cities) {
+  TableHandle structure = TableHandle::create_structure_table(files, "bench.dbf");
+  append_structure_row(structure, "word", "c", 50, 0);
+  append_structure_row(structure, "varname", "c", 10, 0);
+  structure.close();
+  TableHandle words = TableHandle::create_from_structure(files, "words.dbf", "bench.dbf");
   for (int j = 1; j <= cities; ++j) {
-    append_row();
+    words.append_row();
     const std::string word = "City " + std::to_string(j) + ", Country";
     const std::string variable = "v" + std::to_string(j);
-    write_field("WORD", std::string_view(word));
-    write_field("VARNAME", std::string_view(variable));
+    words.write_field("WORD", std::string_view(word));
+    words.write_field("VARNAME", std::string_view(variable));
   }
-  close_all_tables();
-  file_delete("bench.dbf");
+  words.close();
+  file_delete(files, "bench.dbf");
 }
 
 void BM_SimilarityPhase(benchmark::State& state) {
   ScratchDirectory scratch;
   const std::int64_t documents = state.range(0);
   generate_occurrence_matrix(documents, kCities, 1023);
-  generate_vocabulary(kCities);
+  FileSystem& files = operating_system_files();
+  generate_vocabulary(files, kCities);
   for (auto _ : state) {
-    run_similarity_phase(operating_system_files(), "Y");
+    run_similarity_phase(files, "Y");
   }
   state.counters["documents"] = static_cast<double>(documents);
   state.counters["cities"] = kCities;
@@ -161,10 +164,9 @@ void BM_CopyOccurrenceMatrixAlone(benchmark::State& state) {
   ScratchDirectory scratch;
   generate_occurrence_matrix(state.range(0), kCities, 1023);
   for (auto _ : state) {
-    select_area(1);
-    open_table("matrix.dbf");
-    copy_rows("matrix2.dbf");
-    close_all_tables();
+    TableHandle matrix = TableHandle::open(operating_system_files(), "matrix.dbf");
+    matrix.copy_rows("matrix2.dbf");
+    matrix.close();
   }
 }
 BENCHMARK(BM_CopyOccurrenceMatrixAlone)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kSecond);
@@ -173,22 +175,23 @@ BENCHMARK(BM_CopyOccurrenceMatrixAlone)->Arg(100'000)->Arg(1'000'000)->Iteration
 // off-diagonal cell of coocc.dbf and every cell of cosine.dbf written.
 void BM_WriteResultTablesAlone(benchmark::State& state) {
   ScratchDirectory scratch;
+  FileSystem& files = operating_system_files();
   for (auto _ : state) {
     for (const auto& [name, width, decimals] :
          {std::tuple{"coocc.dbf", 6, 0}, std::tuple{"cosine.dbf", 10, 6}}) {
-      select_area(1);
-      create_structure_table("bench.dbf");
-      for (int j = 1; j <= kCities; ++j) append_structure_row("v" + std::to_string(j), "n", width, decimals);
-      create_table_from(name, "bench.dbf");
-      for (int i = 1; i <= kCities; ++i) append_row();
+      TableHandle structure = TableHandle::create_structure_table(files, "bench.dbf");
+      for (int j = 1; j <= kCities; ++j) append_structure_row(structure, "v" + std::to_string(j), "n", width, decimals);
+      structure.close();
+      TableHandle table = TableHandle::create_from_structure(files, name, "bench.dbf");
+      for (int i = 1; i <= kCities; ++i) table.append_row();
       for (int i = 1; i <= kCities; ++i) {
-        go_to_row(i);
+        table.go_to_row(i);
         for (int j = 1; j <= kCities; ++j) {
           if (decimals == 0 && i == j) continue;
-          write_field(FieldRef{j}, decimals == 0 ? integer_number(i + j) : float_number(1.0 / (i + j), 10, 6));
+          table.write_field(FieldRef{j}, decimals == 0 ? integer_number(i + j) : float_number(1.0 / (i + j), 10, 6));
         }
       }
-      close_all_tables();
+      table.close();
     }
   }
 }
