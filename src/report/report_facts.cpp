@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "table/plain_file.h"
-#include "table/table.h"
 #include "table/table_handle.h"
 
 namespace wosnet {

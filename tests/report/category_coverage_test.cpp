@@ -12,7 +12,7 @@
 #include "support/scratch.h"
 #include "table/field_spec.h"
 #include "table/file_io.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -20,16 +20,18 @@ namespace {
 
 // wc.dbf with its NR and WC fields, one row per (record number, category).
 void make_categories(const std::vector<std::pair<std::string, std::string>>& rows) {
-  select_area(1);
-  create_structure_table("fixture.dbf");
-  append_structure_rows(std::array{field_spec(kCategoryListFields, "nr"), field_spec(kCategoryListFields, "wc")});
-  create_table_from("wc.dbf", "fixture.dbf");
+  FileSystem& files = operating_system_files();
+  TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
+  append_structure_rows(structure,
+                        std::array{field_spec(kCategoryListFields, "nr"), field_spec(kCategoryListFields, "wc")});
+  structure.close();
+  TableHandle categories = TableHandle::create_from_structure(files, "wc.dbf", "fixture.dbf");
   for (const auto& [record, category] : rows) {
-    append_row();
-    write_field("NR", std::string_view(record));
-    write_field("WC", std::string_view(category));
+    categories.append_row();
+    categories.write_field("NR", std::string_view(record));
+    categories.write_field("WC", std::string_view(category));
   }
-  close_all_tables();
+  categories.close();
 }
 
 // The rows outside the profile by their capitalised text, the documents with

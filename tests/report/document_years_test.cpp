@@ -12,7 +12,7 @@
 #include "support/scratch.h"
 #include "table/field_spec.h"
 #include "table/file_io.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -21,20 +21,21 @@ namespace {
 // core.dbf with its NR and PY fields; the rows named in `deleted` carry a
 // deletion mark.
 void make_core(const std::vector<std::string>& years, const std::vector<int>& deleted) {
-  select_area(1);
-  create_structure_table("fixture.dbf");
-  append_structure_rows(std::array{field_spec(kCoreFields, "nr"), field_spec(kCoreFields, "py")});
-  create_table_from("core.dbf", "fixture.dbf");
+  FileSystem& files = operating_system_files();
+  TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
+  append_structure_rows(structure, std::array{field_spec(kCoreFields, "nr"), field_spec(kCoreFields, "py")});
+  structure.close();
+  TableHandle core = TableHandle::create_from_structure(files, "core.dbf", "fixture.dbf");
   for (std::size_t row = 0; row < years.size(); ++row) {
-    append_row();
-    write_field("NR", std::to_string(row + 1));
-    write_field("PY", std::string_view(years[row]));
+    core.append_row();
+    core.write_field("NR", std::to_string(row + 1));
+    core.write_field("PY", std::string_view(years[row]));
   }
   for (const int row : deleted) {
-    go_to_row(row);
-    mark_deleted();
+    core.go_to_row(row);
+    core.mark_deleted();
   }
-  close_all_tables();
+  core.close();
 }
 
 // Each PY as the report reads it, the rows with a deletion mark left out;
