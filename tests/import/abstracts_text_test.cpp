@@ -80,7 +80,7 @@ TEST(AbstractsCopy, FullDiskNamesTheFileAtTheEnd) {
       return FailureChoice::stop;
     });
     {
-      FullDisk disk(name, 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
+      InstalledFullDisk disk(name, 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
       AbstractLines lines;
       write_many_lines(lines);
       EXPECT_THROW(lines.finish(), RunStopped) << name;
@@ -96,7 +96,7 @@ TEST(AbstractsCopy, FullDiskNamesTheFileAtTheEnd) {
 // stop is what the run reports, and the lines so far stay in abstract.txt.
 TEST(AbstractsCopy, StopAfterALostWriteOfTempTxt) {
   ScratchFolder scratch;
-  FullDisk disk("temp.txt", 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
+  InstalledFullDisk disk("temp.txt", 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
   try {
     AbstractLines lines;
     write_many_lines(lines);

@@ -190,7 +190,7 @@ TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
       return FailureChoice::stop;
     });
     {
-      testing::FailingReads failing(name, 70'000);
+      testing::InstalledFailingReads failing(name, 70'000);
       EXPECT_THROW(step(), RunStopped) << name;
       // The tables the step left open were opened through the failing reads.
       close_all_tables_quietly();

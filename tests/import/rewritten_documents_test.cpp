@@ -152,7 +152,7 @@ TEST(RewrittenDocuments, AFailedReadEndsTheBatchesAfterEveryRowAndDocumentBefore
     TakenLines taken;
     {
       // Several batches in, so that the failure comes in the middle.
-      testing::FailingReads failing_reads("data.txt", 6'000'000, /*read_ahead=*/true);
+      testing::InstalledFailingReads failing_reads("data.txt", 6'000'000, /*read_ahead=*/true);
       taken = take_batches(own_thread, &failure);
     }
     ASSERT_TRUE(failure.has_value()) << label;

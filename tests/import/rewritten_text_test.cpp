@@ -128,8 +128,8 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
       });
       {
         // Past the first piece, so that the failure comes in the middle of the load.
-        std::optional<testing::FailingReads> failing_reads;
-        std::optional<testing::FullDisk> full_disk;
+        std::optional<testing::InstalledFailingReads> failing_reads;
+        std::optional<testing::InstalledFullDisk> full_disk;
         if (test.reads_fail) {
           failing_reads.emplace(test.failing_file, 6'000'000, read_ahead);
         } else {

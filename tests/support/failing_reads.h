@@ -1,6 +1,7 @@
-// A disk whose reads of one file fail, for tests: the operating system's
-// files, except that every read of the file of that name that reaches past
-// its first bytes fails with EIO.
+// A disk whose reads of one file fail, for tests: a file system (the
+// operating system's unless another is given) except that every read of the
+// file of that name that reaches past its first bytes fails with EIO. It is a
+// FileSystem of its own: a test passes it to what opens the files.
 #pragma once
 
 #include <cerrno>
@@ -10,19 +11,21 @@
 
 #include "support/installed_file_system.h"
 #include "table/file_io.h"
+#include "table/forwarding_file_system.h"
 
 namespace wosnet::testing {
 
-class FailingReads : public InstalledFileSystem {
+class FailingReads : public ForwardingFileSystem {
  public:
-  // Installed for its lifetime (the file system before it is back afterwards).
   // With `read_ahead`, the import reads its input on a thread of its own, as
-  // with the operating system's files.
-  FailingReads(std::string name, std::int64_t readable, bool read_ahead = false)
-      : name_(std::move(name)), readable_(readable), read_ahead_(read_ahead) {}
+  // with the operating system's files. Large writes never go to the
+  // background writer, whatever `inner` would allow.
+  FailingReads(std::string name, std::int64_t readable, bool read_ahead = false,
+               FileSystem& inner = operating_system_files())
+      : ForwardingFileSystem(inner), name_(std::move(name)), readable_(readable), read_ahead_(read_ahead) {}
 
   FileDescriptor open_existing(const std::string& name, bool writable) override {
-    const FileDescriptor fd = FileSystem::open_existing(name, writable);
+    const FileDescriptor fd = inner().open_existing(name, writable);
     if (name == name_) failing_ = fd;
     return fd;
   }
@@ -31,8 +34,9 @@ class FailingReads : public InstalledFileSystem {
       errno = EIO;
       return -1;
     }
-    return FileSystem::read_at(fd, data, size, offset);
+    return inner().read_at(fd, data, size, offset);
   }
+  bool writes_in_background() const override { return false; }
   bool reads_in_background() const override { return read_ahead_; }
 
  private:
@@ -40,6 +44,22 @@ class FailingReads : public InstalledFileSystem {
   std::int64_t readable_;
   bool read_ahead_;
   FileDescriptor failing_ = -1;
+};
+
+// Transitional, for the tests of code that still opens its files through the
+// installed file system: a FailingReads installed for its lifetime (the file
+// system before it is back afterwards). Goes with install_file_system.
+class InstalledFailingReads : public FailingReads {
+ public:
+  template <typename... Arguments>
+  explicit InstalledFailingReads(Arguments&&... arguments)
+      : FailingReads(std::forward<Arguments>(arguments)...), previous_(install_file_system(this)) {}
+  ~InstalledFailingReads() override { install_file_system(previous_); }
+  InstalledFailingReads(const InstalledFailingReads&) = delete;
+  InstalledFailingReads& operator=(const InstalledFailingReads&) = delete;
+
+ private:
+  FileSystem* previous_;
 };
 
 }  // namespace wosnet::testing

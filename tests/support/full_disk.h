@@ -1,6 +1,7 @@
-// A disk that fills up, for tests: the operating system's files, except that
-// the files picked by name run out of room. A write that does not fit stores
-// what fits and fails with ENOSPC.
+// A disk that fills up, for tests: a file system (the operating system's
+// unless another is given) whose files picked by name run out of room. A
+// write that does not fit stores what fits and fails with ENOSPC. It is a
+// FileSystem of its own: a test passes it to what opens the files.
 #pragma once
 
 #include <algorithm>
@@ -9,13 +10,15 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "support/installed_file_system.h"
 #include "table/file_io.h"
+#include "table/forwarding_file_system.h"
 
 namespace wosnet::testing {
 
-class FullDisk : public InstalledFileSystem {
+class FullDisk : public ForwardingFileSystem {
  public:
   // Which files are on the full disk.
   enum class Names {
@@ -30,17 +33,17 @@ class FullDisk : public InstalledFileSystem {
     file_size,    // nothing is shared: each file cannot grow past that many bytes
   };
 
-  // Installed for its lifetime (the file system before it is back afterwards).
   // With `in_background`, large writes go to the background writer and the
   // import reads its input on a thread of its own, as with the operating
-  // system's files.
+  // system's files; without, neither, whatever `inner` would allow.
   FullDisk(std::string name, std::int64_t bytes, Room room = Room::every_write, Names names = Names::ending_with,
-           bool in_background = false)
-      : InstalledFileSystem(in_background ? BackgroundThreads::on : BackgroundThreads::off),
+           bool in_background = false, FileSystem& inner = operating_system_files())
+      : ForwardingFileSystem(inner),
         name_(std::move(name)),
         names_(names),
         room_(room),
-        bytes_(bytes) {}
+        bytes_(bytes),
+        in_background_(in_background) {}
 
   // A new budget for the files that share one.
   void set_budget(std::int64_t bytes) {
@@ -49,17 +52,17 @@ class FullDisk : public InstalledFileSystem {
   }
 
   FileDescriptor open_existing(const std::string& name, bool writable) override {
-    return track(FileSystem::open_existing(name, writable), name);
+    return track(inner().open_existing(name, writable), name);
   }
   FileDescriptor create_new(const std::string& name) override {
-    return track(FileSystem::create_new(name), name);
+    return track(inner().create_new(name), name);
   }
   std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override {
     std::unique_lock lock(mutex_);
     const auto file = full_.find(fd);
     if (file == full_.end()) {
       lock.unlock();
-      return FileSystem::write_at(fd, data, size, offset);
+      return inner().write_at(fd, data, size, offset);
     }
     const auto wanted = static_cast<std::int64_t>(size);
     std::int64_t allowed = 0;
@@ -75,13 +78,13 @@ class FullDisk : public InstalledFileSystem {
       allowed = in_place + growth;
     }
     const std::int64_t written =
-        allowed == 0 ? 0 : FileSystem::write_at(fd, data, static_cast<std::size_t>(allowed), offset);
+        allowed == 0 ? 0 : inner().write_at(fd, data, static_cast<std::size_t>(allowed), offset);
     if (written > 0) file->second = std::max(file->second, offset + written);
     if (written < wanted) errno = ENOSPC;
     return written;
   }
   bool truncate(FileDescriptor fd, std::int64_t size) override {
-    const bool done = FileSystem::truncate(fd, size);
+    const bool done = inner().truncate(fd, size);
     std::lock_guard lock(mutex_);
     if (const auto file = full_.find(fd); done && file != full_.end()) file->second = size;
     return done;
@@ -91,8 +94,10 @@ class FullDisk : public InstalledFileSystem {
       std::lock_guard lock(mutex_);
       full_.erase(fd);
     }
-    return FileSystem::close(fd);
+    return inner().close(fd);
   }
+  bool writes_in_background() const override { return in_background_; }
+  bool reads_in_background() const override { return in_background_; }
 
  private:
   bool picks(const std::string& name) const {
@@ -100,7 +105,7 @@ class FullDisk : public InstalledFileSystem {
   }
   FileDescriptor track(FileDescriptor fd, const std::string& name) {
     if (fd >= 0 && picks(name)) {
-      const std::int64_t size = FileSystem::size(fd);
+      const std::int64_t size = inner().size(fd);
       std::lock_guard lock(mutex_);
       full_[fd] = std::max<std::int64_t>(size, 0);
     }
@@ -111,8 +116,25 @@ class FullDisk : public InstalledFileSystem {
   Names names_;
   Room room_;
   std::int64_t bytes_;
+  bool in_background_;
   std::mutex mutex_;
   std::map<FileDescriptor, std::int64_t> full_;  // the open files on the full disk, with their sizes
+};
+
+// Transitional, for the tests of code that still opens its files through the
+// installed file system: a FullDisk installed for its lifetime (the file
+// system before it is back afterwards). Goes with install_file_system.
+class InstalledFullDisk : public FullDisk {
+ public:
+  template <typename... Arguments>
+  explicit InstalledFullDisk(Arguments&&... arguments)
+      : FullDisk(std::forward<Arguments>(arguments)...), previous_(install_file_system(this)) {}
+  ~InstalledFullDisk() override { install_file_system(previous_); }
+  InstalledFullDisk(const InstalledFullDisk&) = delete;
+  InstalledFullDisk& operator=(const InstalledFullDisk&) = delete;
+
+ private:
+  FileSystem* previous_;
 };
 
 }  // namespace wosnet::testing

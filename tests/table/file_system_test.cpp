@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include "table/memory_file_system.h"
-#include "support/installed_file_system.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -36,9 +35,10 @@ TEST(CreatedFiles, ALinkToAFileIsReplacedAndItsTargetKeepsItsBytes) {
   fs::create_directory("elsewhere");
   write_bytes("elsewhere/thesis.txt", "the user's own text");
   fs::create_symlink("elsewhere/thesis.txt", "out.dbf");
-  make_table("out", {{"nr", "C", 4, 0}});
-  append_texts({"one"});
-  close_table();
+  FileSystem& files = operating_system_files();
+  TableHandle t = make_table(files, "out", {{"nr", "C", 4, 0}});
+  append_texts(t, {"one"});
+  t.close();
   EXPECT_FALSE(is_link("out.dbf"));
   EXPECT_TRUE(fs::is_regular_file("out.dbf"));
   EXPECT_EQ(read_bytes("elsewhere/thesis.txt"), "the user's own text");
@@ -48,7 +48,7 @@ TEST(CreatedFiles, ADanglingLinkCreatesNothingAtItsTarget) {
   ScratchFolder scratch;
   fs::create_directory("elsewhere");
   fs::create_symlink("elsewhere/new.txt", "out.txt");
-  const FileHandle handle = file_create("out.txt");
+  const FileHandle handle = file_create(operating_system_files(), "out.txt");
   ASSERT_GE(handle, 0);
   EXPECT_EQ(file_write(handle, "bytes"), 5);
   EXPECT_TRUE(file_close(handle));
@@ -60,16 +60,17 @@ TEST(CreatedFiles, AFolderFifoOrDeviceOfThatNameIsRefusedAtOnce) {
   ScratchFolder scratch;
   fs::create_directory("folder.dbf");
   ASSERT_EQ(::mkfifo("fifo.dbf", 0600), 0);
+  FileSystem& files = operating_system_files();
   for (const std::string name : {"folder.dbf", "fifo.dbf"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(File::create(file_system(), name, true).is_open());
-    EXPECT_FALSE(File::open(file_system(), name, true, false).is_open());
-    EXPECT_FALSE(File::open(file_system(), name, false, false).is_open());
+    EXPECT_FALSE(File::create(files, name, true).is_open());
+    EXPECT_FALSE(File::open(files, name, true, false).is_open());
+    EXPECT_FALSE(File::open(files, name, false, false).is_open());
   }
   if (fs::exists("/dev/null")) {
     // A device reached by a link: the link goes, the device stays untouched.
     fs::create_symlink("/dev/null", "null.dbf");
-    EXPECT_TRUE(File::create(file_system(), "null.dbf", true).is_open());
+    EXPECT_TRUE(File::create(files, "null.dbf", true).is_open());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("null.dbf")));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
   }
@@ -79,13 +80,14 @@ TEST(CreatedFiles, AFolderFifoOrDeviceOfThatNameIsRefusedAtOnce) {
 
 TEST(CreatedFiles, TablesAreNotOpenedForWritingThroughALink) {
   ScratchFolder scratch;
-  make_table("real", {{"nr", "C", 4, 0}});
-  append_texts({"one"});
-  close_table();
+  FileSystem& files = operating_system_files();
+  TableHandle t = make_table(files, "real", {{"nr", "C", 4, 0}});
+  append_texts(t, {"one"});
+  t.close();
   fs::create_symlink("real.dbf", "link.dbf");
-  EXPECT_FALSE(File::open(file_system(), "link.dbf", true, false).is_open());
+  EXPECT_FALSE(File::open(files, "link.dbf", true, false).is_open());
   // Reading through a link stays allowed (data.txt may be one).
-  EXPECT_TRUE(File::open(file_system(), "link.dbf", false, false).is_open());
+  EXPECT_TRUE(File::open(files, "link.dbf", false, false).is_open());
 }
 
 // Every kind of file the layer writes, each made anew under the name "out"
@@ -93,32 +95,32 @@ TEST(CreatedFiles, TablesAreNotOpenedForWritingThroughALink) {
 // a plain file.
 struct MadeFile {
   const char* name;
-  void (*make)();
+  void (*make)(FileSystem& files);
 };
 
-void make_memo_table() {
-  make_table("out", {{"nr", "C", 4, 0}, {"note", "M", 10, 0}});
-  append_texts({"one"});
-  write_field("note", "a memo text");
-  close_table();
+void make_memo_table(FileSystem& files) {
+  TableHandle t = make_table(files, "out", {{"nr", "C", 4, 0}, {"note", "M", 10, 0}});
+  append_texts(t, {"one"});
+  t.write_field("note", "a memo text");
+  t.close();
 }
 
-void make_index() {
-  make_table("rows", {{"nr", "C", 4, 0}});
-  append_texts({"b", "a"});
-  create_index("out.ntx", "nr");
-  close_table();
+void make_index(FileSystem& files) {
+  TableHandle t = make_table(files, "rows", {{"nr", "C", 4, 0}});
+  append_texts(t, {"b", "a"});
+  t.create_index("out.ntx", "nr");
+  t.close();
 }
 
-void make_sdf_text() {
-  make_table("rows", {{"nr", "C", 4, 0}});
-  append_texts({"b", "a"});
-  export_sdf("out.txt");
-  close_table();
+void make_sdf_text(FileSystem& files) {
+  TableHandle t = make_table(files, "rows", {{"nr", "C", 4, 0}});
+  append_texts(t, {"b", "a"});
+  t.export_sdf("out.txt");
+  t.close();
 }
 
-void make_plain_file() {
-  const FileHandle handle = file_create("out.prn");
+void make_plain_file(FileSystem& files) {
+  const FileHandle handle = file_create(files, "out.prn");
   file_write(handle, "plain bytes");
   file_close(handle);
 }
@@ -132,12 +134,13 @@ const MadeFile kMadeFiles[] = {{"out.dbf", make_memo_table}, {"out.dbt", make_me
 // as a snapshot backup makes) keeps every byte.
 TEST(CreatedFiles, AnEarlierFileIsReplacedByANewOneItsOtherNamesKeepTheirBytes) {
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
   for (const MadeFile& made : kMadeFiles) {
     SCOPED_TRACE(made.name);
     write_bytes(made.name, "bytes of an earlier run");
     const std::string backup = std::string("backup-") + made.name;
     fs::create_hard_link(made.name, backup);
-    made.make();
+    made.make(files);
     EXPECT_EQ(read_bytes(backup), "bytes of an earlier run");
     EXPECT_NE(read_bytes(made.name), "bytes of an earlier run");
     EXPECT_EQ(fs::hard_link_count(made.name), 1u);
@@ -149,28 +152,27 @@ TEST(CreatedFiles, AnEarlierFileIsReplacedByANewOneItsOtherNamesKeepTheirBytes) 
 // open holds locked.
 TEST(CreatedFiles, AReadOnlyOrLockedEarlierFileStays) {
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
   if (::geteuid() != 0) {
     write_bytes("read-only.dbf", "kept");
     fs::permissions("read-only.dbf", fs::perms::owner_read);
     errno = 0;
-    EXPECT_FALSE(File::create(file_system(), "read-only.dbf", true).is_open());
+    EXPECT_FALSE(File::create(files, "read-only.dbf", true).is_open());
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(read_bytes("read-only.dbf"), "kept");
   }
   MemoryFileSystem memory;
-  FileSystem* previous = install_file_system(&memory);
   memory.put("held.dbf", "kept");
-  File holder = File::open(file_system(), "held.dbf", true, true);
+  File holder = File::open(memory, "held.dbf", true, true);
   ASSERT_TRUE(holder.is_open());
   errno = 0;
-  EXPECT_FALSE(File::create(file_system(), "held.dbf", false).is_open());
+  EXPECT_FALSE(File::create(memory, "held.dbf", false).is_open());
   EXPECT_EQ(errno, EWOULDBLOCK);
-  EXPECT_FALSE(file_make_room("held.dbf"));
+  EXPECT_FALSE(file_make_room(memory, "held.dbf"));
   EXPECT_EQ(memory.contents("held.dbf"), "kept");
   holder.close();
-  EXPECT_TRUE(file_make_room("held.dbf"));
+  EXPECT_TRUE(file_make_room(memory, "held.dbf"));
   EXPECT_EQ(memory.names(), std::vector<std::string>{});
-  install_file_system(previous);
 }
 
 std::size_t open_descriptors() {
@@ -206,17 +208,11 @@ TEST(RemovedFiles, EveryNameGoesAndNoDescriptorStaysOpen) {
   EXPECT_EQ(open_descriptors(), before);
 }
 
-// The memory file system in use for the whole table layer.
+// The memory file system, given to every table and file the tests make.
 class InMemory : public ::testing::Test {
  protected:
-  InMemory() : previous_(install_file_system(&memory_)) {}
-  ~InMemory() override {
-    reset_table_layer();
-    install_file_system(previous_);
-  }
   ScratchFolder scratch_;  // shows any file that reached the disk
   MemoryFileSystem memory_;
-  FileSystem* previous_;
 };
 
 // A killed run's lock may stay a few milliseconds after the run is gone: a
@@ -224,7 +220,7 @@ class InMemory : public ::testing::Test {
 TEST(FileLocks, ALockLetGoWithinTheWaitIsTakenOneHeldOnIsNot) {
   ScratchFolder scratch;
   write_bytes("held.dbf", "rows");
-  FileSystem& disk = file_system();
+  FileSystem& disk = operating_system_files();
   const int holder = ::open("held.dbf", O_RDWR);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
@@ -246,14 +242,14 @@ TEST(FileLocks, ALockLetGoWithinTheWaitIsTakenOneHeldOnIsNot) {
 }
 
 TEST_F(InMemory, TablesIndexesAndPlainFilesLiveInMemoryOnly) {
-  make_table("t", {{"nr", "C", 8, 0}, {"note", "M", 10, 0}});
-  append_texts({"b", "a", "c"});
-  write_field("note", "a memo text");
-  create_index("t", "nr");
-  go_top();
-  EXPECT_EQ(std::get<Text>(read_field("nr")), "a       ");
-  close_table();
-  const FileHandle handle = file_create("plain.txt");
+  TableHandle t = make_table(memory_, "t", {{"nr", "C", 8, 0}, {"note", "M", 10, 0}});
+  append_texts(t, {"b", "a", "c"});
+  t.write_field("note", "a memo text");
+  t.create_index("t", "nr");
+  t.go_top();
+  EXPECT_EQ(std::get<Text>(t.read_field("nr")), "a       ");
+  t.close();
+  const FileHandle handle = file_create(memory_, "plain.txt");
   EXPECT_EQ(file_write(handle, "abc"), 3);
   EXPECT_TRUE(file_close(handle));
 
@@ -270,7 +266,7 @@ TEST_F(InMemory, AnEarlierFileIsReplacedByANewOneItsOtherNamesKeepTheirBytes) {
     memory_.put(made.name, "bytes of an earlier run");
     const std::string backup = std::string("backup-") + made.name;
     memory_.link(made.name, backup);
-    made.make();
+    made.make(memory_);
     EXPECT_EQ(memory_.contents(backup), "bytes of an earlier run");
     EXPECT_NE(memory_.contents(made.name), "bytes of an earlier run");
   }

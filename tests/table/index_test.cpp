@@ -1,4 +1,4 @@
-// Index order, the unique setting, movement under a controlling index and key search.
+// Index order, unique indexes, movement under a controlling index and key search.
 #include <algorithm>
 #include <string>
 
@@ -9,9 +9,10 @@
 namespace wosnet::testing {
 namespace {
 
-std::vector<std::int64_t> rows_in_order() {
+// The row numbers met walking the table from its top to its end.
+std::vector<std::int64_t> walked_rows(TableHandle& t) {
   std::vector<std::int64_t> rows;
-  for (go_top(); !at_end(); skip_rows(1)) rows.push_back(row_number());
+  for (t.go_top(); !t.at_end(); t.skip_rows(1)) rows.push_back(t.row_number());
   return rows;
 }
 
@@ -20,12 +21,14 @@ using Rows = std::vector<std::int64_t>;
 class KeyTable : public ::testing::Test {
  protected:
   void fill(const std::vector<std::string>& keys) {
-    make_table("t", {{"key", "C", 8, 0}, {"n", "N", 3, 0}});
-    append_texts(keys);
-    close_table();
-    open_table("t");
+    t = make_table(files, "t", {{"key", "C", 8, 0}, {"n", "N", 3, 0}});
+    append_texts(t, keys);
+    t.close();
+    t = TableHandle::open(files, "t");
   }
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
+  TableHandle t;
 };
 
 TEST_F(KeyTable, OrderComparesUnsignedBytesWithTiesInRowOrder) {
@@ -46,13 +49,11 @@ TEST_F(KeyTable, OrderComparesUnsignedBytesWithTiesInRowOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression + std::string(c.unique ? " unique" : ""));
-    reset_table_layer();
+    t.close();
     fill(c.keys);
-    set_unique(c.unique);
-    create_index("k", c.expression);
-    set_unique(false);
-    EXPECT_EQ(rows_in_order(), c.order);
-    EXPECT_TRUE(file_exists("k.ntx"));
+    t.create_index("k", c.expression, c.unique ? IndexKeys::unique : IndexKeys::all);
+    EXPECT_EQ(walked_rows(t), c.order);
+    EXPECT_TRUE(file_exists(files, "k.ntx"));
   }
 }
 
@@ -74,64 +75,60 @@ TEST_F(KeyTable, ManyScrambledKeysFindTheirPlaceAndTheirFirstRow) {
 
   for (bool unique : {false, true}) {
     SCOPED_TRACE(unique ? "unique" : "every row");
-    reset_table_layer();
+    t.close();
     fill(keys);
-    set_unique(unique);
-    create_index("k", "key");
-    set_unique(false);
-    EXPECT_EQ(rows_in_order(), unique ? first_of_each : Rows(by_key.begin(), by_key.end()));
+    t.create_index("k", "key", unique ? IndexKeys::unique : IndexKeys::all);
+    EXPECT_EQ(walked_rows(t), unique ? first_of_each : Rows(by_key.begin(), by_key.end()));
     for (std::int64_t row : first_of_each) {
-      ASSERT_TRUE(seek_key(keys[row - 1] + std::string(8 - keys[row - 1].size(), ' '))) << keys[row - 1];
-      EXPECT_EQ(row_number(), row);
+      ASSERT_TRUE(t.seek_key(keys[row - 1] + std::string(8 - keys[row - 1].size(), ' '))) << keys[row - 1];
+      EXPECT_EQ(t.row_number(), row);
     }
   }
 }
 
 TEST_F(KeyTable, MarkedRowHasAnEntryAndCanBeTheOneKept) {
   fill({"b", "a", "b"});
-  go_to_row(2);
-  mark_deleted();
-  set_unique(true);
-  create_index("k", "key");
-  EXPECT_EQ(rows_in_order(), (Rows{2, 1}));
+  t.go_to_row(2);
+  t.mark_deleted();
+  t.create_index("k", "key", IndexKeys::unique);
+  EXPECT_EQ(walked_rows(t), (Rows{2, 1}));
 }
 
 TEST_F(KeyTable, MovementUnderTheIndex) {
   fill({"b", "a", "b", "a", "c"});
-  create_index("k", "key");  // order 2, 4, 1, 3, 5
-  EXPECT_EQ(row_number(), 2);
-  go_bottom();
-  EXPECT_EQ(row_number(), 5);
-  skip_rows(1);
-  EXPECT_TRUE(at_end());
-  EXPECT_EQ(row_number(), 6);
-  skip_rows(-1);
-  EXPECT_EQ(row_number(), 5);
-  go_top();
-  skip_rows(-1);
-  EXPECT_EQ(row_number(), 2);  // the first entry stays
-  go_to_row(1);               // physical; the next skip continues from row 1's entry
-  skip_rows(1);
-  EXPECT_EQ(row_number(), 3);
-  go_to_row(1);
-  skip_rows(-1);
-  EXPECT_EQ(row_number(), 4);
+  t.create_index("k", "key");  // order 2, 4, 1, 3, 5
+  EXPECT_EQ(t.row_number(), 2);
+  t.go_bottom();
+  EXPECT_EQ(t.row_number(), 5);
+  t.skip_rows(1);
+  EXPECT_TRUE(t.at_end());
+  EXPECT_EQ(t.row_number(), 6);
+  t.skip_rows(-1);
+  EXPECT_EQ(t.row_number(), 5);
+  t.go_top();
+  t.skip_rows(-1);
+  EXPECT_EQ(t.row_number(), 2);  // the first entry stays
+  t.go_to_row(1);                // physical; the next skip continues from row 1's entry
+  t.skip_rows(1);
+  EXPECT_EQ(t.row_number(), 3);
+  t.go_to_row(1);
+  t.skip_rows(-1);
+  EXPECT_EQ(t.row_number(), 4);
 }
 
 TEST_F(KeyTable, RowWithoutEntryIsReachedOnlyByRowNumber) {
   fill({"b", "a", "b", "a", "c"});
-  set_unique(true);
-  create_index("k", "key");  // entries for rows 2, 1, 5
-  EXPECT_EQ(rows_in_order(), (Rows{2, 1, 5}));
-  go_to_row(3);
-  EXPECT_EQ(trim_right(read_text("key")), "b");
-  skip_rows(1);
-  EXPECT_EQ(row_number(), 5);
+  t.create_index("k", "key", IndexKeys::unique);  // entries for rows 2, 1, 5
+  EXPECT_EQ(walked_rows(t), (Rows{2, 1, 5}));
+  t.go_to_row(3);
+  EXPECT_EQ(trim_right(t.read_text("key")), "b");
+  t.skip_rows(1);
+  EXPECT_EQ(t.row_number(), 5);
 }
 
 TEST_F(KeyTable, SeekIsAPrefixSearch) {
   fill({"Parma", "Paris", "Lyon", "Paris"});
-  create_index("k", "key");
+  t.create_index("k", "key");
   struct Case {
     const char* search;
     bool found;
@@ -151,100 +148,96 @@ TEST_F(KeyTable, SeekIsAPrefixSearch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search);
-    EXPECT_EQ(seek_key(c.search), c.found);
-    EXPECT_EQ(found(), c.found);
-    EXPECT_EQ(row_number(), c.row);
-    EXPECT_EQ(at_end(), !c.found);
+    EXPECT_EQ(t.seek_key(c.search), c.found);
+    EXPECT_EQ(t.found(), c.found);
+    EXPECT_EQ(t.row_number(), c.row);
+    EXPECT_EQ(t.at_end(), !c.found);
     if (!c.found) {
-      EXPECT_EQ(read_text("key"), "        ");
+      EXPECT_EQ(t.read_text("key"), "        ");
     }
   }
-  seek_key("Paris");
-  skip_rows(1);
-  EXPECT_EQ(row_number(), 4);
-  EXPECT_FALSE(found());
+  t.seek_key("Paris");
+  t.skip_rows(1);
+  EXPECT_EQ(t.row_number(), 4);
+  EXPECT_FALSE(t.found());
 }
 
 TEST_F(KeyTable, SeekOnUpperCaseKeys) {
   fill({"paris", "Lyon"});
-  create_index("k", "upper(key)");
-  EXPECT_TRUE(seek_key("PAR"));
-  EXPECT_EQ(row_number(), 1);
-  EXPECT_FALSE(seek_key("par"));
+  t.create_index("k", "upper(key)");
+  EXPECT_TRUE(t.seek_key("PAR"));
+  EXPECT_EQ(t.row_number(), 1);
+  EXPECT_FALSE(t.seek_key("par"));
 }
 
 TEST_F(KeyTable, EmptyTable) {
   fill({});
-  create_index("k", "key");
-  EXPECT_TRUE(at_end());
-  EXPECT_FALSE(seek_key("a"));
-  EXPECT_FALSE(seek_key(""));
+  t.create_index("k", "key");
+  EXPECT_TRUE(t.at_end());
+  EXPECT_FALSE(t.seek_key("a"));
+  EXPECT_FALSE(t.seek_key(""));
 }
 
 TEST_F(KeyTable, SeekWithoutIndexIsReported) {
   fill({"a"});
   FailureRecorder recorder(FailureChoice::stop);
-  EXPECT_THROW(seek_key("a"), RunStopped);
+  EXPECT_THROW(t.seek_key("a"), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Workarea not indexed");
 }
 
 TEST_F(KeyTable, NewIndexReplacesTheOpenOne) {
-  make_table("t", {{"a", "C", 2, 0}, {"b", "C", 2, 0}});
+  t = make_table(files, "t", {{"a", "C", 2, 0}, {"b", "C", 2, 0}});
   const char* rows[][2] = {{"2", "x"}, {"1", "z"}, {"3", "y"}};
   for (auto& row : rows) {
-    append_row();
-    write_field("a", row[0]);
-    write_field("b", row[1]);
+    t.append_row();
+    t.write_field("a", row[0]);
+    t.write_field("b", row[1]);
   }
-  create_index("ia", "a");
-  EXPECT_EQ(rows_in_order(), (Rows{2, 1, 3}));
-  create_index("ib", "b");
-  EXPECT_EQ(rows_in_order(), (Rows{1, 3, 2}));
-  clear_indexes();
-  go_to_row(2);
-  EXPECT_EQ(row_number(), 2);
-  EXPECT_EQ(rows_in_order(), (Rows{1, 2, 3}));
-  open_index("ia");
-  EXPECT_EQ(row_number(), 2);  // first entry of "ia"
-  open_index("ib");            // another index does not take control
-  EXPECT_EQ(row_number(), 2);
-  EXPECT_EQ(rows_in_order(), (Rows{2, 1, 3}));
+  t.create_index("ia", "a");
+  EXPECT_EQ(walked_rows(t), (Rows{2, 1, 3}));
+  t.create_index("ib", "b");
+  EXPECT_EQ(walked_rows(t), (Rows{1, 3, 2}));
+  t.clear_indexes();
+  t.go_to_row(2);
+  EXPECT_EQ(t.row_number(), 2);
+  EXPECT_EQ(walked_rows(t), (Rows{1, 2, 3}));
+  t.open_index("ia");
+  EXPECT_EQ(t.row_number(), 2);  // first entry of "ia"
+  t.open_index("ib");             // another index does not take control
+  EXPECT_EQ(t.row_number(), 2);
+  EXPECT_EQ(walked_rows(t), (Rows{2, 1, 3}));
 }
 
 TEST_F(KeyTable, OpenIndexAfterReopeningTheTable) {
   fill({"c", "a", "b"});
-  set_unique(true);
-  create_index("k.ntx", "upper(key)");
-  set_unique(false);
-  close_table();
-  open_table("t");
-  open_index("k");
-  EXPECT_EQ(rows_in_order(), (Rows{2, 3, 1}));
-  EXPECT_TRUE(seek_key("B"));
-  EXPECT_EQ(row_number(), 3);
+  t.create_index("k.ntx", "upper(key)", IndexKeys::unique);
+  t.close();
+  t = TableHandle::open(files, "t");
+  t.open_index("k");
+  EXPECT_EQ(walked_rows(t), (Rows{2, 3, 1}));
+  EXPECT_TRUE(t.seek_key("B"));
+  EXPECT_EQ(t.row_number(), 3);
 }
 
 TEST_F(KeyTable, PackRebuildsTheIndexWithItsOwnUniqueFlag) {
   fill({"b", "a", "b", "a", "c", "a"});
-  set_unique(true);
-  create_index("k", "key");
-  set_unique(false);
-  go_to_row(2);
-  mark_deleted();
-  pack_table();  // rows now b, b, a, c, a
-  EXPECT_EQ(row_number(), 3);  // first entry of the rebuilt index
-  EXPECT_EQ(rows_in_order(), (Rows{3, 1, 4}));
-  close_table();
-  open_table("t");
-  open_index("k");
-  EXPECT_EQ(rows_in_order(), (Rows{3, 1, 4}));
+  t.create_index("k", "key", IndexKeys::unique);
+  t.go_to_row(2);
+  t.mark_deleted();
+  t.pack_table();  // rows now b, b, a, c, a
+  EXPECT_EQ(t.row_number(), 3);  // first entry of the rebuilt index
+  EXPECT_EQ(walked_rows(t), (Rows{3, 1, 4}));
+  t.close();
+  t = TableHandle::open(files, "t");
+  t.open_index("k");
+  EXPECT_EQ(walked_rows(t), (Rows{3, 1, 4}));
 }
 
 TEST_F(KeyTable, DamagedIndexFilesAreReported) {
   fill({"a", "b"});
-  create_index("k", "key");
-  close_table();
+  t.create_index("k", "key");
+  t.close();
   const std::string good = read_bytes("k.ntx");
   struct Case {
     const char* what;
@@ -264,15 +257,16 @@ TEST_F(KeyTable, DamagedIndexFilesAreReported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_bytes("bad.ntx", c.bytes);
-    open_table("t");
+    t.close();
+    t = TableHandle::open(files, "t");
     FailureRecorder recorder(FailureChoice::stop);
-    EXPECT_THROW(open_index("bad"), RunStopped);
+    EXPECT_THROW(t.open_index("bad"), RunStopped);
     ASSERT_EQ(recorder.failures.size(), 1u);
     EXPECT_EQ(recorder.failures[0].kind, FailureKind::corruption);
     EXPECT_EQ(recorder.failures[0].subject, "bad.ntx");
   }
   FailureRecorder recorder(FailureChoice::stop);
-  EXPECT_THROW(open_index("missing"), RunStopped);
+  EXPECT_THROW(t.open_index("missing"), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
   EXPECT_EQ(recorder.failures[0].detail, "No such file or directory");
@@ -300,18 +294,19 @@ TEST(Index, ManyKeysSortAsBytesWithRowTies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder scratch;
-    make_table("t", {{"key", "C", c.width, 0}});
+    FileSystem& files = operating_system_files();
+    TableHandle t = make_table(files, "t", {{"key", "C", c.width, 0}});
     std::vector<std::pair<std::string, std::int64_t>> expected;
     std::uint32_t state = 12345;
     for (std::int64_t row = 1; row <= c.rows; ++row) {
       state = state * 1103515245u + 12345u;
       std::string key = c.prefix + std::to_string((state >> 4) % c.distinct);
-      append_row();
-      write_field("key", key);
+      t.append_row();
+      t.write_field("key", key);
       key.resize(static_cast<std::size_t>(c.width), ' ');
       expected.emplace_back(key, row);
     }
-    close_table();
+    t.close();
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     if (c.unique) {
@@ -319,17 +314,15 @@ TEST(Index, ManyKeysSortAsBytesWithRowTies) {
                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
                      expected.end());
     }
-    open_table("t");
-    set_unique(c.unique);
-    create_index("k", "key");
-    set_unique(false);
+    t = TableHandle::open(files, "t");
+    t.create_index("k", "key", c.unique ? IndexKeys::unique : IndexKeys::all);
     std::size_t at = 0;
-    for (go_top(); !at_end(); skip_rows(1), ++at) {
+    for (t.go_top(); !t.at_end(); t.skip_rows(1), ++at) {
       ASSERT_LT(at, expected.size());
-      ASSERT_EQ(row_number(), expected[at].second) << at;
+      ASSERT_EQ(t.row_number(), expected[at].second) << at;
     }
     EXPECT_EQ(at, expected.size());
-    close_all_tables();
+    t.close();
   }
 }
 
@@ -343,21 +336,22 @@ namespace {
 // against a search of the sorted keys one by one.
 TEST(Index, SeekAgreesWithALinearSearchOverLongSharedPrefixes) {
   ScratchFolder scratch;
-  make_table("t", {{"key", "C", 30, 0}});
+  FileSystem& files = operating_system_files();
+  TableHandle t = make_table(files, "t", {{"key", "C", 30, 0}});
   std::vector<std::string> keys;
   std::uint32_t state = 99;
   for (int row = 0; row < 3000; ++row) {
     state = state * 1103515245u + 12345u;
     std::string key = std::string(row % 3 == 0 ? "LEYDESDORFF, L. " : "LEYDESDORFF, LO ") + std::to_string((state >> 10) % 400);
     if (row % 7 == 0) key = "B" + std::to_string(row % 5);
-    append_row();
-    write_field("key", key);
+    t.append_row();
+    t.write_field("key", key);
     key.resize(30, ' ');
     keys.push_back(key);
   }
   std::vector<std::string> sorted = keys;
   std::sort(sorted.begin(), sorted.end());
-  create_index("k", "key");
+  t.create_index("k", "key");
   std::vector<std::string> searches = {"", "B", "B3", "B3 ", "B9", "LEYDESDORFF", "LEYDESDORFF, L. ", "LEYDESDORFF, L. 1",
                                        "LEYDESDORFF, LO 39", "LEYDESDORFF, LO 399", "LEYDESDORFF, LO 4", "Z", "A"};
   for (int i = 0; i < 200; ++i) searches.push_back(keys[static_cast<std::size_t>(i * 13)].substr(0, static_cast<std::size_t>(i % 31)));
@@ -367,9 +361,9 @@ TEST(Index, SeekAgreesWithALinearSearchOverLongSharedPrefixes) {
       return key.compare(0, wanted.size(), wanted) >= 0;
     });
     bool expected = first != sorted.end() && first->compare(0, wanted.size(), wanted) == 0;
-    ASSERT_EQ(seek_key(search), expected) << "'" << search << "'";
+    ASSERT_EQ(t.seek_key(search), expected) << "'" << search << "'";
     if (expected) {
-      ASSERT_EQ(read_text("key"), *first) << "'" << search << "'";
+      ASSERT_EQ(t.read_text("key"), *first) << "'" << search << "'";
     }
   }
 }
@@ -383,18 +377,21 @@ namespace {
 // Changes made while walking in key order land on the right physical rows.
 TEST(Index, ChangesInKeyOrderReachTheirRows) {
   ScratchFolder scratch;
-  make_table("t", {{"key", "C", 6, 0}, {"rank", "N", 6, 0}});
+  FileSystem& files = operating_system_files();
+  TableHandle t = make_table(files, "t", {{"key", "C", 6, 0}, {"rank", "N", 6, 0}});
   const int rows = 5000;
   for (int i = 0; i < rows; ++i) {
-    append_row();
-    write_field("key", std::to_string((i * 7919) % rows));
+    t.append_row();
+    t.write_field("key", std::to_string((i * 7919) % rows));
   }
-  create_index("k", "key");
+  t.create_index("k", "key");
   std::int64_t rank = 0;
-  for_each_row([&] { write_field("rank", integer_number(++rank)); });
-  clear_indexes();
+  t.for_each_row([&] { t.write_field("rank", integer_number(++rank)); });
+  t.clear_indexes();
   std::vector<std::pair<std::string, std::int64_t>> physical;
-  for (go_top(); !at_end(); skip_rows(1)) physical.emplace_back(read_text("key"), read_number("rank").integer);
+  for (t.go_top(); !t.at_end(); t.skip_rows(1)) {
+    physical.emplace_back(t.read_text("key"), t.read_number("rank").integer);
+  }
   std::vector<std::pair<std::string, std::int64_t>> sorted = physical;
   std::sort(sorted.begin(), sorted.end());
   for (std::size_t i = 0; i < sorted.size(); ++i) ASSERT_EQ(sorted[i].second, static_cast<std::int64_t>(i + 1)) << i;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "table/memo.h"
-#include "support/installed_file_system.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -27,12 +26,14 @@ std::string memo_field(const std::string& dbf, int row) {
 
 class CoreTable : public ::testing::Test {
  protected:
-  void SetUp() override { make_table("core", {{"nr", "C", 4, 0}, {"ab", "m", 0, 0}}); }
+  void SetUp() override { t = make_table(files, "core", {{"nr", "C", 4, 0}, {"ab", "m", 0, 0}}); }
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
+  TableHandle t;
 };
 
 TEST_F(CoreTable, NewMemoFileIsItsHeader) {
-  close_table();
+  t.close();
   EXPECT_EQ(read_bytes("core.dbt"), memo_header(1));
   EXPECT_EQ(read_bytes("core.dbf")[0], '\x83');
 }
@@ -54,11 +55,11 @@ TEST_F(CoreTable, BlockArithmetic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sizes.size() == 1 ? std::to_string(c.sizes[0]) : "two texts");
-    reset_table_layer();
-    make_table("core", {{"nr", "C", 4, 0}, {"ab", "m", 0, 0}});
-    append_row();
-    for (std::size_t size : c.sizes) write_field("ab", std::string(size, 't'));
-    close_table();
+    t.close();
+    t = make_table(files, "core", {{"nr", "C", 4, 0}, {"ab", "m", 0, 0}});
+    t.append_row();
+    for (std::size_t size : c.sizes) t.write_field("ab", std::string(size, 't'));
+    t.close();
     std::string memo = read_bytes("core.dbt");
     EXPECT_EQ(memo.size(), c.file_size);
     EXPECT_EQ(u32_at(memo, 0), c.next_free);
@@ -70,11 +71,11 @@ TEST_F(CoreTable, BlockArithmetic) {
 }
 
 TEST_F(CoreTable, HundredByteTextsAsStored) {
-  append_row();
-  write_field("ab", std::string(100, 'a'));
-  append_row();
-  write_field("ab", std::string(100, 'b'));
-  close_table();
+  t.append_row();
+  t.write_field("ab", std::string(100, 'a'));
+  t.append_row();
+  t.write_field("ab", std::string(100, 'b'));
+  t.close();
   std::string memo = read_bytes("core.dbt");
   std::string expected = memo_header(3) + std::string(100, 'a') + "\x1A\x1A" + std::string(410, '\0') +
                          std::string(100, 'b') + "\x1A\x1A";
@@ -85,34 +86,34 @@ TEST_F(CoreTable, HundredByteTextsAsStored) {
 }
 
 TEST_F(CoreTable, ReadingBackAndReplacing) {
-  append_row();
-  write_field("ab", "first line");
-  EXPECT_EQ(read_text("ab"), "first line");
-  write_field("ab", read_text("ab") + " second line");
-  EXPECT_EQ(std::get<Text>(read_field("ab")), "first line second line");
-  append_row();
-  EXPECT_EQ(read_text("ab"), "");
-  write_field("ab", "");
-  skip_rows(1);
-  EXPECT_EQ(read_text("ab"), "");  // end position
-  close_table();
+  t.append_row();
+  t.write_field("ab", "first line");
+  EXPECT_EQ(t.read_text("ab"), "first line");
+  t.write_field("ab", t.read_text("ab") + " second line");
+  EXPECT_EQ(std::get<Text>(t.read_field("ab")), "first line second line");
+  t.append_row();
+  EXPECT_EQ(t.read_text("ab"), "");
+  t.write_field("ab", "");
+  t.skip_rows(1);
+  EXPECT_EQ(t.read_text("ab"), "");  // end position
+  t.close();
   std::string memo = read_bytes("core.dbt");
   EXPECT_EQ(memo.substr(512, 10), "first line");  // the old copy stays
   EXPECT_EQ(memo.substr(1024, 22), "first line second line");
   EXPECT_EQ(memo_field(read_bytes("core.dbf"), 2), "          ");
-  open_table("core");
-  EXPECT_EQ(read_text("ab"), "first line second line");
+  t = TableHandle::open(files, "core");
+  EXPECT_EQ(t.read_text("ab"), "first line second line");
 }
 
 TEST_F(CoreTable, EmptyTextLeavesTheFileUnchanged) {
-  append_row();
-  write_field("ab", "x");
-  close_table();
+  t.append_row();
+  t.write_field("ab", "x");
+  t.close();
   std::string before = read_bytes("core.dbt");
-  open_table("core");
-  write_field("ab", "");
-  EXPECT_EQ(read_text("ab"), "");
-  close_table();
+  t = TableHandle::open(files, "core");
+  t.write_field("ab", "");
+  EXPECT_EQ(t.read_text("ab"), "");
+  t.close();
   EXPECT_EQ(read_bytes("core.dbt"), before);
 }
 
@@ -129,31 +130,31 @@ void put_stored_text(std::string& file, std::size_t block, const std::string& te
 TEST_F(CoreTable, TextsLaidOutApartLandAsTextsStoredOneByOne) {
   const std::string a(100, 'a'), b(511, 'b'), c(10, 'c'), d(5, 'd'), e(1, 'e');
   const std::string x(500, 'x');
-  append_row();
-  write_field("ab", a);  // block 1
+  t.append_row();
+  t.write_field("ab", a);  // block 1
 
   MemoBlocks few;
   EXPECT_EQ(few.add_text(b), 0u);
   EXPECT_EQ(few.add_text(c), 1u);  // over b's second end byte
-  EXPECT_EQ(store_memo_blocks(few), std::optional<std::uint32_t>(2));
+  EXPECT_EQ(t.store_memo_blocks(few), std::optional<std::uint32_t>(2));
   EXPECT_TRUE(few.empty());
-  append_row();
-  write_memo_block(field_ref("ab"), 2 + 1);
-  EXPECT_EQ(read_text("ab"), c);
+  t.append_row();
+  t.write_memo_block(t.field_ref("ab"), 2 + 1);
+  EXPECT_EQ(t.read_text("ab"), c);
 
-  append_row();
-  write_field("ab", d);  // block 4
+  t.append_row();
+  t.write_field("ab", d);  // block 4
 
   MemoBlocks many;  // 300 KB: more than the pending stores take
   for (std::uint32_t i = 0; i < 600; ++i) EXPECT_EQ(many.add_text(x), i);
-  EXPECT_EQ(store_memo_blocks(many), std::optional<std::uint32_t>(5));
-  append_row();
-  write_memo_block(field_ref("ab"), 5 + 599);
-  append_row();
-  write_field("ab", e);  // block 605
-  append_row();
-  write_memo_block(field_ref("ab"), std::nullopt);
-  close_table();
+  EXPECT_EQ(t.store_memo_blocks(many), std::optional<std::uint32_t>(5));
+  t.append_row();
+  t.write_memo_block(t.field_ref("ab"), 5 + 599);
+  t.append_row();
+  t.write_field("ab", e);  // block 605
+  t.append_row();
+  t.write_memo_block(t.field_ref("ab"), std::nullopt);
+  t.close();
 
   std::string expected = memo_header(606);
   put_stored_text(expected, 1, a);
@@ -170,38 +171,38 @@ TEST_F(CoreTable, TextsLaidOutApartLandAsTextsStoredOneByOne) {
   EXPECT_EQ(memo_field(dbf, 4), "       604");
   EXPECT_EQ(memo_field(dbf, 5), "       605");
   EXPECT_EQ(memo_field(dbf, 6), "          ");
-  open_table("core");
-  go_to_row(4);
-  EXPECT_EQ(read_text("ab"), x);
+  t = TableHandle::open(files, "core");
+  t.go_to_row(4);
+  EXPECT_EQ(t.read_text("ab"), x);
 }
 
 TEST_F(CoreTable, ManyStoresBeyondTheWriteBuffer) {
   std::string text;
   for (int row = 1; row <= 300; ++row) {
-    append_row();
+    t.append_row();
     text += std::string(37, static_cast<char>('a' + row % 26));
-    write_field("ab", text);  // a growing text stored again and again
+    t.write_field("ab", text);  // a growing text stored again and again
   }
-  go_to_row(150);
-  EXPECT_EQ(read_text("ab"), text.substr(0, 150 * 37));
-  close_table();
-  open_table("core");
-  go_to_row(300);
-  EXPECT_EQ(read_text("ab"), text);
+  t.go_to_row(150);
+  EXPECT_EQ(t.read_text("ab"), text.substr(0, 150 * 37));
+  t.close();
+  t = TableHandle::open(files, "core");
+  t.go_to_row(300);
+  EXPECT_EQ(t.read_text("ab"), text);
 }
 
 TEST_F(CoreTable, PackKeepsOnlyTheTextsOfKeptRows) {
   const char* texts[] = {"alpha", "", "gamma", "delta"};
   for (const char* text : texts) {
-    append_row();
-    write_field("ab", "old version");
-    write_field("ab", text);
+    t.append_row();
+    t.write_field("ab", "old version");
+    t.write_field("ab", text);
   }
-  go_to_row(1);
-  mark_deleted();
-  pack_table();
-  EXPECT_EQ(row_count(), 3);
-  close_table();
+  t.go_to_row(1);
+  t.mark_deleted();
+  t.pack_table();
+  EXPECT_EQ(t.row_count(), 3);
+  t.close();
   std::string memo = read_bytes("core.dbt");
   // gamma at block 1 and delta at block 2, each followed by one 0x1A.
   std::string expected = memo_header(3) + "gamma\x1A" + std::string(506, '\0') + "delta\x1A";
@@ -210,27 +211,28 @@ TEST_F(CoreTable, PackKeepsOnlyTheTextsOfKeptRows) {
   EXPECT_EQ(memo_field(dbf, 1), "          ");
   EXPECT_EQ(memo_field(dbf, 2), "         1");
   EXPECT_EQ(memo_field(dbf, 3), "         2");
-  open_table("core");
-  go_to_row(3);
-  EXPECT_EQ(read_text("ab"), "delta");
-  EXPECT_FALSE(file_exists("core.dbt.tmp"));
+  t = TableHandle::open(files, "core");
+  t.go_to_row(3);
+  EXPECT_EQ(t.read_text("ab"), "delta");
+  EXPECT_FALSE(file_exists(files, "core.dbt.tmp"));
 }
 
 TEST(Memo, MissingMemoFileIsAnOpenFailure) {
   ScratchFolder scratch;
-  make_table("core", {{"ab", "M", 10, 0}});
-  close_table();
-  file_delete("core.dbt");
+  FileSystem& files = operating_system_files();
+  TableHandle t = make_table(files, "core", {{"ab", "M", 10, 0}});
+  t.close();
+  file_delete(files, "core.dbt");
   FailureRecorder recorder(FailureChoice::stop);
-  EXPECT_THROW(open_table("core"), RunStopped);
+  EXPECT_THROW(t = TableHandle::open(files, "core"), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Open error");
   EXPECT_EQ(recorder.failures[0].subject, "core.dbt");
-  EXPECT_FALSE(area_in_use());
+  EXPECT_FALSE(t.is_open());
 }
 
 // A file system on which memo files cannot be made.
-class NoMemoFiles : public testing::InstalledFileSystem {
+class NoMemoFiles : public FileSystem {
  public:
   FileDescriptor create_new(const std::string& name) override {
     if (name.ends_with(".dbt")) {
@@ -248,12 +250,12 @@ TEST(Memo, TableFileIsMadeOnlyAfterItsMemoFile) {
   FailureRecorder recorder(FailureChoice::stop);
   {
     NoMemoFiles no_memo_files;
-    EXPECT_THROW(make_table("core", {{"nr", "C", 4, 0}, {"ab", "M", 10, 0}}), RunStopped);
+    EXPECT_THROW(make_table(no_memo_files, "core", {{"nr", "C", 4, 0}, {"ab", "M", 10, 0}}), RunStopped);
   }
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Create error");
   EXPECT_EQ(recorder.failures[0].subject, "core.dbt");
-  EXPECT_FALSE(file_exists("core.dbf"));
+  EXPECT_FALSE(file_exists(operating_system_files(), "core.dbf"));
 }
 
 }  // namespace

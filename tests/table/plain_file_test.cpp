@@ -8,8 +8,9 @@ namespace {
 
 TEST(PlainFile, ReadReturnsWhatIsLeftAndKeepsTheRestOfTheBuffer) {
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
   write_bytes("in.txt", std::string(130, 'x'));
-  FileHandle handle = file_open("in.txt");
+  FileHandle handle = file_open(files, "in.txt");
   ASSERT_NE(handle, -1);
   std::string buffer(100, ' ');
   EXPECT_EQ(file_read(handle, buffer, 100), 100);
@@ -24,8 +25,9 @@ TEST(PlainFile, ReadReturnsWhatIsLeftAndKeepsTheRestOfTheBuffer) {
 
 TEST(PlainFile, ReadRefusesAShortBufferAndBadHandles) {
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
   write_bytes("in.txt", std::string(300, 'x'));
-  FileHandle handle = file_open("in.txt");
+  FileHandle handle = file_open(files, "in.txt");
   std::string small(10, ' ');
   EXPECT_EQ(file_read(handle, small, 100), 0);
   EXPECT_EQ(small, std::string(10, ' '));
@@ -41,11 +43,12 @@ TEST(PlainFile, ReadRefusesAShortBufferAndBadHandles) {
 
 TEST(PlainFile, ReadingInSmallAndLargeBlocks) {
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
   std::string content;
   for (int i = 0; i < 300000; ++i) content += static_cast<char>('a' + i % 26);
   write_bytes("in.txt", content);
   for (std::int64_t block : {1, 7, 512, 100000}) {
-    FileHandle handle = file_open("in.txt");
+    FileHandle handle = file_open(files, "in.txt");
     std::string all;
     std::string buffer(static_cast<std::size_t>(block), ' ');
     std::int64_t got;
@@ -57,7 +60,8 @@ TEST(PlainFile, ReadingInSmallAndLargeBlocks) {
 
 TEST(PlainFile, WriteCounts) {
   ScratchFolder scratch;
-  FileHandle handle = file_create("out.txt");
+  FileSystem& files = operating_system_files();
+  FileHandle handle = file_create(files, "out.txt");
   std::string text(512, 'y');
   EXPECT_EQ(file_write(handle, text, 20), 20);
   EXPECT_EQ(file_write(handle, text, 0), 0);
@@ -69,8 +73,9 @@ TEST(PlainFile, WriteCounts) {
 
 TEST(PlainFile, CreateEmptiesAnExistingFile) {
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
   write_bytes("out.txt", "old contents");
-  FileHandle handle = file_create("out.txt");
+  FileHandle handle = file_create(files, "out.txt");
   EXPECT_EQ(read_bytes("out.txt"), "");
   file_write(handle, "new");
   file_close(handle);
@@ -79,25 +84,26 @@ TEST(PlainFile, CreateEmptiesAnExistingFile) {
 
 TEST(PlainFile, ExistsAndDeleteTakeNamesLiterally) {
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
   write_bytes("a.ntx", "x");
-  EXPECT_TRUE(file_exists("a.ntx"));
-  EXPECT_FALSE(file_exists("a"));
-  EXPECT_FALSE(file_exists("*.ntx"));
-  EXPECT_EQ(file_delete("*.ntx"), -1);
-  EXPECT_TRUE(file_exists("a.ntx"));
-  EXPECT_EQ(file_delete("a.ntx"), 0);
-  EXPECT_FALSE(file_exists("a.ntx"));
-  EXPECT_EQ(file_delete("a.ntx"), -1);
+  EXPECT_TRUE(file_exists(files, "a.ntx"));
+  EXPECT_FALSE(file_exists(files, "a"));
+  EXPECT_FALSE(file_exists(files, "*.ntx"));
+  EXPECT_EQ(file_delete(files, "*.ntx"), -1);
+  EXPECT_TRUE(file_exists(files, "a.ntx"));
+  EXPECT_EQ(file_delete(files, "a.ntx"), 0);
+  EXPECT_FALSE(file_exists(files, "a.ntx"));
+  EXPECT_EQ(file_delete(files, "a.ntx"), -1);
   std::filesystem::create_directory("folder");
-  EXPECT_FALSE(file_exists("folder"));
-  EXPECT_EQ(file_open("missing.txt"), -1);
-  EXPECT_EQ(file_create("no/such/folder.txt"), -1);
+  EXPECT_FALSE(file_exists(files, "folder"));
+  EXPECT_EQ(file_open(files, "missing.txt"), -1);
+  EXPECT_EQ(file_create(files, "no/such/folder.txt"), -1);
 }
 
 TEST(PlainFile, WriteFailureShowsInTheResults) {
   ScratchFolder scratch;
   FullDisk disk("out.txt", 1000);
-  FileHandle handle = file_create("out.txt");
+  FileHandle handle = file_create(disk, "out.txt");
   std::string block(100000, 'z');
   file_write(handle, block);
   EXPECT_EQ(file_write(handle, "more"), 0);
@@ -106,9 +112,10 @@ TEST(PlainFile, WriteFailureShowsInTheResults) {
 
 TEST(PlainFile, ManyHandlesAtOnce) {
   ScratchFolder scratch;
+  FileSystem& files = operating_system_files();
   std::vector<FileHandle> handles;
   for (int i = 0; i < 20; ++i) {
-    handles.push_back(file_create("f" + std::to_string(i)));
+    handles.push_back(file_create(files, "f" + std::to_string(i)));
     file_write(handles.back(), std::to_string(i));
   }
   for (FileHandle handle : handles) EXPECT_TRUE(file_close(handle));

@@ -21,11 +21,10 @@ struct LinesCase {
 std::vector<std::string> lines_of(const std::string& text, std::size_t width, std::int64_t& consumed,
                                   std::int64_t& length) {
   MemoryFileSystem memory;
-  FileSystem* previous = install_file_system(&memory);
   memory.put("text.txt", text);
   std::vector<std::string> lines;
   {
-    const File file = File::open(file_system(), "text.txt", false, false);
+    const File file = File::open(memory, "text.txt", false, false);
     SdfLineReader reader(file, width);
     std::string line;
     while (reader.next(line)) lines.push_back(line);
@@ -33,7 +32,6 @@ std::vector<std::string> lines_of(const std::string& text, std::size_t width, st
     consumed = reader.consumed();
     length = reader.text_length();
   }
-  install_file_system(previous);
   return lines;
 }
 

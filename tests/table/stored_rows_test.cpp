@@ -1,4 +1,4 @@
-// Rows laid out away from the work areas (row_layout.h) and appended all at
+// Rows laid out away from the table (row_layout.h) and appended all at
 // once: the same bytes as field writes, in order with rows appended one by
 // one, and a valid table after a full disk.
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@ namespace wosnet::testing {
 namespace {
 
 // Row length 1 + 8 + 5 + 20 = 34; header 32 + 3 * 32 + 2 = 130.
-void make_small_table() { make_table("t", {{"nr", "C", 8, 0}, {"year", "N", 5, 0}, {"title", "C", 20, 0}}); }
+TableHandle make_small_table(FileSystem& files) {
+  return make_table(files, "t", {{"nr", "C", 8, 0}, {"year", "N", 5, 0}, {"title", "C", 20, 0}});
+}
 
 std::string lay_out(const RowLayout& layout, std::string& rows, std::string_view nr, std::int64_t year,
                     std::string_view title) {
@@ -23,24 +25,24 @@ std::string lay_out(const RowLayout& layout, std::string& rows, std::string_view
 
 TEST(StoredRows, LaidOutRowsGoInAfterAndBeforeRowsAppendedOneByOne) {
   ScratchFolder scratch;
-  make_small_table();
-  const RowLayout layout = RowLayout::of_current_table();
+  TableHandle t = make_small_table(operating_system_files());
+  const RowLayout layout = RowLayout::of(t);
   ASSERT_EQ(layout.row_length(), 34u);
 
-  append_row();
-  write_field("nr", "first");
+  t.append_row();
+  t.write_field("nr", "first");
   // Many windows' worth (handed to the background writer), then a few rows
   // (written at once), then one more appended as usual.
   std::string many;
   for (int i = 1; i <= 20000; ++i) lay_out(layout, many, "m" + std::to_string(i), 1900 + i % 100, "many");
-  append_stored_rows(many);
-  EXPECT_TRUE(at_end());
+  t.append_stored_rows(many);
+  EXPECT_TRUE(t.at_end());
   std::string few;
   const std::string few_row = lay_out(layout, few, "f1", 2024, "a title longer than its field");
-  append_stored_rows(few);
-  append_row();
-  write_field("nr", "last");
-  close_table();
+  t.append_stored_rows(few);
+  t.append_row();
+  t.write_field("nr", "last");
+  t.close();
 
   const std::string bytes = read_bytes("t.dbf");
   const std::size_t rows = 1 + 20000 + 1 + 1;
@@ -57,8 +59,9 @@ TEST(StoredRows, LaidOutRowsGoInAfterAndBeforeRowsAppendedOneByOne) {
 
 TEST(StoredRows, LaidOutFieldsHoldWhatFieldWritesStore) {
   ScratchFolder scratch;
-  make_table("t", {{"text", "C", 6, 0}, {"count", "N", 4, 0}, {"ratio", "N", 8, 3}});
-  const RowLayout layout = RowLayout::of_current_table();
+  FileSystem& files = operating_system_files();
+  TableHandle t = make_table(files, "t", {{"text", "C", 6, 0}, {"count", "N", 4, 0}, {"ratio", "N", 8, 3}});
+  const RowLayout layout = RowLayout::of(t);
   struct Case {
     std::string text;
     Number number;
@@ -72,11 +75,11 @@ TEST(StoredRows, LaidOutFieldsHoldWhatFieldWritesStore) {
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.text);
-    append_row();
-    write_field("text", item.text);
+    t.append_row();
+    t.write_field("text", item.text);
     FailureRecorder recorder(FailureChoice::go_on);
-    write_field("count", item.number);
-    write_field("ratio", item.number);
+    t.write_field("count", item.number);
+    t.write_field("ratio", item.number);
     EXPECT_EQ(recorder.failures.size(), item.fits ? 0u : 2u);
 
     std::string rows;
@@ -84,17 +87,17 @@ TEST(StoredRows, LaidOutFieldsHoldWhatFieldWritesStore) {
     layout.put_text(row, FieldRef{1}, item.text);
     EXPECT_EQ(layout.put_number(row, FieldRef{2}, item.number), item.fits);
     EXPECT_EQ(layout.put_number(row, FieldRef{3}, item.number), item.fits);
-    EXPECT_EQ(rows, stored_row());
+    EXPECT_EQ(rows, t.stored_row());
   }
-  close_table();
+  t.close();
 }
 
 TEST(StoredRows, QuietCloseAfterAFullDiskKeepsTheRowsBeforeTheLostWrite) {
   ScratchFolder scratch;
-  FullDisk disk("t.dbf", 1 << 30);
+  FullDisk disk("t.dbf", 1 << 30);  // outlives the table opened through it
   FailureRecorder recorder(FailureChoice::stop);
-  make_small_table();
-  const RowLayout layout = RowLayout::of_current_table();
+  TableHandle t = make_small_table(disk);
+  const RowLayout layout = RowLayout::of(t);
   disk.set_budget(130 + 500 * 34 + 10);  // room for 500 whole rows and part of one
   // 300 rows go in; 3000 rows, queued, go in part way; the next rows find
   // the loss and stop the run.
@@ -102,7 +105,7 @@ TEST(StoredRows, QuietCloseAfterAFullDiskKeepsTheRowsBeforeTheLostWrite) {
     for (const int count : {300, 3000, 1000}) {
       std::string rows;
       for (int i = 1; i <= count; ++i) lay_out(layout, rows, std::to_string(i), 2000, "x");
-      append_stored_rows(rows);
+      t.append_stored_rows(rows);
     }
   } catch (const RunStopped&) {
   }
@@ -111,7 +114,7 @@ TEST(StoredRows, QuietCloseAfterAFullDiskKeepsTheRowsBeforeTheLostWrite) {
   EXPECT_EQ(recorder.failures[0].subject, "t.dbf");
 
   disk.set_budget(1 << 30);  // room again for the header
-  close_all_tables_quietly();
+  t.close_quietly();
   const std::string bytes = read_bytes("t.dbf");
   ASSERT_EQ(u32_at(bytes, 4), 300u);
   EXPECT_EQ(bytes.size(), 130 + 300 * 34 + 1);

@@ -13,7 +13,7 @@
 #include "table/failure.h"
 #include "table/file_io.h"
 #include "table/plain_file.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet::testing {
 
@@ -24,34 +24,36 @@ struct FieldSpec {
   int decimals;
 };
 
-// Writes a structure table "st.dbf" and creates the named table from it (left open).
-inline void make_table(const std::string& name, const std::vector<FieldSpec>& fields) {
-  create_structure_table("st");
+// Writes a structure table "st.dbf" through `files` and creates the named
+// table from it, returned open.
+inline TableHandle make_table(FileSystem& files, const std::string& name, const std::vector<FieldSpec>& fields) {
+  TableHandle structure = TableHandle::create_structure_table(files, "st");
   for (const FieldSpec& field : fields) {
-    append_row();
-    write_field("FIELD_NAME", field.name);
-    write_field("FIELD_TYPE", field.type);
-    write_field("FIELD_LEN", integer_number(field.length));
-    write_field("FIELD_DEC", integer_number(field.decimals));
+    structure.append_row();
+    structure.write_field("FIELD_NAME", field.name);
+    structure.write_field("FIELD_TYPE", field.type);
+    structure.write_field("FIELD_LEN", integer_number(field.length));
+    structure.write_field("FIELD_DEC", integer_number(field.decimals));
   }
-  create_table_from(name, "st");
+  structure.close();
+  return TableHandle::create_from_structure(files, name, "st");
 }
 
 // Appends one row per text into the table's first field.
-inline void append_texts(const std::vector<std::string>& texts) {
+inline void append_texts(TableHandle& table, const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
-    append_row();
-    write_field(FieldRef{1}, text);
+    table.append_row();
+    table.write_field(FieldRef{1}, text);
   }
 }
 
 // Appends `count` rows numbered from 0 in the field "data", then closes the table.
-inline void append_numbered_rows_and_close(int count) {
+inline void append_numbered_rows_and_close(TableHandle& table, int count) {
   for (int i = 0; i < count; ++i) {
-    append_row();
-    write_field("data", std::to_string(i));
+    table.append_row();
+    table.write_field("data", std::to_string(i));
   }
-  close_table();
+  table.close();
 }
 
 }  // namespace wosnet::testing

@@ -6,66 +6,69 @@
 #include <iostream>
 #include <string>
 
-#include "table/table.h"
+#include "table/file_io.h"
+#include "table/table_handle.h"
 
 using namespace wosnet;
 
 namespace {
 
-void structure_row(const char* name, const char* type, int length, int decimals) {
-  append_row();
-  write_field("field_name", name);
-  write_field("field_type", type);
-  write_field("field_len", integer_number(length));
-  write_field("field_dec", integer_number(decimals));
+void structure_row(TableHandle& structure, const char* name, const char* type, int length, int decimals) {
+  structure.append_row();
+  structure.write_field("field_name", name);
+  structure.write_field("field_type", type);
+  structure.write_field("field_len", integer_number(length));
+  structure.write_field("field_dec", integer_number(decimals));
 }
 
-void write_mixed() {
-  create_structure_table("st");
-  structure_row("nr", "c", 8, 0);
-  structure_row("text", "c", 44, 1);  // 300 characters
-  structure_row("count", "n", 6, 0);
-  structure_row("cos", "n", 10, 6);
-  structure_row("city", "c", 20, 0);
-  create_table_from("mixed", "st");
+void write_mixed(FileSystem& files) {
+  TableHandle structure = TableHandle::create_structure_table(files, "st");
+  structure_row(structure, "nr", "c", 8, 0);
+  structure_row(structure, "text", "c", 44, 1);  // 300 characters
+  structure_row(structure, "count", "n", 6, 0);
+  structure_row(structure, "cos", "n", 10, 6);
+  structure_row(structure, "city", "c", 20, 0);
+  structure.close();
+  TableHandle mixed = TableHandle::create_from_structure(files, "mixed", "st");
 
-  append_row();
-  write_field("nr", "n1");
-  write_field("text", std::string(290, 'a') + "0123456789");
-  write_field("count", integer_number(42));
-  write_field("cos", float_number(0.5, 3, 6));
-  write_field("city", "Z\xFCrich, Switzerland");
+  mixed.append_row();
+  mixed.write_field("nr", "n1");
+  mixed.write_field("text", std::string(290, 'a') + "0123456789");
+  mixed.write_field("count", integer_number(42));
+  mixed.write_field("cos", float_number(0.5, 3, 6));
+  mixed.write_field("city", "Z\xFCrich, Switzerland");
 
-  append_row();  // numbers left blank
-  write_field("nr", "n2");
+  mixed.append_row();  // numbers left blank
+  mixed.write_field("nr", "n2");
 
-  append_row();
-  write_field("nr", "n3");
-  write_field("count", integer_number(-17));
-  write_field("cos", float_number(0.1234567, 3, 6));
-  mark_deleted();
-  close_table();
+  mixed.append_row();
+  mixed.write_field("nr", "n3");
+  mixed.write_field("count", integer_number(-17));
+  mixed.write_field("cos", float_number(0.1234567, 3, 6));
+  mixed.mark_deleted();
+  mixed.close();
 }
 
-void write_memo_table() {
-  create_structure_table("st2");
-  structure_row("nr", "c", 8, 0);
-  structure_row("ab", "m", 0, 0);
-  structure_row("n", "n", 4, 0);
-  create_table_from("core", "st2");
+void write_memo_table(FileSystem& files) {
+  TableHandle structure = TableHandle::create_structure_table(files, "st2");
+  structure_row(structure, "nr", "c", 8, 0);
+  structure_row(structure, "ab", "m", 0, 0);
+  structure_row(structure, "n", "n", 4, 0);
+  structure.close();
+  TableHandle core = TableHandle::create_from_structure(files, "core", "st2");
   const std::string texts[] = {std::string(100, 'x'), std::string(600, 'y') + " end", "", std::string(511, 'z'),
                                "short"};
   int row = 0;
   for (const std::string& text : texts) {
-    append_row();
-    write_field("nr", "n" + std::to_string(++row));
-    write_field("ab", "a first version that is replaced");
-    write_field("ab", text);
-    write_field("n", integer_number(row));
+    core.append_row();
+    core.write_field("nr", "n" + std::to_string(++row));
+    core.write_field("ab", "a first version that is replaced");
+    core.write_field("ab", text);
+    core.write_field("n", integer_number(row));
   }
-  go_to_row(2);
-  mark_deleted();
-  close_table();
+  core.go_to_row(2);
+  core.mark_deleted();
+  core.close();
 }
 
 }  // namespace
@@ -77,8 +80,8 @@ int main(int argc, char** argv) {
   }
   std::filesystem::current_path(argv[1]);
   try {
-    write_mixed();
-    write_memo_table();
+    write_mixed(operating_system_files());
+    write_memo_table(operating_system_files());
   } catch (const std::exception& error) {
     std::cerr << error.what() << "\n";
     return 1;

@@ -22,7 +22,7 @@ namespace {
 
 TEST(WriteBehind, QueuedAndDirectWritesLandInTheOrderGiven) {
   ScratchFolder scratch;
-  File file = File::create(file_system(), "order.bin", true);
+  File file = File::create(operating_system_files(), "order.bin", true);
   ASSERT_TRUE(file.is_open());
   const std::string first(100000, 'a');
   const std::string second(50000, 'b');
@@ -45,7 +45,7 @@ TEST(WriteBehind, QueuedAndDirectWritesLandInTheOrderGiven) {
 TEST(WriteBehind, ALostWriteShowsWhenTheFileSettlesAndCloses) {
   ScratchFolder scratch;
   FullDisk disk("lost.bin", 70000, FullDisk::Room::growth, FullDisk::Names::ending_with, /*in_background=*/true);
-  File file = File::create(file_system(), "lost.bin", true);
+  File file = File::create(disk, "lost.bin", true);
   const std::string block(50000, 'x');
   ASSERT_TRUE(file.write_at(block, 0));
   ASSERT_TRUE(file.write_at(block, 50000));  // queued: the loss is not known yet
@@ -62,58 +62,58 @@ TEST(WriteBehind, RowsLostInTheBackgroundLeaveAValidTableWithoutGaps) {
   ScratchFolder scratch;
   FullDisk disk("big.dbf", 1 << 30, FullDisk::Room::growth, FullDisk::Names::ending_with, /*in_background=*/true);
   FailureRecorder recorder(FailureChoice::stop);
-  make_table("big", {{"data", "C", 200, 0}});
+  TableHandle t = make_table(disk, "big", {{"data", "C", 200, 0}});
   disk.set_budget(1000000);
-  EXPECT_THROW(append_numbered_rows_and_close(20000), RunStopped);
+  EXPECT_THROW(append_numbered_rows_and_close(t, 20000), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(failure_description(recorder.failures[0].kind), "Write error");
   EXPECT_EQ(recorder.failures[0].subject, "big.dbf");
   EXPECT_EQ(recorder.failures[0].detail, "No space left on device");
 
   disk.set_budget(1 << 30);  // room again: later rows must still not follow a gap
-  close_all_tables_quietly();
+  t.close_quietly();
   std::string bytes = read_bytes("big.dbf");
   std::uint32_t rows = u32_at(bytes, 4);
   EXPECT_GT(rows, 0u);
   EXPECT_LT(rows, 1000000u / 201u);
   ASSERT_EQ(bytes.size(), 66u + rows * 201u + 1u);
   EXPECT_EQ(bytes.back(), '\x1A');
-  open_table("big");
-  for (go_top(); !at_end(); skip_rows(1)) {
-    ASSERT_EQ(trim_right(read_text("data")), std::to_string(row_number() - 1));
+  t = TableHandle::open(disk, "big");
+  for (t.go_top(); !t.at_end(); t.skip_rows(1)) {
+    ASSERT_EQ(trim_right(t.read_text("data")), std::to_string(t.row_number() - 1));
   }
-  close_table();
+  t.close();
 }
 
 TEST(WriteBehind, MemoTextsLostInTheBackgroundAreNotClaimedByItsHeader) {
   ScratchFolder scratch;
   FullDisk disk("t.dbt", 1 << 30, FullDisk::Room::growth, FullDisk::Names::ending_with, /*in_background=*/true);
   FailureRecorder recorder(FailureChoice::stop);
-  make_table("t", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
+  TableHandle t = make_table(disk, "t", {{"nr", "C", 8, 0}, {"ab", "M", 10, 0}});
   disk.set_budget(3000000);
   const std::string text(3000, 'w');
   EXPECT_THROW(
       {
         for (int i = 0; i < 3000; ++i) {
-          append_row();
-          write_field("nr", std::to_string(i));
-          write_field("ab", text);
+          t.append_row();
+          t.write_field("nr", std::to_string(i));
+          t.write_field("ab", text);
         }
-        close_table();
+        t.close();
       },
       RunStopped);
   ASSERT_FALSE(recorder.failures.empty());
   EXPECT_EQ(recorder.failures[0].subject, "t.dbt");
   EXPECT_EQ(recorder.failures[0].detail, "No space left on device");
   disk.set_budget(1 << 30);  // room again for the header
-  close_all_tables_quietly();
+  t.close_quietly();
 
   // The memo file opens: its header names no block past its end.
   std::string memo = read_bytes("t.dbt");
   std::uint32_t next_free = u32_at(memo, 0);
   EXPECT_LE(std::int64_t{next_free} * 512, static_cast<std::int64_t>(memo.size()) + 511);
-  open_table("t");
-  close_table();
+  t = TableHandle::open(disk, "t");
+  t.close();
 }
 
 // The operating system's files, except that every write waits until released.
@@ -142,7 +142,7 @@ class HeldWrites : public FileSystem {
 
 TEST(WriteBehind, TheQueueHoldsAtMostItsBoundInBuffersHoweverFewBytesTheyWrite) {
   ScratchFolder scratch;
-  File file = File::create(file_system(), "held.bin", true);
+  File file = File::create(operating_system_files(), "held.bin", true);
   ASSERT_TRUE(file.is_open());
   HeldWrites system;
   constexpr std::size_t buffer_capacity = std::size_t{4} << 20;
@@ -220,8 +220,8 @@ class OneFileHeld : public FileSystem {
 
 TEST(WriteBehind, EachFilesWritesLandInTheirOrderWhileAHeldFileHoldsUpNoOther) {
   ScratchFolder scratch;
-  File held_file = File::create(file_system(), "held.bin", true);
-  File free_file = File::create(file_system(), "free.bin", true);
+  File held_file = File::create(operating_system_files(), "held.bin", true);
+  File free_file = File::create(operating_system_files(), "free.bin", true);
   ASSERT_TRUE(held_file.is_open() && free_file.is_open());
   OneFileHeld system;
   system.hold(held_file.descriptor());
