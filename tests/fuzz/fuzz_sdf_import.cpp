@@ -11,7 +11,8 @@
 
 #include "fuzz_folder.h"
 #include "table/failure.h"
-#include "table/table.h"
+#include "table/file_io.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace {
@@ -32,18 +33,17 @@ const std::vector<std::vector<FieldShape>> kShapes = {
     {{"ONE", "C", 1, 0}},
 };
 
-void create_table(const std::vector<FieldShape>& shape) {
-  select_area(1);
-  create_structure_table("shape.dbf");
+TableHandle create_table(FileSystem& files, const std::vector<FieldShape>& shape) {
+  TableHandle structure = TableHandle::create_structure_table(files, "shape.dbf");
   for (const FieldShape& field : shape) {
-    append_row();
-    write_field("field_name", field.name);
-    write_field("field_type", field.type);
-    write_field("field_len", integer_number(field.width));
-    write_field("field_dec", integer_number(field.decimals));
+    structure.append_row();
+    structure.write_field("field_name", field.name);
+    structure.write_field("field_type", field.type);
+    structure.write_field("field_len", integer_number(field.width));
+    structure.write_field("field_dec", integer_number(field.decimals));
   }
-  close_table();
-  create_table_from("t.dbf", "shape.dbf");
+  structure.close();
+  return TableHandle::create_from_structure(files, "t.dbf", "shape.dbf");
 }
 
 }  // namespace
@@ -57,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::enter_empty_folder();
   fuzzing::write_file("in.txt", text);
   try {
-    create_table(shape);
-    import_sdf("in.txt");
-    const int fields = field_count();
-    for (go_top(); !at_end(); skip_rows(1)) {
-      for (int i = 1; i <= fields; ++i) read_field(FieldRef{i});
+    TableHandle table = create_table(operating_system_files(), shape);
+    table.import_sdf("in.txt");
+    const int fields = table.field_count();
+    for (table.go_top(); !table.at_end(); table.skip_rows(1)) {
+      for (int i = 1; i <= fields; ++i) table.read_field(FieldRef{i});
     }
-    export_sdf("out.txt");
-    close_table();
+    table.export_sdf("out.txt");
+    table.close();
   } catch (const RunStopped&) {
     // A reported failure.
   }

@@ -14,7 +14,8 @@
 
 #include "fuzz_folder.h"
 #include "table/failure.h"
-#include "table/table.h"
+#include "table/file_io.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace {
@@ -35,26 +36,26 @@ std::string_view take(std::string_view& input, std::size_t count) {
   return part;
 }
 
-void read_every_row() {
-  const int fields = field_count();
-  for (int i = 1; i <= fields; ++i) field_name(i);
-  for (go_top(); !at_end(); skip_rows(1)) {
-    is_deleted();
-    for (int i = 1; i <= fields; ++i) read_field(FieldRef{i});
+void read_every_row(TableHandle& table) {
+  const int fields = table.field_count();
+  for (int i = 1; i <= fields; ++i) table.field_name(i);
+  for (table.go_top(); !table.at_end(); table.skip_rows(1)) {
+    table.is_deleted();
+    for (int i = 1; i <= fields; ++i) table.read_field(FieldRef{i});
   }
-  go_bottom();
-  skip_rows(-1);
-  go_to_row(row_count() / 2);
-  go_to_row(row_count() + 3);
+  table.go_bottom();
+  table.skip_rows(-1);
+  table.go_to_row(table.row_count() / 2);
+  table.go_to_row(table.row_count() + 3);
 }
 
 // Stores into every field of the first row a value of its own kind, then
 // appends a row and fills it the same way.
-void change_rows() {
-  const int fields = field_count();
-  auto fill = [fields] {
+void change_rows(TableHandle& table) {
+  const int fields = table.field_count();
+  auto fill = [&table, fields] {
     for (int i = 1; i <= fields; ++i) {
-      Value value = read_field(FieldRef{i});
+      Value value = table.read_field(FieldRef{i});
       if (auto* text = std::get_if<Text>(&value)) {
         *text += "x";
       } else {
@@ -62,25 +63,25 @@ void change_rows() {
         number = add(number, integer_number(1));
       }
       try {
-        write_field(FieldRef{i}, value);
+        table.write_field(FieldRef{i}, value);
       } catch (const RunStopped&) {
         // A data width failure: the field keeps its asterisks; go on with the next.
       }
     }
   };
-  go_top();
+  table.go_top();
   fill();
-  mark_deleted();
-  append_row();
+  table.mark_deleted();
+  table.append_row();
   fill();
 }
 
-void read_through_index(std::string_view search) {
-  open_index("t.ntx");
-  read_every_row();
-  seek_key(search);
-  seek_key("");
-  clear_indexes();
+void read_through_index(TableHandle& table, std::string_view search) {
+  table.open_index("t.ntx");
+  read_every_row(table);
+  table.seek_key(search);
+  table.seek_key("");
+  table.clear_indexes();
 }
 
 template <typename Step>
@@ -112,28 +113,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (switches & kMemoFile) fuzzing::write_file("t.dbt", memo_bytes);
   if (switches & kIndexFile) fuzzing::write_file("t.ntx", index_bytes);
 
+  FileSystem& files = operating_system_files();
   attempt([&] {
-    select_area(1);
-    open_table("t.dbf");
-    read_every_row();
-    if (switches & kIndexFile) attempt([&] { read_through_index(memo_bytes.substr(0, 8)); });
+    TableHandle table = TableHandle::open(files, "t.dbf");
+    TableHandle copy;
+    read_every_row(table);
+    if (switches & kIndexFile) attempt([&] { read_through_index(table, memo_bytes.substr(0, 8)); });
     if (switches & kChangeRows) {
-      change_rows();
-      close_table();
-      open_table("t.dbf");
-      read_every_row();
+      change_rows(table);
+      table.close();
+      table = TableHandle::open(files, "t.dbf");
+      read_every_row(table);
     }
     if (switches & kPack) {
-      attempt(pack_table);
-      read_every_row();
+      attempt([&] { table.pack_table(); });
+      read_every_row(table);
     }
     if (switches & kCopy) {
-      copy_rows("c.dbf");
-      select_area(2);
-      open_table("c.dbf");
-      read_every_row();
+      table.copy_rows("c.dbf");
+      copy = TableHandle::open(files, "c.dbf");
+      read_every_row(copy);
     }
-    close_all_tables();
+    table.close();
+    copy.close();
   });
   reset_run_state();
   return 0;
