@@ -5,7 +5,8 @@
 #include <random>
 #include <string>
 
-#include "table/table.h"
+#include "table/file_io.h"
+#include "table/table_handle.h"
 
 namespace wosnet::bench {
 
@@ -16,10 +17,8 @@ class BenchFolder {
     path_ = std::filesystem::temp_directory_path() / ("wosnet-bench-" + std::to_string(seed()));
     std::filesystem::create_directory(path_);
     std::filesystem::current_path(path_);
-    reset_table_layer();
   }
   ~BenchFolder() {
-    reset_table_layer();
     std::filesystem::current_path(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
@@ -32,17 +31,20 @@ class BenchFolder {
   std::filesystem::path path_;
 };
 
-// Creates a table of character fields (name, width) through a structure table; left open.
-inline void make_character_table(const std::string& name, std::initializer_list<std::pair<const char*, int>> fields) {
-  create_structure_table("bench_st");
+// Creates a table of character fields (name, width) through a structure
+// table, returned open.
+inline TableHandle make_character_table(FileSystem& files, const std::string& name,
+                                        std::initializer_list<std::pair<const char*, int>> fields) {
+  TableHandle structure = TableHandle::create_structure_table(files, "bench_st");
   for (const auto& [field, width] : fields) {
-    append_row();
-    write_field("FIELD_NAME", field);
-    write_field("FIELD_TYPE", "C");
-    write_field("FIELD_LEN", integer_number(width % 256));
-    write_field("FIELD_DEC", integer_number(width / 256));
+    structure.append_row();
+    structure.write_field("FIELD_NAME", field);
+    structure.write_field("FIELD_TYPE", "C");
+    structure.write_field("FIELD_LEN", integer_number(width % 256));
+    structure.write_field("FIELD_DEC", integer_number(width / 256));
   }
-  create_table_from(name, "bench_st");
+  structure.close();
+  return TableHandle::create_from_structure(files, name, "bench_st");
 }
 
 }  // namespace wosnet::bench

@@ -48,14 +48,14 @@ std::vector<std::string> make_repeated_keys(std::int64_t count) {
   return keys;
 }
 
-void make_key_table(const std::vector<std::string>& keys) {
-  wosnet::bench::make_character_table("keys", {{"nr", 8}, {"au", key_width}});
-  FieldRef au = field_ref("au");
+void make_key_table(FileSystem& files, const std::vector<std::string>& keys) {
+  TableHandle table = wosnet::bench::make_character_table(files, "keys", {{"nr", 8}, {"au", key_width}});
+  FieldRef au = table.field_ref("au");
   for (const std::string& key : keys) {
-    append_row();
-    write_field(au, key);
+    table.append_row();
+    table.write_field(au, key);
   }
-  close_table();
+  table.close();
 }
 
 std::vector<std::string> make_searches(const std::vector<std::string>& keys) {
@@ -69,31 +69,34 @@ std::vector<std::string> make_searches(const std::vector<std::string>& keys) {
   return searches;
 }
 
-void BM_CreateIndexAndSeek(benchmark::State& state) {
+void create_index_and_seek(benchmark::State& state, FileSystem& files) {
   BenchFolder folder;
   std::vector<std::string> keys = make_keys(state.range(0));
   std::vector<std::string> searches = make_searches(keys);
-  make_key_table(keys);
-  open_table("keys");
+  make_key_table(files, keys);
+  TableHandle table = TableHandle::open(files, "keys");
   for (auto _ : state) {
-    create_index("au", "au");
+    table.create_index("au", "au");
     std::int64_t hits = 0;
-    for (const std::string& search : searches) hits += seek_key(search) ? 1 : 0;
+    for (const std::string& search : searches) hits += table.seek_key(search) ? 1 : 0;
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_CreateIndexAndSeek(benchmark::State& state) { create_index_and_seek(state, operating_system_files()); }
+
 void BM_SeekOnly(benchmark::State& state) {
   BenchFolder folder;
   std::vector<std::string> keys = make_keys(state.range(0));
   std::vector<std::string> searches = make_searches(keys);
-  make_key_table(keys);
-  open_table("keys");
-  create_index("au", "au");
+  FileSystem& files = operating_system_files();
+  make_key_table(files, keys);
+  TableHandle table = TableHandle::open(files, "keys");
+  table.create_index("au", "au");
   for (auto _ : state) {
     std::int64_t hits = 0;
-    for (const std::string& search : searches) hits += seek_key(search) ? 1 : 0;
+    for (const std::string& search : searches) hits += table.seek_key(search) ? 1 : 0;
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -107,17 +110,16 @@ class NoMaps : public FileSystem {
 
 void BM_CreateIndexAndSeekWithoutMaps(benchmark::State& state) {
   NoMaps no_maps;
-  FileSystem* previous = install_file_system(&no_maps);
-  BM_CreateIndexAndSeek(state);
-  install_file_system(previous);
+  create_index_and_seek(state, no_maps);
 }
 
 // Index builds alone over a table of the given keys.
 void time_index_builds(benchmark::State& state, const std::vector<std::string>& keys, const char* expression) {
   BenchFolder folder;
-  make_key_table(keys);
-  open_table("keys");
-  for (auto _ : state) create_index("au", expression);
+  FileSystem& files = operating_system_files();
+  make_key_table(files, keys);
+  TableHandle table = TableHandle::open(files, "keys");
+  for (auto _ : state) table.create_index("au", expression);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

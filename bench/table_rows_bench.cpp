@@ -19,16 +19,17 @@ constexpr int data_width = 204;  // row length 1 + 8 + 204 = 213
 std::string record_number(std::int64_t row) { return "n" + std::to_string(row); }
 
 void make_rows_table(std::int64_t rows) {
-  wosnet::bench::make_character_table("rows", {{"nr", nr_width}, {"data", data_width}});
-  FieldRef nr = field_ref("nr");
-  FieldRef data = field_ref("data");
+  TableHandle table =
+      wosnet::bench::make_character_table(operating_system_files(), "rows", {{"nr", nr_width}, {"data", data_width}});
+  FieldRef nr = table.field_ref("nr");
+  FieldRef data = table.field_ref("data");
   const std::string text = "PT J AU Smith, J; Jones, K TI An example title of a bibliographic record";
   for (std::int64_t row = 1; row <= rows; ++row) {
-    append_row();
-    write_field(nr, record_number(row));
-    write_field(data, text);
+    table.append_row();
+    table.write_field(nr, record_number(row));
+    table.write_field(data, text);
   }
-  close_table();
+  table.close();
 }
 
 // The bytes of the table above, written through one std::ofstream.
@@ -64,16 +65,16 @@ void BM_ScanTwoFields(benchmark::State& state) {
   BenchFolder folder;
   make_rows_table(state.range(0));
   for (auto _ : state) {
-    open_table("rows");
-    FieldRef nr = field_ref("nr");
-    FieldRef data = field_ref("data");
+    TableHandle table = TableHandle::open(operating_system_files(), "rows");
+    FieldRef nr = table.field_ref("nr");
+    FieldRef data = table.field_ref("data");
     std::size_t total = 0;
-    for (go_top(); !at_end(); skip_rows(1)) {
-      Text a = read_text(nr);
-      Text b = read_text(data);
+    for (table.go_top(); !table.at_end(); table.skip_rows(1)) {
+      Text a = table.read_text(nr);
+      Text b = table.read_text(data);
       total += a.size() + static_cast<unsigned char>(b[5]);
     }
-    close_table();
+    table.close();
     benchmark::DoNotOptimize(total);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0) * 213);

@@ -21,19 +21,21 @@ std::string label(std::int64_t row) {
   return text;
 }
 
-void make_label_table(std::int64_t rows) {
-  wosnet::bench::make_character_table("labels", {{"country", label_width}});
-  FieldRef country = field_ref("country");
+// Left open.
+TableHandle make_label_table(FileSystem& files, std::int64_t rows) {
+  TableHandle table = wosnet::bench::make_character_table(files, "labels", {{"country", label_width}});
+  FieldRef country = table.field_ref("country");
   for (std::int64_t row = 1; row <= rows; ++row) {
-    append_row();
-    write_field(country, label(row));
+    table.append_row();
+    table.write_field(country, label(row));
   }
+  return table;
 }
 
 void BM_ExportSdf(benchmark::State& state) {
   BenchFolder folder;
-  make_label_table(state.range(0));
-  for (auto _ : state) export_sdf("words.txt", {"country"});
+  TableHandle labels = make_label_table(operating_system_files(), state.range(0));
+  for (auto _ : state) labels.export_sdf("words.txt", {"country"});
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -54,12 +56,14 @@ void BM_ExportBaselineStream(benchmark::State& state) {
 
 void BM_ImportSdf(benchmark::State& state) {
   BenchFolder folder;
-  make_label_table(state.range(0));
-  export_sdf("words.txt", {"country"});
+  FileSystem& files = operating_system_files();
+  TableHandle labels = make_label_table(files, state.range(0));
+  labels.export_sdf("words.txt", {"country"});
+  labels.close();
   for (auto _ : state) {
-    wosnet::bench::make_character_table("words", {{"word", 50}, {"varname", 10}});
-    import_sdf("words.txt");
-    close_table();
+    TableHandle words = wosnet::bench::make_character_table(files, "words", {{"word", 50}, {"varname", 10}});
+    words.import_sdf("words.txt");
+    words.close();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -67,8 +71,7 @@ void BM_ImportSdf(benchmark::State& state) {
 // Reading the lines with one stream and writing the same rows with another.
 void BM_ImportBaselineStream(benchmark::State& state) {
   BenchFolder folder;
-  make_label_table(state.range(0));
-  export_sdf("words.txt", {"country"});
+  make_label_table(operating_system_files(), state.range(0)).export_sdf("words.txt", {"country"});
   for (auto _ : state) {
     std::ifstream in("words.txt", std::ios::binary);
     std::ofstream out("words.dbf", std::ios::binary | std::ios::trunc);
