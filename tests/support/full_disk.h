@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "support/installed_file_system.h"
 #include "table/file_io.h"
 #include "table/forwarding_file_system.h"
 
