@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "report/places_fixture.h"
 #include "report/report.h"
 #include "report/vosviewer_files.h"
 #include "support/scratch.h"
 #include "table/file_io.h"
+#include "table/memory_file_system.h"
 
 namespace wosnet {
 namespace {
@@ -91,6 +94,29 @@ TEST_F(PlacesRun, AnEarlierMapGoesInARunWithoutPlacesOrWithoutNetwork) {
   write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::built);
   write_run_report(files, places, integer_number(0), integer_number(2), "N", NetworkOutcome::no_city);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "cities.geojson"));
+}
+
+// The tables the report reads and the files it writes are those of the file
+// system it is given: the run on the disk, then in memory with the disk's
+// folder emptied, gives the same files and leaves the folder empty.
+TEST_F(PlacesRun, ReadsAndWritesThroughTheFileSystemItIsGiven) {
+  const ReportOptions without_page{.enabled = false, .places = true};
+  write_run_report(files, without_page, integer_number(0), integer_number(2), "Y", NetworkOutcome::built);
+  const std::vector<std::string> written = {"cities.geojson", "vosviewer-map.txt", "vosviewer-network.txt"};
+  std::vector<std::string> on_disk;
+  for (const std::string& name : written) on_disk.push_back(file(name.c_str()));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove(entry.path());
+
+  MemoryFileSystem memory;
+  testing::write_places_fixture(memory);
+  write_run_report(memory, without_page, integer_number(0), integer_number(2), "Y", NetworkOutcome::built);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    SCOPED_TRACE(written[k]);
+    ASSERT_TRUE(memory.contents(written[k]).has_value());
+    EXPECT_EQ(*memory.contents(written[k]), on_disk[k]);
+  }
+  EXPECT_EQ(memory.open_count(), 0u);
 }
 
 TEST(CityGeojson, TextIsEscapedAsJson) {
