@@ -10,7 +10,8 @@
 #include <string>
 
 #include "table/failure.h"
-#include "table/table.h"
+#include "table/file_io.h"
+#include "table/table_handle.h"
 
 int main(int argc, char** argv) {
   using namespace wosnet;
@@ -18,16 +19,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     try {
-      open_table(name);
-      for (go_top(); !at_end(); skip_rows(1)) {
-        for (int field = 1; field <= field_count(); ++field) read_field(FieldRef{field});
+      TableHandle table = TableHandle::open(operating_system_files(), name);
+      for (table.go_top(); !table.at_end(); table.skip_rows(1)) {
+        for (int field = 1; field <= table.field_count(); ++field) table.read_field(FieldRef{field});
       }
-      close_table();
+      table.close();
       std::printf("ok %s\n", name.c_str());
     } catch (const RunStopped& stop) {
       std::printf("%s\n", stop.what());
       status = 1;
-      reset_table_layer();
     }
   }
   return status;
