@@ -18,6 +18,7 @@
 
 #include "app/download_join.h"
 #include "app/error_handler.h"
+#include "app/phase_beside.h"
 #include "app/process_terminal.h"
 #include "app/run_lock.h"
 #include "app/run_summary.h"
@@ -433,16 +434,9 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   if (gazetteer != nullptr) {
     placing = in_phase("places", [&] { return std::make_unique<AddressPlacing>(file_system(), *gazetteer); });
   }
-  // The report's years and the categories outside the profile are counted
-  // in the category vector's passes over core.dbf and wc.dbf.
-  DocumentYearCount years;
-  CategoryCoverageCount categories;
-  in_phase("category vector", [&] {
-    build_category_vector(
-        file_system(), [&](const TableHandle& core) { years.count_current_row(core); },
-        [&](const TableHandle& rows, bool listed) { categories.count_current_row(rows, listed); });
-  });
-  facts.categories = categories.coverage();
+  // The category vector's first step makes temp.dbf, as the city network's
+  // phases do: it comes first; the rest runs beside the city network.
+  TableHandle profile = in_phase("category vector", [] { return start_category_vector(file_system()); });
 
   set_console_switch(true);
   Number vthresh = float_number(0.0, 10, 1);
@@ -457,6 +451,25 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
     ask_questions(vthresh, voccur, vcos);
   }
   show_progress_screen();
+
+  // The report's years and the categories outside the profile are counted
+  // in the category vector's passes over core.dbf and wc.dbf, which no
+  // phase of the city network reads. The report waits for it.
+  DocumentYearCount years;
+  CategoryCoverageCount categories;
+  PhaseBeside category_vector(
+      [&] {
+        in_phase("category vector", [&] {
+          finish_category_vector(
+              file_system(), std::move(profile), [&](const TableHandle& core) { years.count_current_row(core); },
+              [&](const TableHandle& rows, bool listed) { categories.count_current_row(rows, listed); });
+        });
+      },
+      true);
+  const auto categories_done = [&] {
+    category_vector.wait();
+    facts.categories = categories.coverage();
+  };
 
   in_phase("city labels", [] { cut_city_labels(file_system()); });
   in_phase("capitalisation", [] { capitalise_city_labels(file_system()); });
@@ -476,6 +489,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   if (!facts.vocabulary->fits()) {
     facts.network = NetworkEnd::too_many_cities;
     delete_if_there(kNetworkFiles);
+    categories_done();
     release_all();  // the vocabulary is too large: cities.txt is the last result
     write_report(report, vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years(), facts, figures_wanted);
     return RunOutcome::without_network;
@@ -483,6 +497,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   if (!in_phase("occurrence matrix", [] { return build_occurrence_matrix(file_system()); })) {
     facts.network = NetworkEnd::no_city;
     delete_if_there(kNetworkFiles);  // no city: no matrix, no labels, no network
+    categories_done();
     delete_working_files();
     release_all();
     write_report(report, vthresh, voccur, vcos, NetworkOutcome::no_city, years.years(), facts, figures_wanted);
@@ -498,6 +513,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
     delete_if_there(kPajekFiles);
   }
 
+  categories_done();
   delete_working_files();
   release_all();
   write_report(report, vthresh, voccur, vcos, NetworkOutcome::built, years.years(), facts, figures_wanted);

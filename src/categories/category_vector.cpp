@@ -11,7 +11,7 @@
 #include "categories/category_lookup.h"
 #include "categories/category_names.h"
 #include "categories/category_schemas.h"
-#include "console/console.h"
+#include "table/line_file.h"
 #include "table/field_spec.h"
 #include "table/plain_file.h"
 #include "table/table_handle.h"
@@ -101,16 +101,14 @@ void count_categories(FileSystem& files, TableHandle& profile, const CategoryRow
 void write_vector_file(FileSystem& files, TableHandle& profile) {
   profile.clear_indexes();
   profile.go_top();
-  open_echo_file(files, "wc10.vec");
-  set_echo_switch(true);
-  line_output("*Vertices 224");
+  LineFile vector(files, "wc10.vec", ".txt", EndByte::at_close);
+  vector.line("*Vertices 224");
   const FieldRef number = profile.field_ref("NUMBER");
   for (; !profile.at_end(); profile.skip_rows(1)) {
-    line_output(trim_left_view(trim_right_view(number_to_text(profile.read_number(number)))));
+    vector.line(trim_left_view(trim_right_view(number_to_text(profile.read_number(number)))));
   }
-  line_output();
-  set_echo_switch(false);
-  open_echo_file(files, "");
+  vector.line();
+  vector.close();
 }
 
 // The AU text of a document's first row in au.dbf (indexed on NR), or the
@@ -160,8 +158,7 @@ void write_document_key_list(FileSystem& files, const DocumentVisitor& visit_doc
   const FieldRef author_nr = authors.field_ref("NR");
   const FieldRef author = authors.field_ref("AU");
 
-  open_echo_file(files, "batch.txt");
-  set_echo_switch(true);
+  LineFile key_list(files, "batch.txt", ".txt", EndByte::at_close);
 
   TableHandle core = TableHandle::open(files, "core.dbf");
   const FieldRef nr = core.field_ref("NR");
@@ -175,25 +172,30 @@ void write_document_key_list(FileSystem& files, const DocumentVisitor& visit_doc
     const std::string_view record_number = core.read_stored(nr);
     document_key_line(line, core, so, j9, py, vl, bp, record_number,
                       first_author(authors, record_number, author_nr, author));
-    line_output(line);
+    key_list.line(line);
     if (visit_document) visit_document(core);
   }
 
-  set_echo_switch(false);
-  open_echo_file(files, "");
+  key_list.close();
   core.close();
   authors.close();
 }
 
 }  // namespace
 
-void build_category_vector(FileSystem& files, const DocumentVisitor& visit_document,
-                           const CategoryRowVisitor& visit_category_row) {
-  TableHandle profile = create_category_table(files);
+TableHandle start_category_vector(FileSystem& files) { return create_category_table(files); }
+
+void finish_category_vector(FileSystem& files, TableHandle profile, const DocumentVisitor& visit_document,
+                            const CategoryRowVisitor& visit_category_row) {
   count_categories(files, profile, visit_category_row);
   write_vector_file(files, profile);
   profile.close();
   write_document_key_list(files, visit_document);
+}
+
+void build_category_vector(FileSystem& files, const DocumentVisitor& visit_document,
+                           const CategoryRowVisitor& visit_category_row) {
+  finish_category_vector(files, start_category_vector(files), visit_document, visit_category_row);
 }
 
 }  // namespace wosnet

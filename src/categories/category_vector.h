@@ -4,10 +4,11 @@
 
 #include <functional>
 
+#include "table/table_handle.h"
+
 namespace wosnet {
 
 class FileSystem;
-class TableHandle;
 
 // Called on every row of core.dbf, with `core` on that row, as batch.txt is
 // written; it reads the row and moves nothing.
@@ -18,8 +19,17 @@ using DocumentVisitor = std::function<void(const TableHandle& core)>;
 // the 224 categories. It reads the row and moves nothing.
 using CategoryRowVisitor = std::function<void(const TableHandle& categories, bool listed)>;
 
-// Runs right after the import.
+// Runs after the import: start_category_vector, then finish_category_vector.
 void build_category_vector(FileSystem& files, const DocumentVisitor& visit_document = {},
                            const CategoryRowVisitor& visit_category_row = {});
+
+// The first step makes temp.dbf and wc10.dbf (the profile, open, returned);
+// the rest reads core.dbf, au.dbf and wc.dbf and writes wc10.dbf, wc10.vec,
+// batch.txt, nr.ntx and sc.ntx, and nothing else: it may run beside the
+// city network's phases once the first step is done, since those make
+// temp.dbf too.
+TableHandle start_category_vector(FileSystem& files);
+void finish_category_vector(FileSystem& files, TableHandle profile, const DocumentVisitor& visit_document = {},
+                            const CategoryRowVisitor& visit_category_row = {});
 
 }  // namespace wosnet
