@@ -13,6 +13,7 @@
 #include "support/failure_recorder.h"
 #include "table/failure.h"
 #include "table/file_io.h"
+#include "table/memory_file_system.h"
 #include "table/plain_file.h"
 #include "table/table.h"
 #include "table/table_handle.h"
@@ -57,8 +58,9 @@ std::string at_column_5(std::string_view text) {
 }
 
 // The stored bytes of every cell of a table, row by row.
-std::vector<std::vector<std::string>> stored_cells(std::string_view name) {
-  TableHandle table = TableHandle::open(operating_system_files(), name);
+std::vector<std::vector<std::string>> stored_cells(std::string_view name,
+                                                  FileSystem& files = operating_system_files()) {
+  TableHandle table = TableHandle::open(files, name);
   std::vector<std::vector<std::string>> rows;
   for (table.go_top(); !table.at_end(); table.skip_rows(1)) {
     rows.emplace_back();
@@ -136,6 +138,29 @@ TEST_F(SimilarityPhase, TriangleExampleFillsTheTablesAndShowsTheReport) {
     select_area(area);
     EXPECT_FALSE(area_in_use()) << "area " << area;
   }
+}
+
+// The phase's tables are those of the file system it is given: here one in
+// memory, beside a working folder on the disk that holds none of them.
+TEST_F(SimilarityPhase, TablesAreThoseOfTheFileSystemItIsGiven) {
+  MemoryFileSystem memory;
+  write_similarity_inputs(memory, 3, kTriangle, kTriangleLabels);
+  clear_screen();
+  run_similarity_phase(memory, "Y");
+  close_console_files();
+
+  const std::string half = "  0.500000";
+  const std::string zero = "  0.000000";
+  EXPECT_EQ(stored_cells("cosine.dbf", memory),
+            (std::vector<std::vector<std::string>>{{zero, half, half}, {half, zero, half}, {half, half, zero}}));
+  EXPECT_EQ(stored_cells("matrix2.dbf", memory).size(), 4u);
+  EXPECT_TRUE(memory.contents("coocc.dbf").has_value());
+  EXPECT_FALSE(memory.contents("temp.dbf").has_value());
+  EXPECT_EQ(memory.open_count(), 0u);
+  for (const char* name : {"matrix.dbf", "words.dbf", "coocc.dbf", "cosine.dbf", "matrix2.dbf", "temp.dbf"}) {
+    EXPECT_FALSE(file_exists(files_, name)) << name;
+  }
+  EXPECT_EQ(screen_row(13), at_column_5("Pearson's r = 0 for  0.667 < cosine < 0.667"));
 }
 
 struct ReportCase {
