@@ -436,7 +436,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
   }
   // The category vector's first step makes temp.dbf, as the city network's
   // phases do: it comes first; the rest runs beside the city network.
-  TableHandle profile = in_phase("category vector", [] { return start_category_vector(file_system()); });
+  TableHandle profile = in_phase("category table", [] { return start_category_vector(file_system()); });
 
   set_console_switch(true);
   Number vthresh = float_number(0.0, 10, 1);

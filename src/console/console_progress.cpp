@@ -83,6 +83,7 @@ std::string_view work_of(std::string_view phase) {
       {"cited references", "cited references"}, {"addresses", "addresses"},
       {"cosines", "cosines"},                   {"cosine.dat", "cosines"},
       {"import", "reading records"},            {"category vector", "reading records"},
+      {"category table", "reading records"},
       {"city labels", "city network"},          {"capitalisation", "city network"},
       {"places", "city network"},
       {"vocabulary", "city network"},           {"occurrence matrix", "city network"},
