@@ -300,9 +300,12 @@ InputRewriter::~InputRewriter() = default;
 void InputRewriter::next(RewrittenPiece& piece) {
   // Room for a full piece, the carried byte and one more rewritten block.
   constexpr std::size_t kRoom = 1 + kWriteChunk + kMostRewrittenBytes;
-  if (piece.buffer.size() < kRoom) piece.buffer.resize(kRoom);
+  if (piece.capacity < kRoom) {
+    piece.buffer = std::make_unique_for_overwrite<char[]>(kRoom);
+    piece.capacity = kRoom;
+  }
   State& state = *state_;
-  char* const start = piece.buffer.data();
+  char* const start = piece.buffer.get();
   char* write = start;
   if (state.carried) *write++ = *std::exchange(state.carried, std::nullopt);
   auto finish = [&](bool last, int error) {
@@ -346,7 +349,7 @@ RewrittenFile::RewrittenFile() {
 }
 
 void RewrittenFile::write(RewrittenPiece& piece) {
-  piece.write_failed = !file_.write_now(piece.buffer.data(), piece.size, end_);
+  piece.write_failed = !file_.write_now(piece.buffer.get(), piece.size, end_);
   piece.write_error = file_.error_number();
   end_ += static_cast<std::int64_t>(piece.size);
   if (piece.write_failed) piece.last = true;

@@ -28,9 +28,11 @@ void append_rewritten_block(std::string_view block, std::string& out);
 std::string rewrite_text(std::string_view input);
 
 // A piece of data2.txt: about a megabyte of the rewrite, or less that holds
-// a few thousand line ends, in a buffer kept from piece to piece.
+// a few thousand line ends, in a buffer kept from piece to piece. The buffer
+// is left uninitialised: a small input touches only the pages it writes.
 struct RewrittenPiece {
-  std::string buffer;  // its first `size` bytes are the piece's
+  std::unique_ptr<char[]> buffer;  // its first `size` bytes are the piece's
+  std::size_t capacity = 0;        // the bytes of buffer
   std::size_t size = 0;
   bool last = false;            // no piece follows
   int read_error = 0;           // a read of data.txt failed after these bytes (errno); then last

@@ -40,7 +40,7 @@ void RewrittenText::next_piece(RewrittenPiece& piece) {
   } else {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (piece.buffer.capacity() > 0 && spare_.size() < spare_.capacity()) spare_.push_back(std::move(piece));
+      if (piece.capacity > 0 && spare_.size() < spare_.capacity()) spare_.push_back(std::move(piece));
       changed_.wait(lock, [&] { return !ready_.empty(); });
       piece = std::move(ready_.front());
       ready_.pop_front();
@@ -62,7 +62,7 @@ std::string_view RewrittenText::text_of(const RewrittenPiece& piece) {
   std::size_t size = piece.size;
   // The end mark of a text file: the load's file reader leaves it out too.
   if (piece.last && size > 0 && piece.buffer[size - 1] == dbf::end_byte) --size;
-  return {piece.buffer.data(), size};
+  return {piece.buffer.get(), size};
 }
 
 void RewrittenText::report_failure() const {
