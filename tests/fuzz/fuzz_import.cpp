@@ -46,5 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reset_run_state();
   fuzzing::require(files.open_count() == 0);
   fuzzing::require(fuzzing::folder_is_empty());
+  // The run's files go now, not at the next input: an input that ends with
+  // more memory held than it began with is run a second time by the fuzzer
+  // (to look for a leak), which would double the cost of almost every input.
+  files.clear();
   return 0;
 }
