@@ -16,6 +16,8 @@
 
 namespace {
 
+// The one place that chooses where the run's files live: every input's run
+// goes through this memory file system.
 wosnet::MemoryFileSystem& memory() {
   static wosnet::MemoryFileSystem files;
   static const bool installed = (wosnet::install_file_system(&files), true);
