@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/run.h"
+#include "table/file_io.h"
 
 int main(int argc, char** argv) {
   // A write past the file-size limit then fails like one on a full disk and
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
   // amount that depends on the threads' timing.
   mallopt(M_ARENA_MAX, 1);
   try {
-    return wosnet::run_program(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
+    // Every file of the run goes through the operating system's file system, given from here.
+    return wosnet::run_program(wosnet::operating_system_files(),
+                               std::span<char* const>(argv, static_cast<std::size_t>(argc)));
   } catch (const std::exception& error) {
     // Only what fails before the run's own error handling reaches here, such
     // as a terminal thread that cannot start for want of memory.

@@ -117,9 +117,9 @@ constexpr const char* kNetworkFiles[] = {"matrix.dbf", "matrix2.dbf", "varlbl.sp
 // What the similarity phase writes only at its end: its Pajek files.
 constexpr const char* kPajekFiles[] = {"coocc.dat", "cosine.dat"};
 
-void delete_if_there(std::span<const char* const> names) {
+void delete_if_there(FileSystem& files, std::span<const char* const> names) {
   for (const char* name : names) {
-    if (file_exists(name)) file_delete(name);
+    if (file_exists(files, name)) file_delete(files, name);
   }
 }
 
@@ -129,12 +129,12 @@ constexpr const char* kReportFile[] = {"report.html"};
 // figures the summary tells; with the report turned off, the page of an
 // earlier run goes, as it would describe other results, and the figures are
 // gathered for a summary that wants them when the VOSviewer files did not.
-void write_report(const ReportOptions& report, const Number& vthresh, const Number& voccur, const Text& vcos,
+void write_report(FileSystem& files, const ReportOptions& report, const Number& vthresh, const Number& voccur, const Text& vcos,
                   NetworkOutcome outcome, const DocumentYears& years, RunFacts& facts, bool figures_wanted) {
-  if (!report.enabled) delete_if_there(kReportFile);
+  if (!report.enabled) delete_if_there(files, kReportFile);
   ReportFacts figures;
   in_phase("report", [&] {
-    write_run_report(file_system(), report, vthresh, voccur, vcos, outcome, &years, &facts.categories, &figures);
+    write_run_report(files, report, vthresh, voccur, vcos, outcome, &years, &facts.categories, &figures);
   });
   facts.report_written = report.enabled;
   if (!report.enabled && outcome != NetworkOutcome::built) {
@@ -142,7 +142,7 @@ void write_report(const ReportOptions& report, const Number& vthresh, const Numb
     const ReportAnswers answers{vthresh.as_double(), static_cast<std::int64_t>(voccur.as_double()),
                                 prefix_equals(vcos, "Y"), report.places};
     figures = in_phase("report", [&] {
-      return gather_report_facts(file_system(), answers, outcome, &years, &facts.categories);
+      return gather_report_facts(files, answers, outcome, &years, &facts.categories);
     });
   }
   facts.figures = std::move(figures);
@@ -184,8 +184,8 @@ void wind_down() {
 }
 
 // Whether anything, a file or not, has the name data.txt.
-bool data_txt_named() {
-  const EntryStatus status = file_system().status("data.txt");
+bool data_txt_named(FileSystem& files) {
+  const EntryStatus status = files.status("data.txt");
   return status.found() || status.error != ENOENT;
 }
 
@@ -228,11 +228,11 @@ bool results_touched = false;
 // own report replaces it, and the earlier results go, so that a run that
 // stops midway leaves only its own files. A file the run could not replace
 // (a read-only table) stays, for the run to report when it gets to it.
-void begin_writing() {
-  check_input_file(file_system());
+void begin_writing(FileSystem& files) {
+  check_input_file(files);
   results_touched = true;
-  write_incomplete_report(file_system(), kRunUnderWay);
-  for (const char* name : kRunFiles) file_make_room(name);
+  write_incomplete_report(files, kRunUnderWay);
+  for (const char* name : kRunFiles) file_make_room(files, name);
   remove_unfinished_joins();
 }
 
@@ -265,7 +265,7 @@ std::string working_folder() {
   return failed ? std::string(".") : folder.string();
 }
 
-int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& joined, const std::string& join_line,
+int run_on_process_terminal(FileSystem& files, const RunOptions& options, const JoinedDownloads& joined, const std::string& join_line,
                             GazetteerLoad* gazetteer) {
   // A --batch run shows nothing: standard output carries only its summary.
   auto terminal = ProcessTerminal::open(options.batch, options.batch);
@@ -277,7 +277,7 @@ int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& jo
   bool ended = false;  // the run reached its end (not declined, not stopped)
   std::string refused;  // data.txt refused before anything was written
   try {
-    const RunOutcome outcome = run_sequence(options, gazetteer, joined, &facts);
+    const RunOutcome outcome = run_sequence(files, options, gazetteer, joined, &facts);
     if (outcome == RunOutcome::without_network) status = kExitWithoutNetwork;
     ended = outcome != RunOutcome::declined;
     close_console_files();
@@ -300,7 +300,7 @@ int run_on_process_terminal(const RunOptions& options, const JoinedDownloads& jo
   }
   set_failure_handler({});
   if (results_touched && status != kExitComplete && status != kExitWithoutNetwork) {
-    write_incomplete_report(file_system(), incomplete_reason(status, message));
+    write_incomplete_report(files, incomplete_reason(status, message));
   }
   install_terminal(nullptr);  // the last picture reaches the terminal
   terminal->restore();
@@ -347,7 +347,7 @@ std::string out_of_memory_message(const std::exception& error) {
   return {};
 }
 
-int run_program(std::span<char* const> arguments) {
+int run_program(FileSystem& files, std::span<char* const> arguments) {
   const ParsedOptions parsed = parse_run_options(arguments.subspan(arguments.empty() ? 0 : 1));
   if (!parsed.error.empty()) {
     write_out(stderr, parsed.error + "\n");
@@ -400,43 +400,43 @@ int run_program(std::span<char* const> arguments) {
     }
   }
   if (options.batch) {
-    if (!data_txt_named()) {
+    if (!data_txt_named(files)) {
       write_out(stderr, kNoDataInBatchMessage);
       return kExitFailure;
     }
     try {
-      check_input_file(file_system());
+      check_input_file(files);
     } catch (const InputRefused& refusal) {
       write_out(stderr, std::string(refusal.what()) + "\n");
       return kExitFailure;
     }
   }
-  return run_on_process_terminal(options, joined, join_line, gazetteer.get());
+  return run_on_process_terminal(files, options, joined, join_line, gazetteer.get());
 }
 
-RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, const JoinedDownloads& joined,
+RunOutcome run_sequence(FileSystem& files, const RunOptions& options, GazetteerLoad* gazetteer, const JoinedDownloads& joined,
                         RunFacts* gathered) {
   RunFacts own_facts;
   RunFacts& facts = gathered != nullptr ? *gathered : own_facts;
   const bool figures_wanted = options.batch;
-  progress_run_started(file_system());
+  progress_run_started(files);
   const ReportOptions report{options.report, gazetteer != nullptr};
   if (!wait_for_input_file()) {
     release_all();
     return RunOutcome::declined;
   }
-  if (in_phase("import", [&] { return run_import(joined, begin_writing); }) == ImportResult::declined) {
+  if (in_phase("import", [&] { return run_import(joined, [&] { begin_writing(files); }); }) == ImportResult::declined) {
     release_all();
     return RunOutcome::declined;
   }
   // The places are found while the category vector and the questions go on.
   std::unique_ptr<AddressPlacing> placing;
   if (gazetteer != nullptr) {
-    placing = in_phase("places", [&] { return std::make_unique<AddressPlacing>(file_system(), *gazetteer); });
+    placing = in_phase("places", [&] { return std::make_unique<AddressPlacing>(files, *gazetteer); });
   }
   // The category vector's first step makes temp.dbf, as the city network's
   // phases do: it comes first; the rest runs beside the city network.
-  TableHandle profile = in_phase("category table", [] { return start_category_vector(file_system()); });
+  TableHandle profile = in_phase("category table", [&] { return start_category_vector(files); });
 
   set_console_switch(true);
   Number vthresh = float_number(0.0, 10, 1);
@@ -461,7 +461,7 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
       [&] {
         in_phase("category vector", [&] {
           finish_category_vector(
-              file_system(), std::move(profile), [&](const TableHandle& core) { years.count_current_row(core); },
+              files, std::move(profile), [&](const TableHandle& core) { years.count_current_row(core); },
               [&](const TableHandle& rows, bool listed) { categories.count_current_row(rows, listed); });
         });
       },
@@ -471,52 +471,52 @@ RunOutcome run_sequence(const RunOptions& options, GazetteerLoad* gazetteer, con
     facts.categories = categories.coverage();
   };
 
-  in_phase("city labels", [] { cut_city_labels(file_system()); });
-  in_phase("capitalisation", [] { capitalise_city_labels(file_system()); });
+  in_phase("city labels", [&] { cut_city_labels(files); });
+  in_phase("capitalisation", [&] { capitalise_city_labels(files); });
   if (placing != nullptr) {
-    in_phase("places", [&] { place_city_labels(file_system(), *placing); });
+    in_phase("places", [&] { place_city_labels(files, *placing); });
     // Nothing later needs the places: their memory goes back before the network's phases.
     placing.reset();
     gazetteer->release();
   }
   const MinimumChoice choice = options.fitting_minimum ? MinimumChoice::fitting : MinimumChoice::as_given;
   facts.vocabulary =
-      in_phase("vocabulary", [&] { return build_city_vocabulary(file_system(), vthresh, voccur, choice); });
+      in_phase("vocabulary", [&] { return build_city_vocabulary(files, vthresh, voccur, choice); });
   if (facts.vocabulary->minimum_choice_asked) {
     voccur = integer_number(facts.vocabulary->minimum_used);
     show_chosen_minimum(*facts.vocabulary);
   }
   if (!facts.vocabulary->fits()) {
     facts.network = NetworkEnd::too_many_cities;
-    delete_if_there(kNetworkFiles);
+    delete_if_there(files, kNetworkFiles);
     categories_done();
     release_all();  // the vocabulary is too large: cities.txt is the last result
-    write_report(report, vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years(), facts, figures_wanted);
+    write_report(files, report, vthresh, voccur, vcos, NetworkOutcome::too_many_cities, years.years(), facts, figures_wanted);
     return RunOutcome::without_network;
   }
-  if (!in_phase("occurrence matrix", [] { return build_occurrence_matrix(file_system()); })) {
+  if (!in_phase("occurrence matrix", [&] { return build_occurrence_matrix(files); })) {
     facts.network = NetworkEnd::no_city;
-    delete_if_there(kNetworkFiles);  // no city: no matrix, no labels, no network
+    delete_if_there(files, kNetworkFiles);  // no city: no matrix, no labels, no network
     categories_done();
-    delete_working_files();
+    delete_working_files(files);
     release_all();
-    write_report(report, vthresh, voccur, vcos, NetworkOutcome::no_city, years.years(), facts, figures_wanted);
+    write_report(files, report, vthresh, voccur, vcos, NetworkOutcome::no_city, years.years(), facts, figures_wanted);
     return RunOutcome::without_network;
   }
   // The similarity phase makes cosine.dbf in any case, cosine.dat only with cosines.
-  if (!prefix_equals(vcos, "Y") && file_exists("cosine.dat")) file_delete("cosine.dat");
+  if (!prefix_equals(vcos, "Y") && file_exists(files, "cosine.dat")) file_delete(files, "cosine.dat");
   CosineReport cosines;
-  const bool network = in_phase("similarity", [&] { return run_similarity_phase(file_system(), vcos, &cosines); });
+  const bool network = in_phase("similarity", [&] { return run_similarity_phase(files, vcos, &cosines); });
   if (network && prefix_equals(vcos, "Y")) facts.cosines = cosines;
   if (!network) {
     facts.network = NetworkEnd::zero_column;
-    delete_if_there(kPajekFiles);
+    delete_if_there(files, kPajekFiles);
   }
 
   categories_done();
-  delete_working_files();
+  delete_working_files(files);
   release_all();
-  write_report(report, vthresh, voccur, vcos, NetworkOutcome::built, years.years(), facts, figures_wanted);
+  write_report(files, report, vthresh, voccur, vcos, NetworkOutcome::built, years.years(), facts, figures_wanted);
   return network ? RunOutcome::complete : RunOutcome::without_network;
 }
 
@@ -585,9 +585,9 @@ void show_progress_screen() {
   line_output();
 }
 
-void delete_working_files() {
+void delete_working_files(FileSystem& files) {
   for (const char* name : kWorkingFiles) {
-    if (file_exists(name)) file_delete(name);
+    if (file_exists(files, name)) file_delete(files, name);
   }
 }
 

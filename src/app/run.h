@@ -19,6 +19,7 @@
 
 namespace wosnet {
 
+class FileSystem;
 class GazetteerLoad;
 
 // Exit statuses a script can tell apart.
@@ -30,7 +31,7 @@ inline constexpr int kExitSignalBase = 128;    // + the signal's number
 
 // The whole program: arguments, the join of named downloads, the folder's
 // run lock, terminal, error handler, the run. Returns the exit status.
-int run_program(std::span<char* const> arguments);
+int run_program(FileSystem& files, std::span<char* const> arguments);
 
 // What to tell the user about an error that means the system refused memory:
 // a failed allocation, or a thread of the program's own that could not start
@@ -39,7 +40,7 @@ std::string out_of_memory_message(const std::exception& error);
 
 enum class RunOutcome { complete, declined, without_network };
 
-// The run on the installed terminal: input check, import, subject-category
+// The run on the installed terminal, every file through `files`: input check, import, subject-category
 // vector, questions (or the answers the options give), progress screen,
 // city network, similarity phase, clean-up. `joined` tells the opening page
 // which downloads the run joined into data.txt; `facts`, when given, gets
@@ -48,7 +49,7 @@ enum class RunOutcome { complete, declined, without_network };
 // run ends; failures arrive as RunStopped.
 // With a gazetteer (a --places run) the city labels come from its places.
 // `facts`, when given, gets what the end of the run tells (run_summary.h).
-RunOutcome run_sequence(const RunOptions& options = {}, GazetteerLoad* gazetteer = nullptr,
+RunOutcome run_sequence(FileSystem& files, const RunOptions& options = {}, GazetteerLoad* gazetteer = nullptr,
                         const JoinedDownloads& joined = {}, RunFacts* facts = nullptr);
 
 // The three questions that steer the city network, read in one form.
@@ -59,6 +60,6 @@ void ask_questions(Number& vthresh, Number& voccur, Text& vcos);
 void show_progress_screen();
 
 // Removes the index files of the run and the working structure table.
-void delete_working_files();
+void delete_working_files(FileSystem& files);
 
 }  // namespace wosnet

@@ -70,7 +70,7 @@ TEST_F(RetryPrompt, PresentFileAsksNothing) {
 
 TEST_F(RetryPrompt, DecliningEndsTheWholeRunWritingNothing) {
   keys("N");
-  run_sequence();
+  run_sequence(operating_system_files());
   EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }
 
@@ -185,10 +185,10 @@ TEST_F(CleanUp, DeletesTheRunsIndexFilesAndStructureTableOnly) {
   const char* kept[] = {"cs1.dbf", "cs2.dbf", "words.txt", "temp.txt", "other.ntx", "data.txt"};
   for (const char* name : deleted) write_bytes(name, "x");
   for (const char* name : kept) write_bytes(name, "x");
-  delete_working_files();
+  delete_working_files(operating_system_files());
   for (const char* name : deleted) EXPECT_FALSE(fs::exists(name)) << name;
   for (const char* name : kept) EXPECT_TRUE(fs::exists(name)) << name;
-  delete_working_files();  // files already gone are no failure
+  delete_working_files(operating_system_files());  // files already gone are no failure
 }
 
 }  // namespace

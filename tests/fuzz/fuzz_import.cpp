@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // "Y" for the cosines; every later key wait finds the input at its end.
   ScriptedTerminal::install("\r\r\rY");
   try {
-    run_sequence();
+    run_sequence(files);
   } catch (const RunStopped&) {
     // A reported failure (a number too wide for its field, too many documents):
     // the run stops as the user would see it stop.
