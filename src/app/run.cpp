@@ -465,7 +465,8 @@ RunOutcome run_sequence(FileSystem& files, const RunOptions& options, GazetteerL
               [&](const TableHandle& rows, bool listed) { categories.count_current_row(rows, listed); });
         });
       },
-      true);
+      // A file system that one thread at a time must call keeps the usual order.
+      files.writes_in_background());
   const auto categories_done = [&] {
     category_vector.wait();
     facts.categories = categories.coverage();
