@@ -27,21 +27,22 @@ using testing::read_bytes;
 // (one text per field, numeric fields given as digits).
 void make_table(const std::string& name, const std::vector<FieldSpec>& fields,
                 const std::vector<std::vector<std::string>>& rows) {
-  select_area(1);
-  create_structure_table("fixture.dbf");
-  append_structure_rows(fields);
-  create_table_from(name, "fixture.dbf");
+  FileSystem& files = operating_system_files();
+  TableHandle structure = TableHandle::create_structure_table(files, "fixture.dbf");
+  append_structure_rows(structure, fields);
+  structure.close();
+  TableHandle table = TableHandle::create_from_structure(files, name, "fixture.dbf");
   for (const auto& row : rows) {
-    append_row();
+    table.append_row();
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].type == 'N') {
-        write_field(fields[i].name, text_to_number(row[i]));
+        table.write_field(fields[i].name, text_to_number(row[i]));
       } else {
-        write_field(fields[i].name, std::string_view(row[i]));
+        table.write_field(fields[i].name, std::string_view(row[i]));
       }
     }
   }
-  close_all_tables();
+  table.close();
 }
 
 void make_core(const std::vector<std::vector<std::string>>& rows) {
@@ -137,30 +138,31 @@ TEST_F(CategoryVector, CountsEachCategoryRowForItsListedName) {
             vector_file({{19, 3}, {36, 1}, {61, 1}, {98, 1}, {107, 1}, {179, 1}, {215, 2}}));
 
   // wc10.dbf: SC C 60 and NUMBER N 6, one row per name; uncounted rows blank.
-  open_table("wc10.dbf");
-  ASSERT_EQ(field_count(), 2);
-  EXPECT_EQ(field_name(1), "SC");
-  EXPECT_EQ(field_name(2), "NUMBER");
-  ASSERT_EQ(row_count(), 224);
-  go_to_row(19);
-  EXPECT_EQ(read_text("SC"), "BIOLOGY" + std::string(53, ' '));
-  EXPECT_EQ(read_text("NUMBER"), "     3");
-  go_to_row(20);
-  EXPECT_EQ(read_text("SC"), "BIOPHYSICS" + std::string(50, ' '));
-  EXPECT_EQ(read_text("NUMBER"), "      ");
-  close_table();
+  TableHandle profile = TableHandle::open(operating_system_files(), "wc10.dbf");
+  ASSERT_EQ(profile.field_count(), 2);
+  EXPECT_EQ(profile.field_name(1), "SC");
+  EXPECT_EQ(profile.field_name(2), "NUMBER");
+  ASSERT_EQ(profile.row_count(), 224);
+  profile.go_to_row(19);
+  EXPECT_EQ(profile.read_text("SC"), "BIOLOGY" + std::string(53, ' '));
+  EXPECT_EQ(profile.read_text("NUMBER"), "     3");
+  profile.go_to_row(20);
+  EXPECT_EQ(profile.read_text("SC"), "BIOPHYSICS" + std::string(50, ' '));
+  EXPECT_EQ(profile.read_text("NUMBER"), "      ");
+  profile.close();
   EXPECT_EQ(std::filesystem::file_size("wc10.dbf"), 32u + 2 * 32 + 2 + 224 * 67 + 1);
   EXPECT_TRUE(std::filesystem::exists("sc.ntx"));
 
   // The structure table that made wc10.dbf stays behind.
-  open_table("temp.dbf");
-  ASSERT_EQ(row_count(), 2);
-  EXPECT_EQ(read_text("FIELD_NAME"), "sc        ");
-  EXPECT_EQ(read_text("FIELD_TYPE"), "c");
-  EXPECT_EQ(read_text("FIELD_DEC"), "   ");
-  skip_rows(1);
-  EXPECT_EQ(read_text("FIELD_NAME"), "number    ");
-  EXPECT_EQ(read_number("FIELD_LEN").integer, 6);
+  TableHandle structure = TableHandle::open(operating_system_files(), "temp.dbf");
+  ASSERT_EQ(structure.row_count(), 2);
+  EXPECT_EQ(structure.read_text("FIELD_NAME"), "sc        ");
+  EXPECT_EQ(structure.read_text("FIELD_TYPE"), "c");
+  EXPECT_EQ(structure.read_text("FIELD_DEC"), "   ");
+  structure.skip_rows(1);
+  EXPECT_EQ(structure.read_text("FIELD_NAME"), "number    ");
+  EXPECT_EQ(structure.read_number("FIELD_LEN").integer, 6);
+  structure.close();
 }
 
 TEST_F(CategoryVector, DocumentKeyLinesTakeTheSourceAndTheFirstAuthorRow) {
@@ -252,10 +254,10 @@ TEST_F(CategoryVector, ACountBeyondTheFieldWidthRaisesTheDataWidthFailure) {
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(recorder.failures[0].kind, FailureKind::data_width);
   EXPECT_EQ(recorder.failures[0].subject, "NUMBER");
-  open_table("wc10.dbf");
-  go_to_row(19);
-  EXPECT_EQ(read_text("NUMBER"), "******");
-  close_table();
+  TableHandle profile = TableHandle::open(operating_system_files(), "wc10.dbf");
+  profile.go_to_row(19);
+  EXPECT_EQ(profile.read_text("NUMBER"), "******");
+  profile.close();
   // The asterisks read back as 0.
   EXPECT_EQ(read_bytes("wc10.vec"), vector_file({{52, 1}}));
 }
