@@ -27,7 +27,7 @@ constexpr std::string_view kCutLineEnd = "|||\r\n   ";
 // look beyond one block, so the buffer size changes nothing in the output.
 constexpr std::size_t kReadChunk = kRewriteBlockSize * 10'000;
 constexpr std::size_t kFirstReadChunk = kRewriteBlockSize * 640;
-constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+constexpr std::size_t kWriteChunk = std::size_t{256} << 10;
 // A piece ends sooner after this many line ends: the import takes a piece's
 // lines as one batch of rows and documents, which stays small however short
 // the lines are.

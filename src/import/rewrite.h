@@ -27,8 +27,8 @@ void append_rewritten_block(std::string_view block, std::string& out);
 // rewrite_input streams it.
 std::string rewrite_text(std::string_view input);
 
-// A piece of data2.txt: about a megabyte of the rewrite, or less that holds
-// a few thousand line ends, in a buffer kept from piece to piece. The buffer
+// A piece of data2.txt: about 256 KiB of the rewrite, or less that holds a
+// few thousand line ends, in a buffer kept from piece to piece. The buffer
 // is left uninitialised: a small input touches only the pages it writes.
 struct RewrittenPiece {
   std::unique_ptr<char[]> buffer;  // its first `size` bytes are the piece's

@@ -13,7 +13,7 @@ namespace {
 
 // Pieces given back and kept for the thread to fill again; one given back
 // beyond them is freed, so that giving one back never needs memory.
-constexpr std::size_t kSparePiecesKept = 16;
+constexpr std::size_t kSparePiecesKept = 24;
 
 bool is_failed(const RewrittenPiece& piece) { return piece.write_failed || piece.read_error != 0; }
 

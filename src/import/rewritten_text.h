@@ -53,8 +53,9 @@ class RewrittenText {
 
  private:
   // Pieces made ahead by the thread: enough to keep it reading while the
-  // import works through one, little memory.
-  static constexpr std::size_t kPiecesAhead = 4;
+  // import works through a few and the writes of data2.txt wait on the disk
+  // (4 MiB of the rewrite), little memory.
+  static constexpr std::size_t kPiecesAhead = 16;
 
   void make_piece(RewrittenPiece& piece);
   void make_pieces();

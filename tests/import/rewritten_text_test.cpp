@@ -31,8 +31,8 @@ namespace {
 // system's own allows no read-ahead thread.
 class InTurn : public testing::InstalledFileSystem {};
 
-// Documents enough for several pieces (a piece is at most about a megabyte,
-// and a few thousand lines).
+// Documents enough for several pieces (a piece is at most about 256 KiB, and
+// a few thousand lines).
 std::string many_documents(int count) {
   std::string input;
   for (int document = 1; document <= count; ++document) {
