@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace wosnet {
@@ -16,26 +17,33 @@ constexpr std::int64_t kMaximumSize = std::int64_t{1} << 32;
 }  // namespace
 
 void MemoryFileSystem::put(const std::string& name, std::string_view bytes) {
+  const std::lock_guard lock(mutex_);
   auto node = std::make_shared<Node>();
   node->bytes.assign(bytes);
   files_[name] = std::move(node);
 }
 
 std::optional<std::string> MemoryFileSystem::contents(const std::string& name) const {
+  const std::lock_guard lock(mutex_);
   auto found = files_.find(name);
   if (found == files_.end()) return std::nullopt;
   return found->second->bytes;
 }
 
 std::vector<std::string> MemoryFileSystem::names() const {
+  const std::lock_guard lock(mutex_);
   std::vector<std::string> result;
   for (const auto& [name, node] : files_) result.push_back(name);
   return result;
 }
 
-void MemoryFileSystem::clear() { files_.clear(); }
+void MemoryFileSystem::clear() {
+  const std::lock_guard lock(mutex_);
+  files_.clear();
+}
 
 void MemoryFileSystem::link(const std::string& existing, const std::string& name) {
+  const std::lock_guard lock(mutex_);
   files_[name] = files_.at(existing);
 }
 
@@ -53,6 +61,7 @@ FileDescriptor MemoryFileSystem::add(std::shared_ptr<Node> node, bool writable) 
 }
 
 FileDescriptor MemoryFileSystem::open_existing(const std::string& name, bool writable) {
+  const std::lock_guard lock(mutex_);
   auto found = files_.find(name);
   if (found == files_.end()) {
     errno = ENOENT;
@@ -62,6 +71,7 @@ FileDescriptor MemoryFileSystem::open_existing(const std::string& name, bool wri
 }
 
 FileDescriptor MemoryFileSystem::create_new(const std::string& name) {
+  const std::lock_guard lock(mutex_);
   if (name.empty()) {
     errno = ENOENT;
     return -1;
@@ -73,6 +83,7 @@ FileDescriptor MemoryFileSystem::create_new(const std::string& name) {
 }
 
 bool MemoryFileSystem::make_room(const std::string& name) {
+  const std::lock_guard lock(mutex_);
   auto found = files_.find(name);
   if (found == files_.end()) return true;
   if (found->second->locks > 0) {
@@ -84,6 +95,7 @@ bool MemoryFileSystem::make_room(const std::string& name) {
 }
 
 bool MemoryFileSystem::lock_exclusive(FileDescriptor fd) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr) return false;
   if (file->locked) return true;
@@ -97,6 +109,7 @@ bool MemoryFileSystem::lock_exclusive(FileDescriptor fd) {
 }
 
 std::int64_t MemoryFileSystem::read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr || offset < 0) return -1;
   const std::string& bytes = file->node->bytes;
@@ -107,6 +120,7 @@ std::int64_t MemoryFileSystem::read_at(FileDescriptor fd, char* data, std::size_
 }
 
 std::int64_t MemoryFileSystem::write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr || offset < 0) return -1;
   if (!file->writable) {
@@ -129,11 +143,13 @@ std::int64_t MemoryFileSystem::write_at(FileDescriptor fd, const char* data, std
 }
 
 std::int64_t MemoryFileSystem::size(FileDescriptor fd) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   return file == nullptr ? -1 : static_cast<std::int64_t>(file->node->bytes.size());
 }
 
 bool MemoryFileSystem::truncate(FileDescriptor fd, std::int64_t new_size) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr || !file->writable || new_size < 0 || new_size > kMaximumSize) return false;
   file->node->bytes.resize(static_cast<std::size_t>(new_size), '\0');
@@ -141,6 +157,7 @@ bool MemoryFileSystem::truncate(FileDescriptor fd, std::int64_t new_size) {
 }
 
 bool MemoryFileSystem::close(FileDescriptor fd) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr) return false;
   if (file->locked) --file->node->locks;
@@ -149,6 +166,7 @@ bool MemoryFileSystem::close(FileDescriptor fd) {
 }
 
 bool MemoryFileSystem::remove(const std::string& name) {
+  const std::lock_guard lock(mutex_);
   if (files_.erase(name) == 0) {
     errno = ENOENT;
     return false;
@@ -157,6 +175,7 @@ bool MemoryFileSystem::remove(const std::string& name) {
 }
 
 bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  const std::lock_guard lock(mutex_);
   auto found = files_.find(from);
   if (found == files_.end()) {
     errno = ENOENT;
@@ -168,7 +187,10 @@ bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   return true;
 }
 
-bool MemoryFileSystem::exists(const std::string& name) { return files_.count(name) != 0; }
+bool MemoryFileSystem::exists(const std::string& name) {
+  const std::lock_guard lock(mutex_);
+  return files_.count(name) != 0;
+}
 
 // Every file is a regular one that anyone may read and write; a node's
 // address is its inode, so that two names of one file show as one.
@@ -181,6 +203,7 @@ EntryStatus MemoryFileSystem::status_of(const Node& node) {
 }
 
 EntryStatus MemoryFileSystem::status(const std::string& name) {
+  const std::lock_guard lock(mutex_);
   auto found = files_.find(name);
   if (found != files_.end()) return status_of(*found->second);
   EntryStatus none;
@@ -189,15 +212,20 @@ EntryStatus MemoryFileSystem::status(const std::string& name) {
 }
 
 EntryStatus MemoryFileSystem::descriptor_status(FileDescriptor fd) {
+  const std::lock_guard lock(mutex_);
   if (const Open* file = find(fd)) return status_of(*file->node);
   EntryStatus none;
   none.error = EBADF;
   return none;
 }
 
-FileDescriptor MemoryFileSystem::open_to_read(const std::string& name) { return open_existing(name, false); }
+FileDescriptor MemoryFileSystem::open_to_read(const std::string& name) {
+  const std::lock_guard lock(mutex_);
+  return open_existing(name, false);
+}
 
 std::int64_t MemoryFileSystem::read_next(FileDescriptor fd, char* data, std::size_t size) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr) return -1;
   const std::int64_t count = read_at(fd, data, size, file->position);
@@ -206,6 +234,7 @@ std::int64_t MemoryFileSystem::read_next(FileDescriptor fd, char* data, std::siz
 }
 
 bool MemoryFileSystem::append(const std::string& name, std::string_view bytes) {
+  const std::lock_guard lock(mutex_);
   std::shared_ptr<Node>& node = files_[name];
   if (node == nullptr) node = std::make_shared<Node>();
   if (static_cast<std::int64_t>(node->bytes.size() + bytes.size()) > kMaximumSize) {
@@ -217,6 +246,7 @@ bool MemoryFileSystem::append(const std::string& name, std::string_view bytes) {
 }
 
 const char* MemoryFileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr || size <= 0 || size > kMaximumSize) return nullptr;
   Map map{std::make_unique<char[]>(static_cast<std::size_t>(size)), static_cast<std::size_t>(size)};
@@ -229,6 +259,7 @@ const char* MemoryFileSystem::map_for_reading(FileDescriptor fd, std::int64_t si
 }
 
 void MemoryFileSystem::unmap(const char* data, std::int64_t) {
+  const std::lock_guard lock(mutex_);
   auto found = mapped_.find(data);
   if (found == mapped_.end()) return;
   std::erase_if(found->second->maps, [data](const Map& map) { return map.data.get() == data; });

@@ -2,12 +2,15 @@
 // fuzz targets, tests of the table layer): every file is a byte string kept
 // by name; descriptors, exclusive locks, removal of open files and renames
 // behave as the operating system's do. A map is a copy that later writes
-// through write_at keep up to date. No background writes.
+// through write_at keep up to date. No background writes. Like the
+// operating system's, it may be used from several threads at once (phases
+// run beside each other).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +33,10 @@ class MemoryFileSystem : public FileSystem {
   // Gives an existing file a second name, as a hard link does.
   void link(const std::string& existing, const std::string& name);
   // How many descriptors are open.
-  std::size_t open_count() const { return open_.size(); }
+  std::size_t open_count() const {
+    const std::lock_guard lock(mutex_);
+    return open_.size();
+  }
 
   FileDescriptor open_existing(const std::string& name, bool writable) override;
   FileDescriptor create_new(const std::string& name) override;
@@ -74,6 +80,8 @@ class MemoryFileSystem : public FileSystem {
   Open* find(FileDescriptor fd);
   FileDescriptor add(std::shared_ptr<Node> node, bool writable);
 
+  // Held by every public operation; recursive, since some call others.
+  mutable std::recursive_mutex mutex_;
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::map<FileDescriptor, Open> open_;
   std::map<const char*, std::shared_ptr<Node>> mapped_;  // the file of every map
