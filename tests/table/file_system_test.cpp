@@ -392,5 +392,40 @@ TEST(FileSystemCalls, OnDiskAFolderFifoDeviceAndPipeAreToldApart) {
   files.close(fd);
 }
 
+// Phases run beside each other on one file system: in memory, as on disk,
+// each thread's files keep their own bytes and every descriptor is closed.
+TEST(MemoryFiles, SeveralThreadsCreateWriteReadAndRemoveFilesAtOnce) {
+  MemoryFileSystem memory;
+  constexpr int kThreads = 4;
+  constexpr int kFilesEach = 300;
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&memory, &wrong, t] {
+      for (int i = 0; i < kFilesEach; ++i) {
+        const std::string name = "t" + std::to_string(t) + "-" + std::to_string(i) + ".dbf";
+        const std::string bytes = name + " holds these bytes";
+        const FileDescriptor fd = memory.create_new(name);
+        if (fd < 0 || memory.write_at(fd, bytes.data(), bytes.size(), 0) != static_cast<std::int64_t>(bytes.size())) {
+          ++wrong[static_cast<std::size_t>(t)];
+        }
+        memory.close(fd);
+        std::string back(bytes.size(), '\0');
+        const FileDescriptor reader = memory.open_to_read(name);
+        if (memory.read_next(reader, back.data(), back.size()) != static_cast<std::int64_t>(bytes.size()) ||
+            back != bytes) {
+          ++wrong[static_cast<std::size_t>(t)];
+        }
+        memory.close(reader);
+        if (i % 2 == 0) memory.remove(name);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+  EXPECT_EQ(memory.open_count(), 0u);
+  EXPECT_EQ(memory.names().size(), static_cast<std::size_t>(kThreads * kFilesEach / 2));
+}
+
 }  // namespace
 }  // namespace wosnet::testing
