@@ -421,11 +421,11 @@ RunOutcome run_sequence(FileSystem& files, const RunOptions& options, GazetteerL
   const bool figures_wanted = options.batch;
   progress_run_started(files);
   const ReportOptions report{options.report, gazetteer != nullptr};
-  if (!wait_for_input_file()) {
+  if (!wait_for_input_file(files)) {
     release_all();
     return RunOutcome::declined;
   }
-  if (in_phase("import", [&] { return run_import(joined, [&] { begin_writing(files); }); }) == ImportResult::declined) {
+  if (in_phase("import", [&] { return run_import(files, joined, [&] { begin_writing(files); }); }) == ImportResult::declined) {
     release_all();
     return RunOutcome::declined;
   }

@@ -11,7 +11,6 @@
 #include "table/layer_failures.h"
 #include "table/output_file.h"
 #include "table/plain_file.h"
-#include "table/table.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -26,9 +25,9 @@ constexpr auto kDroppedBytes = static_cast<std::int64_t>(kLineBreak.size());
 
 // An earlier file is deleted rather than emptied, so that a read-only one
 // from an earlier run is replaced in a folder that may be written.
-File replaced_file(const std::string& name) {
-  file_delete(name);
-  return create_file_asking_retry(name, false);
+File replaced_file(FileSystem& files, const std::string& name) {
+  file_delete(files, name);
+  return create_file_asking_retry(files, name, false);
 }
 
 }  // namespace
@@ -45,8 +44,8 @@ std::string abstract_line(std::string_view record_number, std::string_view abstr
   return line;
 }
 
-AbstractCopy::AbstractCopy(const std::string& name)
-    : file_(replaced_file(name)), out_(file_, 0) {}
+AbstractCopy::AbstractCopy(FileSystem& files, const std::string& name)
+    : file_(replaced_file(files, name)), out_(file_, 0) {}
 
 AbstractCopy::~AbstractCopy() {
   if (finished_) return;
@@ -86,15 +85,15 @@ void AbstractCopy::finish() {
   if (!file_.close() || !written) fail_write(file_);
 }
 
-AbstractLines::AbstractLines() : copy_(kAbstractFile) {
-  file_delete(kAbstractLinesFile);
-  open_print_file(kAbstractLinesFile);
+AbstractLines::AbstractLines(FileSystem& files) : files_(files), copy_(files, kAbstractFile) {
+  file_delete(files, kAbstractLinesFile);
+  open_print_file(files, kAbstractLinesFile);
 }
 
 AbstractLines::~AbstractLines() {
   if (finished_) return;
   try {
-    open_print_file("");
+    open_print_file(files_, "");
   } catch (const RunStopped&) {
     // temp.txt's own failure is not reported over the one that stopped the import.
   }
@@ -117,15 +116,14 @@ void AbstractLines::write(std::string_view record_number, std::string_view abstr
 
 void AbstractLines::finish() {
   finished_ = true;
-  open_print_file("");
+  open_print_file(files_, "");
   copy_.finish();
 }
 
-void remove_import_indexes() {
-  close_all_tables();
-  file_delete(kRecordNumberIndex);
-  file_delete(kFullNameIndex);
-  file_delete(kShortNameIndex);
+void remove_import_indexes(FileSystem& files) {
+  file_delete(files, kRecordNumberIndex);
+  file_delete(files, kFullNameIndex);
+  file_delete(files, kShortNameIndex);
   release_all();
 }
 

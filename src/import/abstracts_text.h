@@ -24,7 +24,7 @@ class AbstractCopy {
  public:
   // Creates the file anew (an earlier one is deleted first); asks to retry
   // while it cannot be created.
-  explicit AbstractCopy(const std::string& name);
+  AbstractCopy(FileSystem& files, const std::string& name);
   // Closes the file with what it holds when finish() was not reached.
   ~AbstractCopy();
   AbstractCopy(const AbstractCopy&) = delete;
@@ -50,7 +50,7 @@ class AbstractCopy {
 class AbstractLines {
  public:
   // Makes both files anew; temp.txt is the print file.
-  AbstractLines();
+  explicit AbstractLines(FileSystem& files);
   // Closes both with the lines so far when finish() was not reached (the
   // import stopped); a failure then is not reported over the one that stopped it.
   ~AbstractLines();
@@ -64,6 +64,7 @@ class AbstractLines {
   void finish();
 
  private:
+  FileSystem& files_;
   AbstractCopy copy_;
   std::string line_;
   bool finished_ = false;

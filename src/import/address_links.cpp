@@ -1,40 +1,41 @@
 #include "import/address_links.h"
 
+#include <utility>
+
 #include "import/import_files.h"
 #include "table/value.h"
 
 namespace wosnet {
 
-AddressLinker::AddressLinker() {
-  select_area(kLinkArea);
-  link_record_ = field_ref("NR");
-  link_author_ = field_ref("AFNR");
-  link_address_ = field_ref("CSNR");
-
-  select_area(kFullNameArea);
-  open_table(kFullNameTable);
-  create_index(kFullNameIndex, "au");
-  full_names_ = {kFullNameArea, field_ref("AU"), field_ref("NR"), field_ref("AUNR")};
-
-  select_area(kShortNameArea);
-  open_table(kAuthorTable);
-  create_index(kShortNameIndex, "upper(au)");
-  short_names_ = {kShortNameArea, field_ref("AU"), field_ref("NR"), field_ref("AUNR")};
+AddressLinker::NameTable AddressLinker::indexed_names(FileSystem& files, std::string_view table_name,
+                                                      std::string_view index_name, std::string_view key_expression) {
+  TableHandle table = TableHandle::open(files, table_name);
+  table.create_index(index_name, key_expression);
+  const FieldRef name = table.field_ref("AU");
+  const FieldRef record = table.field_ref("NR");
+  const FieldRef author_number = table.field_ref("AUNR");
+  return {std::move(table), name, record, author_number};
 }
+
+AddressLinker::AddressLinker(FileSystem& files, TableHandle& links)
+    : links_(links),
+      link_record_(links.field_ref("NR")),
+      link_author_(links.field_ref("AFNR")),
+      link_address_(links.field_ref("CSNR")),
+      full_names_(indexed_names(files, kFullNameTable, kFullNameIndex, "au")),
+      short_names_(indexed_names(files, kAuthorTable, kShortNameIndex, "upper(au)")) {}
 
 void AddressLinker::link(std::string_view bracket_text, const std::string& record_number,
                          std::int64_t address_number) {
   const std::string_view record = trim_right_view(record_number);
   for (const std::string& name : bracket_names(bracket_text)) {
-    select_area(full_names_.area);
-    if (seek_key(name)) {
+    if (full_names_.table.seek_key(name)) {
       // Found: a name that only begins a longer full name stops the walk at
       // once and does not fall back to the short names.
       link_rows_named(full_names_, name, record, address_number);
     } else {
       const std::string key = short_name_key(name);
-      select_area(short_names_.area);
-      seek_key(key);
+      short_names_.table.seek_key(key);
       link_rows_named(short_names_, key, record, address_number);
     }
   }
@@ -42,26 +43,24 @@ void AddressLinker::link(std::string_view bracket_text, const std::string& recor
 
 void AddressLinker::append_link(std::string_view record_number, const Number& author_number,
                                 std::int64_t address_number) {
-  select_area(kLinkArea);
-  append_row();
-  write_field(link_record_, record_number);
-  write_field(link_author_, author_number);
-  write_field(link_address_, integer_number(address_number));
+  links_.append_row();
+  links_.write_field(link_record_, record_number);
+  links_.write_field(link_author_, author_number);
+  links_.write_field(link_address_, integer_number(address_number));
 }
 
-void AddressLinker::link_rows_named(const NameTable& table, std::string_view name, std::string_view record_number,
+void AddressLinker::link_rows_named(NameTable& names, std::string_view name, std::string_view record_number,
                                     std::int64_t address_number) {
   const std::string_view wanted = trim_right_view(name);
-  select_area(table.area);
-  while (!at_end()) {
-    const Text stored_name = read_text(table.name);
+  TableHandle& table = names.table;
+  while (!table.at_end()) {
+    const Text stored_name = table.read_text(names.name);
     if (trim_right_view(stored_name) != wanted) break;
-    const Text stored_record = read_text(table.record);
+    const Text stored_record = table.read_text(names.record);
     if (trim_right_view(stored_record) == record_number) {
-      append_link(record_number, read_number(table.author_number), address_number);
-      select_area(table.area);
+      append_link(record_number, table.read_number(names.author_number), address_number);
     }
-    skip_rows(1);
+    table.skip_rows(1);
   }
 }
 

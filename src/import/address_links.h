@@ -13,8 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/import_files.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -29,28 +28,31 @@ std::string short_name_key(std::string_view name);
 
 class AddressLinker {
  public:
-  // Opens af.dbf and au.dbf in their areas and builds au8.ntx and au9.ntx.
-  // csau.dbf must be open in its area. The current area is not restored.
-  AddressLinker();
+  // Opens af.dbf and au.dbf and builds au8.ntx and au9.ntx; the links go
+  // to `links` (csau.dbf, open), which must outlive the linker.
+  AddressLinker(FileSystem& files, TableHandle& links);
 
   // Appends the links of one bracket text for the current document and the
-  // given address number. Selects other areas; the caller reselects its own.
+  // given address number.
   void link(std::string_view bracket_text, const std::string& record_number, std::int64_t address_number);
 
  private:
   struct NameTable {
-    int area;
+    TableHandle table;
     FieldRef name, record, author_number;
   };
+  static NameTable indexed_names(FileSystem& files, std::string_view table_name, std::string_view index_name,
+                                 std::string_view key_expression);
   // Walks the rows of the table that carry exactly `name` in index order,
   // from the current row on, and links those of the record number.
-  void link_rows_named(const NameTable& table, std::string_view name, std::string_view record_number,
+  void link_rows_named(NameTable& names, std::string_view name, std::string_view record_number,
                        std::int64_t address_number);
   void append_link(std::string_view record_number, const Number& author_number, std::int64_t address_number);
 
-  NameTable full_names_{};
-  NameTable short_names_{};
+  TableHandle& links_;
   FieldRef link_record_{}, link_author_{}, link_address_{};
+  NameTable full_names_;
+  NameTable short_names_;
 };
 
 }  // namespace wosnet

@@ -16,7 +16,7 @@
 #include "import/import_schemas.h"
 #include "table/value.h"
 #include "import/tagged_rows.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -84,14 +84,13 @@ std::string read_reprint_address(TaggedRows& rows) {
 
 }  // namespace
 
-AddressRows::AddressRows(LinkNames& link_names) : link_names_(link_names) {
-  select_area(kAddressArea);
-  open_table(kAddressTable);
-  empty_table();
-  record_ = field_ref("NR");
-  number_ = field_ref("CSNR");
-  address_ = field_ref("CS");
-  country_ = field_ref("COUNTRY");
+AddressRows::AddressRows(FileSystem& files, LinkNames& link_names)
+    : files_(files), link_names_(link_names), addresses_(TableHandle::open(files, kAddressTable)) {
+  addresses_.empty_table();
+  record_ = addresses_.field_ref("NR");
+  number_ = addresses_.field_ref("CSNR");
+  address_ = addresses_.field_ref("CS");
+  country_ = addresses_.field_ref("COUNTRY");
 }
 
 // The document's addresses in the order of its rows, each with its country
@@ -152,25 +151,24 @@ void AddressRows::import(const DocumentLines& lines, const std::string& record_n
     group.push_back({address.number, stored(address.cs, kAddressWidth), stored(address.country, kCountryWidth)});
   }
   const std::vector<bool> repeated = repeated_reprint_rows(group);
-  select_area(kAddressArea);
   for (std::size_t i = 0; i < group.size(); ++i) {
     if (repeated[i] || !sorts_after_blank(trim_right_view(group[i].cs))) continue;
-    append_row();
-    write_field(record_, std::string_view(record_number));
-    write_field(number_, integer_number(pending_[i].number));
-    write_field(address_, std::string_view(pending_[i].cs));
-    write_field(country_, std::string_view(pending_[i].country));
+    addresses_.append_row();
+    addresses_.write_field(record_, std::string_view(record_number));
+    addresses_.write_field(number_, integer_number(pending_[i].number));
+    addresses_.write_field(address_, std::string_view(pending_[i].cs));
+    addresses_.write_field(country_, std::string_view(pending_[i].country));
   }
 }
 
+void AddressRows::close() { addresses_.close(); }
+
 void AddressRows::write_links() {
-  close_all_tables();
-  select_area(kLinkArea);
-  open_table(kLinkTable);
-  empty_table();
-  const FieldRef record = field_ref("NR");
-  const FieldRef author = field_ref("AFNR");
-  const FieldRef address = field_ref("CSNR");
+  TableHandle links = TableHandle::open(files_, kLinkTable);
+  links.empty_table();
+  const FieldRef record = links.field_ref("NR");
+  const FieldRef author = links.field_ref("AFNR");
+  const FieldRef address = links.field_ref("CSNR");
   progress_total(static_cast<std::int64_t>(documents_.size()));
   std::size_t kept_name = 0;
   for (std::size_t d = 0; d < documents_.size(); ++d) {
@@ -182,15 +180,15 @@ void AddressRows::write_links() {
       const Link& link = links_[i];
       for (std::size_t n = 0; n < link.names; ++n) {
         for (const std::int32_t author_number : link_names_.links_of(kept_name++)) {
-          append_row();
-          write_field(record, record_number);
-          write_field(author, integer_number(author_number));
-          write_field(address, integer_number(link.address_number));
+          links.append_row();
+          links.write_field(record, record_number);
+          links.write_field(author, integer_number(author_number));
+          links.write_field(address, integer_number(link.address_number));
         }
       }
     }
   }
-  close_all_tables();
+  links.close();
 }
 
 }  // namespace wosnet

@@ -64,15 +64,18 @@ std::string cut_off_record_remark(const DocumentLines& lines, std::int64_t seque
 }  // namespace
 
 struct DocumentImport::Parts {
+  explicit Parts(FileSystem& files)
+      : keywords(files), core(link_names), addresses(files, link_names), references(files), abstracts(files) {}
+
   KeywordLists keywords;  // first: it reads au.dbf's structure before the lists hold it
   LinkNames link_names{kAuthorNameWidth};
-  CoreRows core{link_names};
-  AddressRows addresses{link_names};
+  CoreRows core;
+  AddressRows addresses;
   ReferenceRows references;
   AbstractLines abstracts;
 };
 
-DocumentImport::DocumentImport() : parts_(std::make_unique<Parts>()) {}
+DocumentImport::DocumentImport(FileSystem& files) : parts_(std::make_unique<Parts>(files)) {}
 
 DocumentImport::~DocumentImport() = default;
 
@@ -105,7 +108,11 @@ void DocumentImport::import_other_parts(DocumentLines& lines, const std::string&
 
 void DocumentImport::finish_documents() {
   parts_->references.finish();
+  // data.dbf and core.dbf's tables first, then the others, as they were opened.
   close_all_tables();
+  parts_->addresses.close();
+  parts_->references.close();
+  parts_->keywords.close();
   parts_->abstracts.finish();
 }
 
@@ -113,13 +120,13 @@ void DocumentImport::write_links() { parts_->addresses.write_links(); }
 
 void DocumentImport::write_category_table() { parts_->keywords.write_category_table(); }
 
-void import_loaded_documents() {
+void import_loaded_documents(FileSystem& files) {
   set_exclusive(true);
   select_area(kDataArea);
   open_table(kLoadedTable);
   const FieldRef tag = field_ref("fieldn");
   const FieldRef data = field_ref("data");
-  DocumentImport import;
+  DocumentImport import(files);
   DocumentGatherer documents;
   select_area(kDataArea);
   progress_total(row_count());

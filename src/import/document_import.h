@@ -13,12 +13,14 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 class DocumentImport {
  public:
   // Makes de.dbf and id.dbf and opens them with core.dbf, au.dbf, af.dbf,
-  // em.dbf, cs.dbf and cr.dbf (created before) in their work areas, every
-  // one emptied. Areas 2 to 9 are taken; temp.txt and abstract.txt are made anew.
-  DocumentImport();
+  // em.dbf, cs.dbf and cr.dbf (created before), every one emptied; core.dbf
+  // and its lists take work areas 2 to 5. temp.txt and abstract.txt are made anew.
+  explicit DocumentImport(FileSystem& files);
   ~DocumentImport();
   DocumentImport(const DocumentImport&) = delete;
   DocumentImport& operator=(const DocumentImport&) = delete;

@@ -1,5 +1,5 @@
-// The parts of the document import, one per group of tables; each keeps the
-// fields of its tables, open in its own work areas.
+// The parts of the document import, one per group of tables; each holds its
+// tables open and keeps their fields.
 #pragma once
 
 #include <array>
@@ -16,20 +16,22 @@
 #include "import/link_names.h"
 #include "import/tagged_rows.h"
 #include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
-// de.dbf and id.dbf, open in their areas while the documents are imported,
-// and the stored WC fields kept for wc.dbf.
+// de.dbf and id.dbf, held open while the documents are imported, and the
+// stored WC fields kept for wc.dbf.
 class KeywordLists {
  public:
   static constexpr std::size_t kLists = 3;  // DE, ID, WC
   // Makes de.dbf and id.dbf anew and opens them; au.dbf must not be open.
-  KeywordLists();
+  explicit KeywordLists(FileSystem& files);
   // The rows of the document's DE and ID items; its WC is kept.
   void add_document(std::string_view record_number, const std::array<std::string_view, kLists>& stored_lists);
-  // After the last document, with every table closed: wc.dbf from the kept
-  // WC fields; leaves every table closed.
+  // After the last document: closes de.dbf and id.dbf.
+  void close();
+  // Then, with au.dbf closed: wc.dbf from the kept WC fields, closed again.
   void write_category_table();
 
  private:
@@ -39,6 +41,8 @@ class KeywordLists {
   // The list field as core.dbf stores it, into field_.
   void stored_field(std::string_view value);
 
+  FileSystem& files_;
+  std::array<TableHandle, 2> streamed_tables_;
   std::array<ItemFields, 2> streamed_{};
   std::string field_;
   std::string categories_;
@@ -97,11 +101,12 @@ class CoreRows {
 // `link_names` keeps with what each may link.
 class AddressRows {
  public:
-  explicit AddressRows(LinkNames& link_names);
+  AddressRows(FileSystem& files, LinkNames& link_names);
   // After CoreRows has taken the document's author rows.
   void import(const DocumentLines& lines, const std::string& record_number);
-  // Once every document is in, with every table closed: writes csau.dbf;
-  // leaves every table closed.
+  // After the last document: closes cs.dbf.
+  void close();
+  // Then, once every document is in: writes csau.dbf and closes it.
   void write_links();
 
   struct PendingAddress {
@@ -120,7 +125,9 @@ class AddressRows {
     std::size_t first_link;
   };
 
+  FileSystem& files_;
   LinkNames& link_names_;
+  TableHandle addresses_;
   FieldRef record_{}, number_{}, address_{}, country_{};
   std::vector<PendingAddress> pending_;
   std::vector<Document> documents_;
@@ -132,7 +139,7 @@ class AddressRows {
 // cr.dbf in document order, a batch of documents at a time.
 class ReferenceRows {
  public:
-  ReferenceRows();
+  explicit ReferenceRows(FileSystem& files);
   ~ReferenceRows();
   ReferenceRows(const ReferenceRows&) = delete;
   ReferenceRows& operator=(const ReferenceRows&) = delete;
@@ -141,11 +148,14 @@ class ReferenceRows {
   // holding an earlier document's buffer, cleared, to be filled next.
   // Appends the rows of earlier documents once they are laid out.
   void import(DocumentLines& lines, const std::string& record_number);
-  // Appends the rows of every document taken; before cr.dbf is closed.
+  // Appends the rows of every document taken.
   void finish();
+  // Then closes cr.dbf.
+  void close();
 
  private:
   class Maker;
+  TableHandle references_;  // outlives the maker, which appends to it
   std::unique_ptr<Maker> maker_;
 };
 

@@ -61,17 +61,16 @@ void show_introduction(const JoinedDownloads& joined) {
   key_wait("Any key >");
 }
 
-void run_passes() {
+void run_passes(FileSystem& files) {
   clear_screen();
   put_text(12, 1, kPleaseWait);
   set_console_switch(false);
   for (const ImportStep& step : kImportSteps) {
     if (step.phase.empty()) {
-      step.run();
+      step.run(files);
     } else {
-      in_phase(step.phase, step.run);
+      in_phase(step.phase, [&] { step.run(files); });
     }
-    close_all_tables();
     if (step.show_after != nullptr) step.show_after();
   }
   release_all();
@@ -88,17 +87,19 @@ void show_wait_after_documents() {
   clear_screen();
 }
 
-ImportResult run_import(const JoinedDownloads& joined, const std::function<void()>& before_writing) {
+ImportResult run_import(FileSystem& files, const JoinedDownloads& joined, const std::function<void()>& before_writing) {
   show_introduction(joined);
-  if (!wait_for_input_file()) {
+  if (!wait_for_input_file(files)) {
     release_all();
     return ImportResult::declined;
   }
   if (before_writing) before_writing();
   try {
-    run_passes();
+    run_passes(files);
   } catch (const RunStopped&) {
-    // Whatever was written so far stays, with complete table files.
+    // Whatever was written so far stays, with complete table files: the
+    // steps' own tables are closed as they are given up, and the load's
+    // lines and the core rows are still kept in the work areas.
     close_all_tables();
     throw;
   }

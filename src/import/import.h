@@ -7,11 +7,13 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 enum class ImportResult { done, declined };
 
 // Shows the retry prompt (rows 10 and 11, column 10) until data.txt exists
 // or the user answers "n"/"N". Returns false when the user declined.
-bool wait_for_input_file();
+bool wait_for_input_file(FileSystem& files);
 
 // The downloads that the run joined into data.txt before it started;
 // none (files 0) when data.txt was there already.
@@ -26,7 +28,8 @@ struct JoinedDownloads {
 // for the input to be renamed. Leaves the console switch off and every
 // table closed. before_writing, when given, runs once data.txt is there and
 // before the first file is written; it may throw to end the run with nothing
-// written.
-ImportResult run_import(const JoinedDownloads& joined = {}, const std::function<void()>& before_writing = {});
+// written. Every file is read and written through `files`.
+ImportResult run_import(FileSystem& files, const JoinedDownloads& joined = {},
+                        const std::function<void()>& before_writing = {});
 
 }  // namespace wosnet

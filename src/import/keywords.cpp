@@ -11,7 +11,7 @@
 #include "import/keywords_text.h"
 #include "import/record_number.h"
 #include "table/plain_file.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -24,7 +24,6 @@ constexpr auto kListWidth = static_cast<std::size_t>(kListFieldWidth);
 constexpr std::size_t kStreamedLists = 2;  // DE and ID
 constexpr std::size_t kCategoryList = 2;   // WC
 constexpr std::array<std::string_view, kStreamedLists> kKeywordTables = {kKeywordTable, kIndexTermTable};
-constexpr std::array<int, kStreamedLists> kStreamedAreas = {kKeywordArea, kIndexTermArea};
 
 // Whether wc.dbf's fields differ from au.dbf's in names and widths only.
 constexpr bool renames_author_fields() {
@@ -37,37 +36,41 @@ constexpr bool renames_author_fields() {
 }
 
 // wc.dbf: the structure of au.dbf with the names and widths of wc.dbf's
-// fields; the structure table temp.dbf stays on disk. Open in the item area.
-void create_category_table() {
+// fields; the structure table temp.dbf stays on disk. Returned open.
+TableHandle create_category_table(FileSystem& files) {
   static_assert(renames_author_fields());
-  select_area(kItemArea);
-  open_table(kAuthorTable);
-  file_delete(kStructureTable);
-  copy_structure_extended(kStructureTable);
-  open_table(kStructureTable);
-  const FieldRef name = field_ref("FIELD_NAME");
-  const FieldRef width = field_ref("FIELD_LEN");
-  for (std::size_t i = 0; i < kCategoryListFields.size(); ++i) {
-    go_to_row(static_cast<std::int64_t>(i) + 1);
-    // In capitals, as the copy of the structure writes the names.
-    write_field(name, std::string_view(to_upper(kCategoryListFields[i].name)));
-    write_field(width, integer_number(kCategoryListFields[i].width));
+  {
+    TableHandle authors = TableHandle::open(files, kAuthorTable);
+    file_delete(files, kStructureTable);
+    authors.copy_structure_extended(kStructureTable);
+    authors.close();
   }
-  create_table_from(kCategoryTable, kStructureTable);
-  open_table(kCategoryTable);
+  TableHandle structure = TableHandle::open(files, kStructureTable);
+  const FieldRef name = structure.field_ref("FIELD_NAME");
+  const FieldRef width = structure.field_ref("FIELD_LEN");
+  for (std::size_t i = 0; i < kCategoryListFields.size(); ++i) {
+    structure.go_to_row(static_cast<std::int64_t>(i) + 1);
+    // In capitals, as the copy of the structure writes the names.
+    structure.write_field(name, std::string_view(to_upper(kCategoryListFields[i].name)));
+    structure.write_field(width, integer_number(kCategoryListFields[i].width));
+  }
+  structure.close();
+  return TableHandle::create_from_structure(files, kCategoryTable, kStructureTable);
 }
 
 }  // namespace
 
-KeywordLists::KeywordLists() {
+KeywordLists::KeywordLists(FileSystem& files) : files_(files) {
   // Made before au.dbf is opened for the lists: their structure is its structure.
   for (std::size_t list = 0; list < kStreamedLists; ++list) {
-    select_area(kStreamedAreas[list]);
-    open_table(kAuthorTable);
-    file_delete(kKeywordTables[list]);
-    copy_structure(kKeywordTables[list]);
-    open_table(kKeywordTables[list]);
-    streamed_[list] = {field_ref("NR"), field_ref("AU"), field_ref("AUNR")};
+    {
+      TableHandle authors = TableHandle::open(files, kAuthorTable);
+      file_delete(files, kKeywordTables[list]);
+      authors.copy_structure(kKeywordTables[list]);
+      authors.close();
+    }
+    TableHandle& items = streamed_tables_[list] = TableHandle::open(files, kKeywordTables[list]);
+    streamed_[list] = {items.field_ref("NR"), items.field_ref("AU"), items.field_ref("AUNR")};
   }
 }
 
@@ -77,18 +80,18 @@ void KeywordLists::add_document(std::string_view record_number,
     stored_field(stored_lists[list]);
     const std::vector<std::string_view> items = list_items(field_);
     if (items.empty()) continue;
-    select_area(kStreamedAreas[list]);
+    TableHandle& table = streamed_tables_[list];
     const ItemFields& fields = streamed_[list];
     std::int64_t number = 0;
     for (const std::string_view text : items) {
-      append_row();
-      write_field(fields.record, record_number);
-      write_field(fields.item, text);
-      write_field(fields.position, integer_number(++number));
+      table.append_row();
+      table.write_field(fields.record, record_number);
+      table.write_field(fields.item, text);
+      table.write_field(fields.position, integer_number(++number));
     }
   }
-  // WC waits for wc.dbf, which no free work area can hold now. Kept without
-  // trailing blanks; the field's blanks are put back when split.
+  // WC waits for wc.dbf, made from au.dbf's structure once au.dbf is closed.
+  // Kept without trailing blanks; the field's blanks are put back when split.
   std::string_view categories = stored_lists[kCategoryList].substr(0, kListWidth);
   while (!categories.empty() && categories.back() == ' ') categories.remove_suffix(1);
   categories_ += categories;
@@ -100,12 +103,15 @@ void KeywordLists::stored_field(std::string_view value) {
   field_.resize(kListWidth, ' ');
 }
 
+void KeywordLists::close() {
+  for (TableHandle& table : streamed_tables_) table.close();
+}
+
 void KeywordLists::write_category_table() {
-  set_exclusive(true);
-  create_category_table();
-  const FieldRef item_record = field_ref("NR");
-  const FieldRef item = field_ref("WC");
-  const FieldRef position = field_ref("WCNR");
+  TableHandle categories = create_category_table(files_);
+  const FieldRef item_record = categories.field_ref("NR");
+  const FieldRef item = categories.field_ref("WC");
+  const FieldRef position = categories.field_ref("WCNR");
   const std::int64_t documents = static_cast<std::int64_t>(category_ends_.size());
   progress_total(documents);
   std::size_t start = 0;
@@ -119,13 +125,13 @@ void KeywordLists::write_category_table() {
     const Text record = record_number(document + 1);
     std::int64_t number = 0;
     for (const std::string_view text : items) {
-      append_row();
-      write_field(item_record, std::string_view(record));
-      write_field(item, text);
-      write_field(position, integer_number(++number));
+      categories.append_row();
+      categories.write_field(item_record, std::string_view(record));
+      categories.write_field(item, text);
+      categories.write_field(position, integer_number(++number));
     }
   }
-  close_all_tables();
+  categories.close();
   std::string().swap(categories_);
   std::vector<std::size_t>().swap(category_ends_);
 }

@@ -66,10 +66,10 @@ void load_tagged_lines() {
   release_all();
 }
 
-void load_and_import_documents() {
+void load_and_import_documents(FileSystem& files) {
   set_exclusive(true);
   RewrittenText text;
-  DocumentImport import;
+  DocumentImport import(files);
   RewrittenDocuments documents(text, open_emptied_loaded_table(), lines_on_own_threads());
   progress_total(text.input_size());
   DocumentBatch* batch = nullptr;

@@ -15,7 +15,7 @@
 #include "table/layer_failures.h"
 #include "table/quiet_thread.h"
 #include "table/row_layout.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -111,7 +111,7 @@ struct ReferenceBatch {
 // thread touches a batch only between the two, and no table at all.
 class ReferenceRows::Maker {
  public:
-  explicit Maker(ReferenceFields fields) : fields_(std::move(fields)) {
+  Maker(TableHandle& references, ReferenceFields fields) : references_(references), fields_(std::move(fields)) {
     thread_ = start_quiet_thread([this] { run(); });
   }
   ~Maker() {
@@ -169,12 +169,12 @@ class ReferenceRows::Maker {
     std::unique_ptr<ReferenceBatch> batch = laid_out_.take();
     --in_flight_;
     if (batch->failure) std::rethrow_exception(batch->failure);
-    select_area(kReferenceArea);
-    append_stored_rows(batch->rows);
+    references_.append_stored_rows(batch->rows);
     for (std::size_t i = 0; i < batch->years_too_wide; ++i) report_and_go_on(FailureKind::data_width, "RPY");
     spares_.push_back(std::move(batch));
   }
 
+  TableHandle& references_;
   const ReferenceFields fields_;
   std::unique_ptr<ReferenceBatch> filling_;
   std::vector<std::unique_ptr<ReferenceBatch>> spares_;
@@ -187,19 +187,17 @@ class ReferenceRows::Maker {
 
 namespace {
 
-ReferenceFields reference_fields() {
-  return {RowLayout::of_current_table(), field_ref("NR"),        field_ref("CR"),
-          field_ref("RAU"),              field_ref("RPY"),       field_ref("JOURNALCR"),
-          field_ref("DOI")};
+ReferenceFields reference_fields(const TableHandle& references) {
+  return {RowLayout::of(references),        references.field_ref("NR"),  references.field_ref("CR"),
+          references.field_ref("RAU"),      references.field_ref("RPY"), references.field_ref("JOURNALCR"),
+          references.field_ref("DOI")};
 }
 
 }  // namespace
 
-ReferenceRows::ReferenceRows() {
-  select_area(kReferenceArea);
-  open_table(kReferenceTable);
-  empty_table();
-  maker_ = std::make_unique<Maker>(reference_fields());
+ReferenceRows::ReferenceRows(FileSystem& files) : references_(TableHandle::open(files, kReferenceTable)) {
+  references_.empty_table();
+  maker_ = std::make_unique<Maker>(references_, reference_fields(references_));
 }
 
 ReferenceRows::~ReferenceRows() = default;
@@ -209,5 +207,7 @@ void ReferenceRows::import(DocumentLines& lines, const std::string& record_numbe
 }
 
 void ReferenceRows::finish() { maker_->finish(); }
+
+void ReferenceRows::close() { references_.close(); }
 
 }  // namespace wosnet

@@ -6,8 +6,9 @@
 #include <filesystem>
 
 #include "app/run.h"
-#include "support/console_fixture.h"
 #include "import/import.h"
+#include "support/console_fixture.h"
+#include "table/file_io.h"
 
 namespace wosnet::testing {
 namespace {
@@ -30,7 +31,7 @@ TEST_F(RetryPrompt, ShowsTheTwoTextsAndTheFieldAndEndsOnNo) {
     SCOPED_TRACE(answer);
     put_text(0, 0, "left from before");
     auto terminal = keys(answer);
-    EXPECT_FALSE(wait_for_input_file());
+    EXPECT_FALSE(wait_for_input_file(operating_system_files()));
     ASSERT_EQ(terminal->screens_at_keys().size(), 1u);
     EXPECT_TRUE(same_screen(terminal->screens_at_keys()[0], retry_screen(' ')));
     EXPECT_TRUE(fs::is_empty(fs::current_path()));
@@ -39,7 +40,7 @@ TEST_F(RetryPrompt, ShowsTheTwoTextsAndTheFieldAndEndsOnNo) {
 
 TEST_F(RetryPrompt, AnyOtherAnswerLooksAgainWithTheLastAnswerInTheField) {
   auto terminal = keys("y\r\x1bN");
-  EXPECT_FALSE(wait_for_input_file());
+  EXPECT_FALSE(wait_for_input_file(operating_system_files()));
   const auto& screens = terminal->screens_at_keys();
   ASSERT_EQ(screens.size(), 4u);
   EXPECT_TRUE(same_screen(screens[1], retry_screen('y')));  // not cleared in between
@@ -50,20 +51,20 @@ TEST_F(RetryPrompt, AnyOtherAnswerLooksAgainWithTheLastAnswerInTheField) {
 TEST_F(RetryPrompt, FileCreatedWhileItWaitsLetsTheRunGoOn) {
   auto terminal = keys("\ry");
   terminal->before_key(1, [] { write_bytes("data.txt", "PT J\r\n"); });
-  EXPECT_TRUE(wait_for_input_file());
+  EXPECT_TRUE(wait_for_input_file(operating_system_files()));
   EXPECT_EQ(terminal->keys_handed_out(), 2u);
 }
 
 TEST_F(RetryPrompt, EndOfInputCountsAsNo) {
   auto terminal = keys("y");
-  EXPECT_FALSE(wait_for_input_file());
+  EXPECT_FALSE(wait_for_input_file(operating_system_files()));
   EXPECT_EQ(terminal->screens_at_keys().size(), 2u);
 }
 
 TEST_F(RetryPrompt, PresentFileAsksNothing) {
   write_bytes("data.txt", "");
   auto terminal = keys("N");
-  EXPECT_TRUE(wait_for_input_file());
+  EXPECT_TRUE(wait_for_input_file(operating_system_files()));
   EXPECT_EQ(terminal->screens_at_keys().size(), 0u);
   EXPECT_TRUE(same_screen(current_screen(), Screen{}));
 }

@@ -40,7 +40,7 @@ TEST(AbstractsCopy, DropsTheFirstLineBreakAndTrailingBlanksOfTheLastBlock) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, c.temp.size()}) {
       ScratchFolder scratch;
       write_bytes("abstract.txt", "old contents that must go");
-      AbstractCopy copy("abstract.txt");
+      AbstractCopy copy(operating_system_files(), "abstract.txt");
       for (std::size_t at = 0; at < c.temp.size(); at += std::max<std::size_t>(piece, 1)) {
         copy.add(std::string_view(c.temp).substr(at, piece));
       }
@@ -55,7 +55,7 @@ TEST(AbstractsCopy, DropsTheFirstLineBreakAndTrailingBlanksOfTheLastBlock) {
 TEST(AbstractsCopy, LinesOfTheDocumentsInBothFiles) {
   ScratchFolder scratch;
   {
-    AbstractLines lines;
+    AbstractLines lines(operating_system_files());
     lines.write("n1      ", "An abstract.   ");
     lines.write("n2      ", "   ");
     lines.write("n3      ", "Another.");
@@ -81,7 +81,7 @@ TEST(AbstractsCopy, FullDiskNamesTheFileAtTheEnd) {
     });
     {
       InstalledFullDisk disk(name, 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
-      AbstractLines lines;
+      AbstractLines lines(disk);
       write_many_lines(lines);
       EXPECT_THROW(lines.finish(), RunStopped) << name;
     }
@@ -98,7 +98,7 @@ TEST(AbstractsCopy, StopAfterALostWriteOfTempTxt) {
   ScratchFolder scratch;
   InstalledFullDisk disk("temp.txt", 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
   try {
-    AbstractLines lines;
+    AbstractLines lines(disk);
     write_many_lines(lines);
     throw RunStopped("Write error: core.dbt");
   } catch (const RunStopped& stop) {

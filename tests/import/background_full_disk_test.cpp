@@ -93,7 +93,7 @@ TEST(ImportOnAFullDisk, ALostBackgroundWriteOfDataDbfStopsTheRunNamingTheFile) {
     EXPECT_THROW(
         {
           for (const ImportStep& step : kImportSteps) {
-            step.run();
+            step.run(disk);
             close_all_tables();
           }
         },

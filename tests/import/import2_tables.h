@@ -15,6 +15,7 @@
 #include "import/import_steps.h"
 #include "support/dbf_reader.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 #include "table/table.h"
 
 namespace wosnet::testing {
@@ -25,7 +26,7 @@ inline void run_import_passes(std::string_view data_txt) {
   write_bytes("data.txt", data_txt);
   set_console_switch(false);
   for (const ImportStep& step : kImportSteps) {
-    step.run();
+    step.run(operating_system_files());
     close_all_tables();
   }
   release_all();
@@ -36,7 +37,7 @@ inline void run_import_passes(std::string_view data_txt) {
 // states cut lines ("|||") and their pieces exactly as the rewrite leaves them.
 inline void run_passes_on_rows(const std::vector<std::string>& lines) {
   set_console_switch(false);
-  create_import_tables();
+  create_import_tables(operating_system_files());
   select_area(1);
   open_table("data.dbf");
   const FieldRef tag = field_ref("FIELDN");
@@ -47,8 +48,8 @@ inline void run_passes_on_rows(const std::vector<std::string>& lines) {
     write_field(data, std::string_view(line).substr(std::min<std::size_t>(3, line.size())));
   }
   close_all_tables();
-  import_loaded_documents();
-  remove_import_indexes();
+  import_loaded_documents(operating_system_files());
+  remove_import_indexes(operating_system_files());
   release_all();
 }
 

@@ -10,6 +10,7 @@
 #include "import/import.h"
 #include "support/scratch.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "tables_reading.h"
 
 namespace wosnet {
@@ -23,7 +24,7 @@ void import_without_failure(const std::string& input) {
     ADD_FAILURE() << failure_description(failure.kind) << ": " << failure.subject << " " << failure.detail;
     return FailureChoice::stop;
   });
-  EXPECT_EQ(run_import(), ImportResult::done);
+  EXPECT_EQ(run_import(operating_system_files()), ImportResult::done);
   reset_console();
 }
 

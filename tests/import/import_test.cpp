@@ -10,9 +10,10 @@
 
 #include "console/console.h"
 #include "import/import.h"
-#include "support/scratch.h"
 #include "support/failure_recorder.h"
+#include "support/scratch.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "tables_reading.h"
 
 namespace wosnet {
@@ -70,7 +71,7 @@ TEST(RunImport, ScreensInTheirOrderAndTheConsoleSwitchOff) {
   auto terminal = std::make_shared<RecordingTerminal>(std::vector<Key>{character('x')});
   install_terminal(terminal);
 
-  EXPECT_EQ(run_import(), ImportResult::done);
+  EXPECT_EQ(run_import(operating_system_files()), ImportResult::done);
 
   // The introduction with its prompt and the echoed key; nothing of the
   // import's own line output reaches the screen.
@@ -89,7 +90,7 @@ TEST(RunImport, IntroductionReachesAnOpenPrintFileByteForByte) {
   testing::write_bytes("data.txt", "PT J\nER\n");
   open_print_file("screen.prn");
   set_print_switch(true);
-  run_import();
+  run_import(operating_system_files());
   set_print_switch(false);
   open_print_file("");
   // Key waits without a terminal get no key, so nothing is echoed.
@@ -119,7 +120,7 @@ TEST(RunImport, AfterAJoinTheIntroductionSaysWhatWasJoined) {
     testing::write_bytes("data.txt", "PT J\nER\n");
     auto terminal = std::make_shared<RecordingTerminal>(std::vector<Key>{character('x')});
     install_terminal(terminal);
-    EXPECT_EQ(run_import(c.joined), ImportResult::done);
+    EXPECT_EQ(run_import(operating_system_files(), c.joined), ImportResult::done);
     std::string expected = kIntroduction;
     expected.replace(expected.find(rename_advice), rename_advice.size(), c.lines);
     EXPECT_EQ(terminal->stream, expected + "x");
@@ -129,7 +130,7 @@ TEST(RunImport, AfterAJoinTheIntroductionSaysWhatWasJoined) {
 TEST(RunImport, DeclinedAtTheInputCheckWritesNothing) {
   testing::ScratchFolder scratch;
   install_terminal(std::make_shared<RecordingTerminal>(std::vector<Key>{character('x'), character('n')}));
-  EXPECT_EQ(run_import(), ImportResult::declined);
+  EXPECT_EQ(run_import(operating_system_files()), ImportResult::declined);
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
@@ -145,7 +146,7 @@ TEST(RunImport, MissingInputFoundOnRetry) {
   };
   auto terminal = std::make_shared<CreatingTerminal>(std::vector<Key>{character('x'), character('y')});
   install_terminal(terminal);
-  EXPECT_EQ(run_import(), ImportResult::done);
+  EXPECT_EQ(run_import(operating_system_files()), ImportResult::done);
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"ti"}), (std::vector<std::vector<std::string>>{{"Found"}}));
 }
 
@@ -154,7 +155,7 @@ TEST(RunImport, InputThatCannotBeReadIsReportedWithItsName) {
   // A file that exists but whose every read fails.
   std::filesystem::create_symlink("/proc/self/mem", "data.txt");
   testing::FailureRecorder recorder(FailureChoice::stop);
-  EXPECT_THROW(run_import(), RunStopped);
+  EXPECT_THROW(run_import(operating_system_files()), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(recorder.failures[0].kind, FailureKind::open);
   EXPECT_EQ(recorder.failures[0].subject, "data.txt");

@@ -8,6 +8,8 @@
 #include "import/import_schemas.h"
 #include "import/link_names.h"
 #include "import2_tables.h"
+#include "table/file_io.h"
+#include "table/table_handle.h"
 
 namespace wosnet::testing {
 namespace {
@@ -37,19 +39,18 @@ void append_names(std::string_view table, const std::vector<Document>& documents
 
 LinkRows links_by_index_walk(const std::vector<Document>& documents) {
   ScratchFolder scratch;
-  create_import_tables();
+  create_import_tables(operating_system_files());
   append_names("af.dbf", documents, &Document::full_names);
   append_names("au.dbf", documents, &Document::short_names);
-  select_area(kLinkArea);
-  open_table("csau.dbf");
+  TableHandle links = TableHandle::open(operating_system_files(), "csau.dbf");
   {
-    AddressLinker linker;
+    AddressLinker linker(operating_system_files(), links);
     for (const Document& document : documents) {
       std::int64_t address = 0;
       for (const std::string& bracket : document.brackets) linker.link(bracket, document.record, ++address);
     }
   }
-  close_all_tables();
+  links.close();
   return read_dbf("csau.dbf").trimmed_rows();
 }
 

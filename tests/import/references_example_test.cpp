@@ -7,6 +7,7 @@
 #include "console/progress.h"
 #include "import2_tables.h"
 #include "support/scripted_terminal.h"
+#include "table/file_io.h"
 
 namespace wosnet::testing {
 namespace {
@@ -168,7 +169,7 @@ TEST(ReferencesExample, TheProgressLineShowsHowFarTheImportHasCome) {
   {
     ProgressScope phase("cited references");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    import_loaded_documents();
+    import_loaded_documents(operating_system_files());
     line = terminal->status_line();
   }
   reset_console();

@@ -24,7 +24,7 @@ using Rows = std::vector<std::vector<std::string>>;
 Rows load(const std::string& input) {
   testing::write_bytes("data.txt", input);
   rewrite_input();
-  create_import_tables();
+  create_import_tables(operating_system_files());
   load_tagged_lines();
   return testing::trimmed_rows("data.dbf", {"fieldn", "data"});
 }
@@ -64,7 +64,7 @@ TEST(LoadTaggedLines, EmptyInputGivesOneBlankRow) {
   const Rows raw = [] {
     testing::write_bytes("data.txt", "");
     rewrite_input();
-    create_import_tables();
+    create_import_tables(operating_system_files());
     load_tagged_lines();
     return testing::table_rows("data.dbf", {"fieldn", "data"});
   }();
@@ -78,7 +78,7 @@ TEST(LoadTaggedLines, EfpLineOpensADocument) {
   const Rows rows = load("EFPT J\nTI A title\nER\n");
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"PT", "T J"}));
-  import_loaded_documents();
+  import_loaded_documents(operating_system_files());
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"nr", "ti"}), (Rows{{"n1", "A title"}}));
 }
 
@@ -112,7 +112,7 @@ TEST(LoadTaggedLines, AByteOrderMarkIsNoPartOfTheTag) {
 
   testing::ScratchFolder scratch;
   load(mark + "PT J\nTI First\nER\n\nPT J\nTI Second\nER\n");
-  import_loaded_documents();
+  import_loaded_documents(operating_system_files());
   EXPECT_EQ(testing::trimmed_rows("core.dbf", {"nr", "ti"}), (Rows{{"n1", "First"}, {"n2", "Second"}}));
 }
 
@@ -161,7 +161,7 @@ TEST(LoadTaggedLines, SameRowsAsAnSdfAppendAndThreeWalks) {
   };
   for (const auto& [name, text] : texts) {
     testing::ScratchFolder scratch;
-    create_import_tables();
+    create_import_tables(operating_system_files());
     testing::write_bytes("data2.txt", text);
     load_step_by_step();
     const std::string expected = testing::read_bytes("data.dbf");
@@ -183,7 +183,7 @@ TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
     testing::ScratchFolder scratch;
     testing::write_bytes("data.txt", input);
     rewrite_input();
-    create_import_tables();
+    create_import_tables(operating_system_files());
     std::vector<Failure> reported;
     set_failure_handler([&](const Failure& failure) {
       reported.push_back(failure);

@@ -27,6 +27,7 @@
 #include "support/failure_recorder.h"
 #include "support/scratch.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "table/sdf_lines.h"
 #include "table/table.h"
 
@@ -55,7 +56,7 @@ TakenLines rewrite_load_and_gather(const std::string& input) {
   testing::ScratchFolder scratch;
   testing::write_bytes("data.txt", input);
   rewrite_input();
-  create_import_tables();
+  create_import_tables(operating_system_files());
   load_tagged_lines();
   TakenLines taken;
   taken.rows = testing::stored_row_bytes("data.dbf");
@@ -72,9 +73,9 @@ TakenLines rewrite_load_and_gather(const std::string& input) {
 
 // Every batch of the documents, each document exchanged for a cleared
 // buffer as the import does. `failure` receives what report_failure raised.
-TakenLines take_batches(bool own_thread, std::optional<Failure>* failure = nullptr) {
+TakenLines take_batches(FileSystem& files, bool own_thread, std::optional<Failure>* failure = nullptr) {
   TakenLines taken;
-  create_import_tables();
+  create_import_tables(files);
   testing::FailureRecorder recorder(FailureChoice::stop);
   RewrittenText text;
   select_area(1);
@@ -128,7 +129,7 @@ TEST(RewrittenDocuments, TheBatchesHoldTheDocumentsGatheredFromTheLoadsRowsAndTh
     for (bool own_thread : {true, false}) {
       testing::ScratchFolder scratch;
       testing::write_bytes("data.txt", input);
-      const TakenLines taken = take_batches(own_thread);
+      const TakenLines taken = take_batches(operating_system_files(), own_thread);
       const std::string label = std::string(name) + (own_thread ? ", own thread" : ", when asked");
       EXPECT_EQ(taken.rows, expected.rows) << label;
       EXPECT_EQ(taken.documents, expected.documents) << label;
@@ -138,7 +139,7 @@ TEST(RewrittenDocuments, TheBatchesHoldTheDocumentsGatheredFromTheLoadsRowsAndTh
   // The large input did come in several batches.
   testing::ScratchFolder scratch;
   testing::write_bytes("data.txt", documents_over_batches(6000));
-  EXPECT_GT(take_batches(true).batches, 3);
+  EXPECT_GT(take_batches(operating_system_files(), true).batches, 3);
 }
 
 TEST(RewrittenDocuments, AFailedReadEndsTheBatchesAfterEveryRowAndDocumentBeforeIt) {
@@ -153,7 +154,7 @@ TEST(RewrittenDocuments, AFailedReadEndsTheBatchesAfterEveryRowAndDocumentBefore
     {
       // Several batches in, so that the failure comes in the middle.
       testing::InstalledFailingReads failing_reads("data.txt", 6'000'000, /*read_ahead=*/true);
-      taken = take_batches(own_thread, &failure);
+      taken = take_batches(failing_reads, own_thread, &failure);
     }
     ASSERT_TRUE(failure.has_value()) << label;
     EXPECT_EQ(failure->kind, FailureKind::read) << label;

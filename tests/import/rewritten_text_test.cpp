@@ -52,10 +52,10 @@ struct Loaded {
 Loaded import_load(const std::string& input, bool read_ahead) {
   testing::ScratchFolder scratch;
   testing::write_bytes("data.txt", input);
-  create_import_tables();
+  create_import_tables(operating_system_files());
   std::optional<InTurn> in_turn;
   if (!read_ahead) in_turn.emplace();
-  load_and_import_documents();
+  load_and_import_documents(in_turn ? *in_turn : operating_system_files());
   return {testing::read_bytes("data2.txt"), testing::read_bytes("data.dbf")};
 }
 
@@ -64,7 +64,7 @@ Loaded rewrite_then_load(const std::string& input) {
   testing::ScratchFolder scratch;
   testing::write_bytes("data.txt", input);
   rewrite_input();
-  create_import_tables();
+  create_import_tables(operating_system_files());
   load_tagged_lines();
   return {testing::read_bytes("data2.txt"), testing::read_bytes("data.dbf")};
 }
@@ -111,8 +111,8 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
   const std::string full_rows = [&] {
     testing::ScratchFolder scratch;
     testing::write_bytes("data.txt", input);
-    create_import_tables();
-    load_and_import_documents();
+    create_import_tables(operating_system_files());
+    load_and_import_documents(operating_system_files());
     return testing::stored_row_bytes("data.dbf");
   }();
   for (const Case& test : cases) {
@@ -120,7 +120,7 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
       const std::string label = std::string(test.name) + (read_ahead ? ", read ahead" : ", in turn");
       testing::ScratchFolder scratch;
       testing::write_bytes("data.txt", input);
-      create_import_tables();
+      create_import_tables(operating_system_files());
       std::vector<Failure> reported;
       set_failure_handler([&](const Failure& failure) {
         reported.push_back(failure);
@@ -136,7 +136,8 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
           full_disk.emplace(test.failing_file, 6'000'000, testing::FullDisk::Room::file_size,
                             testing::FullDisk::Names::exactly, read_ahead);
         }
-        EXPECT_THROW(load_and_import_documents(), RunStopped) << label;
+        FileSystem& files = failing_reads ? static_cast<FileSystem&>(*failing_reads) : *full_disk;
+        EXPECT_THROW(load_and_import_documents(files), RunStopped) << label;
         close_all_tables_quietly();
       }
       set_failure_handler({});

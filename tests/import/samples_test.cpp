@@ -12,6 +12,7 @@
 #include "import/import.h"
 #include "support/scratch.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "tables_reading.h"
 
 namespace wosnet {
@@ -80,7 +81,7 @@ TEST(RealExports, ImportRunsThroughEveryExport) {
       ADD_FAILURE() << failure_description(failure.kind) << ": " << failure.subject << " " << failure.detail;
       return FailureChoice::stop;
     });
-    ASSERT_EQ(run_import(), ImportResult::done);
+    ASSERT_EQ(run_import(operating_system_files()), ImportResult::done);
 
     const auto documents = testing::table_rows("core.dbf", {"nr", "ab"});
     EXPECT_EQ(documents.size(), lines_beginning_with_pt(input));

@@ -10,6 +10,7 @@
 #include "import/import_steps.h"
 #include "support/dbf_reader.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 #include "table/table.h"
 
 namespace wosnet::testing {
@@ -55,12 +56,12 @@ inline void import_through_text_fields(const std::string& input) {
   write_bytes("data.txt", input);
   for (const ImportStep& step : kImportSteps) {
     if (step.run == load_and_import_documents) break;
-    step.run();
+    step.run(operating_system_files());
     close_all_tables();
   }
   rewrite_input();
   load_tagged_lines();
-  import_loaded_documents();
+  import_loaded_documents(operating_system_files());
 }
 
 }  // namespace wosnet::testing

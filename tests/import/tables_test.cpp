@@ -9,6 +9,7 @@
 #include "import/import_steps.h"
 #include "import2_tables.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 #include "table/table.h"
 #include "tables_reading.h"
 
@@ -34,7 +35,7 @@ std::vector<ExpectedTable> expected_tables() {
 
 TEST(ImportTables, EveryTableEmptyWithItsFields) {
   testing::ScratchFolder scratch;
-  create_import_tables();
+  create_import_tables(operating_system_files());
   for (const ExpectedTable& table : expected_tables()) {
     ASSERT_TRUE(std::filesystem::exists(table.file)) << table.file;
     EXPECT_EQ(testing::table_fields(table.file), table.fields) << table.file;
@@ -48,7 +49,7 @@ TEST(ImportTables, EveryTableEmptyWithItsFields) {
 
 TEST(ImportTables, CoreHasItsMemoFile) {
   testing::ScratchFolder scratch;
-  create_import_tables();
+  create_import_tables(operating_system_files());
   EXPECT_EQ(static_cast<unsigned char>(testing::read_bytes("core.dbf")[0]), 0x83);
   const std::string memo = testing::read_bytes("core.dbt");
   ASSERT_EQ(memo.size(), 512u);
@@ -60,7 +61,7 @@ TEST(ImportTables, CoreHasItsMemoFile) {
 
 TEST(ImportTables, SecondRunReplacesEveryTable) {
   testing::ScratchFolder scratch;
-  create_import_tables();
+  create_import_tables(operating_system_files());
   for (const char* name : {"au.dbf", "core.dbf", "data.dbf", "csau.dbf"}) {
     select_area(1);
     open_table(name);
@@ -68,7 +69,7 @@ TEST(ImportTables, SecondRunReplacesEveryTable) {
     append_row();
     close_table();
   }
-  create_import_tables();
+  create_import_tables(operating_system_files());
   for (const ExpectedTable& table : expected_tables()) {
     EXPECT_EQ(testing::header_row_count(table.file), 0u) << table.file;
     EXPECT_EQ(testing::read_bytes(table.file).size(), 32 * (table.fields.size() + 1) + 3) << table.file;

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "import/import_steps.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "table/table.h"
 
 namespace {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     for (const wosnet::ImportStep& pass : wosnet::kImportSteps) {
       const Clock::time_point pass_start = Clock::now();
       const std::clock_t pass_processor_start = std::clock();
-      pass.run();
+      pass.run(wosnet::operating_system_files());
       wosnet::release_all();
       if (!quiet) {
         const double seconds = std::chrono::duration<double>(Clock::now() - pass_start).count();
