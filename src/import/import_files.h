@@ -1,5 +1,5 @@
-// The files the import reads and writes and the work areas its tables open
-// in: the one place their names and numbers are written.
+// The files the import reads and writes (and the work areas the load and
+// the core rows open theirs in): the one place their names are written.
 #pragma once
 
 namespace wosnet {
@@ -35,23 +35,11 @@ inline constexpr char kRecordNumberIndex[] = "nr.ntx";
 inline constexpr char kFullNameIndex[] = "au8.ntx";
 inline constexpr char kShortNameIndex[] = "au9.ntx";
 
-// Work areas of the document import (areas 3, 8 and 9 serve the links after it).
+// Work areas of the load (data.dbf) and of core.dbf with its lists.
 inline constexpr int kDataArea = 1;
 inline constexpr int kCoreArea = 2;
 inline constexpr int kAuthorArea = 3;
 inline constexpr int kFullNameListArea = 4;
 inline constexpr int kEmailArea = 5;
-inline constexpr int kAddressArea = 6;
-inline constexpr int kReferenceArea = 7;
-inline constexpr int kKeywordArea = 8;
-inline constexpr int kIndexTermArea = 9;
-
-// Work areas of the links, after the documents.
-inline constexpr int kLinkArea = 3;        // csau.dbf
-inline constexpr int kFullNameArea = 8;    // af.dbf with au8.ntx
-inline constexpr int kShortNameArea = 9;   // au.dbf with au9.ntx
-
-// The keyword and category tables are written after the documents, one at a time.
-inline constexpr int kItemArea = 1;
 
 }  // namespace wosnet
