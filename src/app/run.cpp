@@ -425,7 +425,8 @@ RunOutcome run_sequence(FileSystem& files, const RunOptions& options, GazetteerL
     release_all();
     return RunOutcome::declined;
   }
-  if (in_phase("import", [&] { return run_import(files, joined, [&] { begin_writing(files); }); }) == ImportResult::declined) {
+  const auto import_step = [&] { return run_import(files, joined, [&] { begin_writing(files); }); };
+  if (in_phase("import", import_step) == ImportResult::declined) {
     release_all();
     return RunOutcome::declined;
   }

@@ -11,7 +11,7 @@
 #include "import/import_schemas.h"
 #include "import/import_steps.h"
 #include "import/rewrite.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet {
@@ -65,7 +65,7 @@ std::string cut_off_record_remark(const DocumentLines& lines, std::int64_t seque
 
 struct DocumentImport::Parts {
   explicit Parts(FileSystem& files)
-      : keywords(files), core(link_names), addresses(files, link_names), references(files), abstracts(files) {}
+      : keywords(files), core(files, link_names), addresses(files, link_names), references(files), abstracts(files) {}
 
   KeywordLists keywords;  // first: it reads au.dbf's structure before the lists hold it
   LinkNames link_names{kAuthorNameWidth};
@@ -106,13 +106,16 @@ void DocumentImport::import_other_parts(DocumentLines& lines, const std::string&
   parts_->references.import(lines, record);
 }
 
-void DocumentImport::finish_documents() {
+void DocumentImport::finish_documents(TableHandle& source) {
   parts_->references.finish();
-  // data.dbf and core.dbf's tables first, then the others, as they were opened.
-  close_all_tables();
+  // The tables the documents filled, in the order they were opened, then
+  // their source: when the disk is full, the first of them that cannot be
+  // closed is the one the run names.
+  parts_->core.close();
   parts_->addresses.close();
   parts_->references.close();
   parts_->keywords.close();
+  source.close();
   parts_->abstracts.finish();
 }
 
@@ -121,30 +124,23 @@ void DocumentImport::write_links() { parts_->addresses.write_links(); }
 void DocumentImport::write_category_table() { parts_->keywords.write_category_table(); }
 
 void import_loaded_documents(FileSystem& files) {
-  set_exclusive(true);
-  select_area(kDataArea);
-  open_table(kLoadedTable);
-  const FieldRef tag = field_ref("fieldn");
-  const FieldRef data = field_ref("data");
+  TableHandle loaded = TableHandle::open(files, kLoadedTable);
+  const FieldRef tag = loaded.field_ref("fieldn");
+  const FieldRef data = loaded.field_ref("data");
   DocumentImport import(files);
   DocumentGatherer documents;
-  select_area(kDataArea);
-  progress_total(row_count());
-  auto import_document = [&] {
-    progress_step(documents.lines().first_row);
-    import.import_document(documents.lines());
-  };
-  for (go_top(); !at_end(); skip_rows(1)) {
-    if (documents.add_row(read_text(tag), read_text(data))) {
-      import_document();
-      select_area(kDataArea);
+  progress_total(loaded.row_count());
+  for (loaded.go_top(); !loaded.at_end(); loaded.skip_rows(1)) {
+    if (documents.add_row(loaded.read_text(tag), loaded.read_text(data))) {
+      progress_step(documents.lines().first_row);
+      import.import_document(documents.lines());
     }
   }
   if (documents.finish()) {
     progress_step(documents.lines().first_row);
     import.import_last_document(documents.lines());
   }
-  import.finish_documents();
+  import.finish_documents(loaded);
   import.write_links();
   import.write_category_table();
   release_all();

@@ -14,12 +14,13 @@
 namespace wosnet {
 
 class FileSystem;
+class TableHandle;
 
 class DocumentImport {
  public:
   // Makes de.dbf and id.dbf and opens them with core.dbf, au.dbf, af.dbf,
-  // em.dbf, cs.dbf and cr.dbf (created before), every one emptied; core.dbf
-  // and its lists take work areas 2 to 5. temp.txt and abstract.txt are made anew.
+  // em.dbf, cs.dbf and cr.dbf (created before), every one emptied, through
+  // `files`; temp.txt and abstract.txt are made anew.
   explicit DocumentImport(FileSystem& files);
   ~DocumentImport();
   DocumentImport(const DocumentImport&) = delete;
@@ -45,8 +46,10 @@ class DocumentImport {
   // where their first block went. `blocks` is left empty.
   std::optional<std::uint32_t> store_abstracts(MemoBlocks& blocks);
 
-  // After the last document: closes the tables, temp.txt and abstract.txt.
-  void finish_documents();
+  // After the last document: appends the last reference rows, then closes
+  // the tables, `source` (the table the documents came from or whose rows
+  // were laid out beside them), temp.txt and abstract.txt.
+  void finish_documents(TableHandle& source);
   // Then the address-author links into csau.dbf, which need the author
   // names of every document (kept as the documents came), and the category
   // table wc.dbf (each step leaves every table closed).

@@ -15,7 +15,6 @@
 #include "import/import_files.h"
 #include "import/link_names.h"
 #include "import/tagged_rows.h"
-#include "table/table.h"
 #include "table/table_handle.h"
 
 namespace wosnet {
@@ -53,7 +52,7 @@ class KeywordLists {
 // the author and full names go to `link_names` as well.
 class CoreRows {
  public:
-  explicit CoreRows(LinkNames& link_names);
+  CoreRows(FileSystem& files, LinkNames& link_names);
   // The AB texts of the documents to come, laid out beforehand: stored in
   // core.dbt at once. Returns the block they start at, for import.
   std::optional<std::uint32_t> store_abstracts(MemoBlocks& blocks);
@@ -70,18 +69,22 @@ class CoreRows {
   // and the stored DE, ID and WC fields.
   std::string_view abstract() const;
   std::array<std::string_view, KeywordLists::kLists> keyword_lists() const;
+  // After the last document: closes core.dbf, au.dbf, af.dbf and em.dbf.
+  void close();
 
   struct List {
-    int area = 0;
+    TableHandle table;
     FieldRef record, item, number;
   };
 
  private:
   void read_text_fields_and_lists(TaggedRows& rows);
   void read_text_field(TaggedRows& rows, std::size_t index);
-  void read_list(TaggedRows& rows, const List& list);
+  // The list of au.dbf, af.dbf and em.dbf at that position.
+  void read_list(TaggedRows& rows, std::size_t list_index);
 
   LinkNames& link_names_;
+  TableHandle core_;
   // For a document whose AB text was not laid out before.
   AbstractLayout abstract_layout_;
   MemoBlocks own_blocks_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "import/abstract_memo.h"
 #include "import/document_parts.h"
@@ -14,7 +15,7 @@
 #include "import/record_number.h"
 #include "import/references_text.h"
 #include "import/tagged_rows.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -119,7 +120,8 @@ std::size_t text_field_index(std::string_view tag) { return position_of_tag(kTex
 
 constexpr std::array<std::string_view, 3> kListTables = {kAuthorTable, kFullNameTable, kEmailTable};
 constexpr std::array<std::uint32_t, 3> kListTags = {tag_key("AU "), tag_key("AF "), tag_key("EM ")};
-constexpr std::array<int, 3> kListAreas = {kAuthorArea, kFullNameListArea, kEmailArea};
+constexpr std::size_t kAuthorList = 0;
+constexpr std::size_t kFullNameList = 1;
 constexpr std::int64_t kItemWidth = kAuthorNameWidth;
 
 constexpr std::size_t kAbstractField = 6;
@@ -127,33 +129,38 @@ constexpr std::size_t kAbstractField = 6;
 constexpr std::array<std::size_t, KeywordLists::kLists> kKeywordFields = {10, 3, 2};
 
 // AUNR is four digits wide: whatever it stores reads back as an integer.
-std::int32_t stored_author_number(FieldRef field) { return static_cast<std::int32_t>(read_number(field).integer); }
+std::int32_t stored_author_number(const TableHandle& list, FieldRef field) {
+  return static_cast<std::int32_t>(list.read_number(field).integer);
+}
 
 }  // namespace
 
-CoreRows::CoreRows(LinkNames& link_names) : link_names_(link_names) {
+CoreRows::CoreRows(FileSystem& files, LinkNames& link_names)
+    : link_names_(link_names), core_(TableHandle::open(files, kCoreTable)) {
   static_assert(kTextFieldTags[kAbstractField].tag == kAbstractTag);
   static_assert(kTextFieldTags[kKeywordFields[0]].tag == "DE " && kTextFieldTags[kKeywordFields[1]].tag == "ID " &&
                 kTextFieldTags[kKeywordFields[2]].tag == "WC ");
-  select_area(kCoreArea);
-  open_table(kCoreTable);
-  empty_table();
-  for (const SingleLineTag& tag : kSingleLineTags) single_line_fields_.push_back(field_ref(tag.field));
-  for (const TextFieldTag& tag : kTextFieldTags) text_fields_.push_back(field_ref(tag.field));
-  record_field_ = field_ref("nr");
-  own_key_field_ = field_ref("cr");
+  core_.empty_table();
+  for (const SingleLineTag& tag : kSingleLineTags) single_line_fields_.push_back(core_.field_ref(tag.field));
+  for (const TextFieldTag& tag : kTextFieldTags) text_fields_.push_back(core_.field_ref(tag.field));
+  record_field_ = core_.field_ref("nr");
+  own_key_field_ = core_.field_ref("cr");
   for (std::size_t i = 0; i < lists_.size(); ++i) {
-    select_area(kListAreas[i]);
-    open_table(kListTables[i]);
-    empty_table();
-    lists_[i] = {kListAreas[i], field_ref("nr"), field_ref("au"), field_ref("aunr")};
+    TableHandle list = TableHandle::open(files, kListTables[i]);
+    list.empty_table();
+    const FieldRef record = list.field_ref("nr");
+    const FieldRef item = list.field_ref("au");
+    const FieldRef number = list.field_ref("aunr");
+    lists_[i] = {std::move(list), record, item, number};
   }
 }
 
-std::optional<std::uint32_t> CoreRows::store_abstracts(MemoBlocks& blocks) {
-  select_area(kCoreArea);
-  return store_memo_blocks(blocks);
+void CoreRows::close() {
+  core_.close();
+  for (List& list : lists_) list.table.close();
 }
+
+std::optional<std::uint32_t> CoreRows::store_abstracts(MemoBlocks& blocks) { return core_.store_memo_blocks(blocks); }
 
 const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t sequence) {
   abstract_layout_.lay_out(lines, own_blocks_, own_abstract_);
@@ -166,17 +173,16 @@ const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t seq
   record_ = record_number(sequence);
   TagValues values;
   read_document_values(lines, values);
-  select_area(kCoreArea);
-  append_row();
+  core_.append_row();
   for (std::size_t i = 0; i < kSingleLineTags.size(); ++i) {
     const SingleLineTag& tag = kSingleLineTags[i];
     if (tag.conversion == Conversion::number) {
-      write_field(single_line_fields_[i], text_to_number(values[i]));
+      core_.write_field(single_line_fields_[i], text_to_number(values[i]));
     } else {
-      write_field(single_line_fields_[i], values[i].substr(0, kSingleLineWidths[i]));
+      core_.write_field(single_line_fields_[i], values[i].substr(0, kSingleLineWidths[i]));
     }
   }
-  write_field(record_field_, std::string_view(record_));
+  core_.write_field(record_field_, std::string_view(record_));
   record_.resize(static_cast<std::size_t>(field_width(kCoreFields, "nr")), ' ');  // as NR stores it
 
   first_author_.clear();
@@ -185,14 +191,13 @@ const std::string& CoreRows::import(const DocumentLines& lines, std::int64_t seq
   TaggedRows rows(lines);
   read_text_fields_and_lists(rows);
 
-  select_area(kCoreArea);
   if (abstract.present) {
     const bool stored = first_block && abstract.block;
-    write_memo_block(text_fields_[kAbstractField],
-                     stored ? std::optional<std::uint32_t>(*first_block + *abstract.block) : std::nullopt);
+    core_.write_memo_block(text_fields_[kAbstractField],
+                           stored ? std::optional<std::uint32_t>(*first_block + *abstract.block) : std::nullopt);
   }
   abstract_ = abstract.value;
-  write_field(own_key_field_,
+  core_.write_field(own_key_field_,
               std::string_view(own_reference_key(first_author_, stored_value(values, "PY "), stored_value(values, "J9 "),
                                                  stored_value(values, "VL "), stored_value(values, "BP "))));
   return record_;
@@ -206,7 +211,7 @@ void CoreRows::read_text_fields_and_lists(TaggedRows& rows) {
       continue;
     }
     if (const std::size_t list = position_of_tag(kListTags, tag); list != kListTags.size()) {
-      read_list(rows, lists_[list]);
+      read_list(rows, list);
       continue;
     }
     rows.next();
@@ -233,8 +238,7 @@ void CoreRows::read_text_field(TaggedRows& rows, std::size_t index) {
     if (join.value.size() < kJoinedTextLimit) join_continuation(join, rows.data(), tag.trim);
     rows.next();
   }
-  select_area(kCoreArea);
-  write_field(text_fields_[index], std::string_view(join.value).substr(0, width));
+  core_.write_field(text_fields_[index], std::string_view(join.value).substr(0, width));
   for (std::size_t list = 0; list < kKeywordFields.size(); ++list) {
     if (index == kKeywordFields[list]) keyword_lists_[list].assign(join.value, 0, std::min(join.value.size(), width));
   }
@@ -252,24 +256,25 @@ std::array<std::string_view, KeywordLists::kLists> CoreRows::keyword_lists() con
 
 // One row per line of the list, cut pieces included, numbered from 1.
 // Returns on the first row that is not a continuation line.
-void CoreRows::read_list(TaggedRows& rows, const List& list) {
-  select_area(list.area);
+void CoreRows::read_list(TaggedRows& rows, std::size_t list_index) {
+  List& list = lists_[list_index];
+  TableHandle& table = list.table;
   std::int64_t number = 0;
   do {
     const Text item = substring(trim_right(rows.data()), 1, kItemWidth);
     ++number;
-    append_row();
-    write_field(list.item, std::string_view(item));
-    write_field(list.record, std::string_view(record_));
-    write_field(list.number, integer_number(number));
+    table.append_row();
+    table.write_field(list.item, std::string_view(item));
+    table.write_field(list.record, std::string_view(record_));
+    table.write_field(list.number, integer_number(number));
     // The links take the names and numbers as stored (a number too wide is stored as asterisks, read as 0).
-    if (list.area == kAuthorArea) {
-      link_names_.add_short_name(read_stored(list.item), stored_author_number(list.number));
-    } else if (list.area == kFullNameListArea) {
-      link_names_.add_full_name(read_stored(list.item), stored_author_number(list.number));
+    if (list_index == kAuthorList) {
+      link_names_.add_short_name(table.read_stored(list.item), stored_author_number(table, list.number));
+    } else if (list_index == kFullNameList) {
+      link_names_.add_full_name(table.read_stored(list.item), stored_author_number(table, list.number));
     }
     // The own reference key takes the first name of the last author list.
-    if (list.area == kAuthorArea && number == 1) {
+    if (list_index == kAuthorList && number == 1) {
       first_author_ = item;
       first_author_.resize(static_cast<std::size_t>(kItemWidth), ' ');
     }

@@ -9,8 +9,6 @@
 #include "console/console.h"
 #include "console/progress.h"
 #include "import/import_steps.h"
-#include "table/failure.h"
-#include "table/table.h"
 
 namespace wosnet {
 
@@ -94,15 +92,9 @@ ImportResult run_import(FileSystem& files, const JoinedDownloads& joined, const 
     return ImportResult::declined;
   }
   if (before_writing) before_writing();
-  try {
-    run_passes(files);
-  } catch (const RunStopped&) {
-    // Whatever was written so far stays, with complete table files: the
-    // steps' own tables are closed as they are given up, and the load's
-    // lines and the core rows are still kept in the work areas.
-    close_all_tables();
-    throw;
-  }
+  // A stop leaves whatever was written so far, with complete table files:
+  // each step's tables are closed by their handles as the stop passes.
+  run_passes(files);
   return ImportResult::done;
 }
 

@@ -1,5 +1,4 @@
-// The files the import reads and writes (and the work areas the load and
-// the core rows open theirs in): the one place their names are written.
+// The files the import reads and writes: the one place their names are written.
 #pragma once
 
 namespace wosnet {
@@ -34,12 +33,5 @@ inline constexpr char kStructureTable[] = "temp.dbf";
 inline constexpr char kRecordNumberIndex[] = "nr.ntx";
 inline constexpr char kFullNameIndex[] = "au8.ntx";
 inline constexpr char kShortNameIndex[] = "au9.ntx";
-
-// Work areas of the load (data.dbf) and of core.dbf with its lists.
-inline constexpr int kDataArea = 1;
-inline constexpr int kCoreArea = 2;
-inline constexpr int kAuthorArea = 3;
-inline constexpr int kFullNameListArea = 4;
-inline constexpr int kEmailArea = 5;
 
 }  // namespace wosnet

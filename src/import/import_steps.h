@@ -12,9 +12,9 @@ class FileSystem;
 // Creates data.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf, core.dbf and csau.dbf empty.
 void create_import_tables(FileSystem& files);
 // data.txt into data2.txt (100-byte blocks, cut marker "|||"), on its own.
-void rewrite_input();
+void rewrite_input(FileSystem& files);
 // data2.txt into data.dbf, tag split into FIELDN and DATA, on its own.
-void load_tagged_lines();
+void load_tagged_lines(FileSystem& files);
 // data.txt rewritten into data2.txt; each document, as soon as the rewrite
 // has made its lines, into core.dbf, au.dbf, af.dbf, em.dbf, cs.dbf, cr.dbf
 // and its abstract line in temp.txt and abstract.txt, and beside them every

@@ -26,7 +26,7 @@
 #include "table/output_file.h"
 #include "table/quiet_thread.h"
 #include "table/sdf_lines.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -35,48 +35,48 @@ namespace {
 // Lines are appended in blocks of about this many bytes of rows.
 constexpr std::size_t kRowBlockBytes = std::size_t{1} << 20;
 
-LoadedRowLayout open_emptied_loaded_table() {
-  select_area(kDataArea);
-  open_table(kLoadedTable);
-  empty_table();
-  return LoadedRowLayout::of_current_table();
+TableHandle open_emptied_loaded_table(FileSystem& files) {
+  TableHandle loaded = TableHandle::open(files, kLoadedTable);
+  loaded.empty_table();
+  return loaded;
 }
 
-bool lines_on_own_threads() { return file_system().reads_in_background() && processors_to_spare(); }
+bool lines_on_own_threads(const FileSystem& files) { return files.reads_in_background() && processors_to_spare(); }
 
 }  // namespace
 
-void load_tagged_lines() {
-  const File file = open_file_asking_retry(std::string(kRewrittenFile), false, false);
+void load_tagged_lines(FileSystem& files) {
+  const File file = open_file_asking_retry(files, std::string(kRewrittenFile), false, false);
   SdfLineReader lines(file, kLoadedLineWidth);
   progress_total(lines.text_length());
-  const LoadedRowLayout layout = open_emptied_loaded_table();
+  TableHandle loaded = open_emptied_loaded_table(files);
+  const LoadedRowLayout layout = LoadedRowLayout::of(loaded);
   std::string rows;
   std::string line;
   while (lines.next(line)) {
     layout.add(rows, split_loaded_line(line));
     if (rows.size() >= kRowBlockBytes) {
-      append_stored_rows(rows);
+      loaded.append_stored_rows(rows);
       rows.clear();
       progress_step(lines.consumed());
     }
   }
-  append_stored_rows(rows);
+  loaded.append_stored_rows(rows);
   if (lines.failed()) raise_failure(Failure{FailureKind::read, std::string(kRewrittenFile), system_reason(lines.error_number())});
+  loaded.close();
   release_all();
 }
 
 void load_and_import_documents(FileSystem& files) {
-  set_exclusive(true);
-  RewrittenText text;
+  RewrittenText text(files);
   DocumentImport import(files);
-  RewrittenDocuments documents(text, open_emptied_loaded_table(), lines_on_own_threads());
+  TableHandle loaded = open_emptied_loaded_table(files);
+  RewrittenDocuments documents(text, LoadedRowLayout::of(loaded), lines_on_own_threads(files));
   progress_total(text.input_size());
   DocumentBatch* batch = nullptr;
   do {
     batch = &documents.next();
-    select_area(kDataArea);
-    append_stored_rows(batch->rows);
+    loaded.append_stored_rows(batch->rows);
     const std::optional<std::uint32_t> first_block = import.store_abstracts(batch->abstract_blocks);
     for (std::size_t document = 0; document < batch->completed; ++document) {
       import.import_document(batch->documents[document], batch->abstracts[document], first_block);
@@ -88,7 +88,7 @@ void load_and_import_documents(FileSystem& files) {
   documents.report_failure();
   text.finish();
   if (batch->final_document) import.import_last_document(batch->documents[batch->completed]);
-  import.finish_documents();
+  import.finish_documents(loaded);
   in_phase("links", [&] { import.write_links(); });
   in_phase("categories", [&] { import.write_category_table(); });
   release_all();

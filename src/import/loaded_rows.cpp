@@ -32,11 +32,11 @@ LoadedLine split_loaded_line(std::string_view line) {
   return split;
 }
 
-LoadedRowLayout LoadedRowLayout::of_current_table() {
+LoadedRowLayout LoadedRowLayout::of(const TableHandle& table) {
   LoadedRowLayout layout;
-  layout.layout_ = RowLayout::of_current_table();
-  layout.tag_ = field_ref("fieldn");
-  layout.data_ = field_ref("data");
+  layout.layout_ = RowLayout::of(table);
+  layout.tag_ = table.field_ref("fieldn");
+  layout.data_ = table.field_ref("data");
   return layout;
 }
 

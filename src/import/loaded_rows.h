@@ -1,5 +1,5 @@
 // A line of the rewritten text as data.dbf stores it: its tag FIELDN and its
-// DATA, and the table's row of the two laid out away from the work areas.
+// DATA, and the table's row of the two laid out apart from the table.
 // The import's documents take the same split of each line (see
 // rewritten_documents.h).
 #pragma once
@@ -11,7 +11,7 @@
 
 #include "import/tagged_rows.h"
 #include "table/row_layout.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -33,8 +33,8 @@ LoadedLine split_loaded_line(std::string_view line);
 // data.dbf's rows laid out as the table stores them.
 class LoadedRowLayout {
  public:
-  // Of the current table, which must be data.dbf; usable on any thread.
-  static LoadedRowLayout of_current_table();
+  // Of data.dbf, open in `table`; usable on any thread.
+  static LoadedRowLayout of(const TableHandle& table);
   // Adds the line's row at the end of `rows`.
   void add(std::string& rows, const LoadedLine& line) const;
   std::size_t row_length() const { return layout_.row_length(); }

@@ -140,10 +140,10 @@ void end_lines_at_lone_carriage_returns(char* bytes, std::size_t size, Input& in
 
 // Opens data.txt and reads its first chunk, so that an input that exists but
 // cannot be read is reported before data2.txt is touched.
-Input open_input(const ReadChunk& chunk, std::size_t& got) {
+Input open_input(FileSystem& files, const ReadChunk& chunk, std::size_t& got) {
   for (;;) {
     int error = 0;
-    Input input{File::open(file_system(), kInputFile, false, false)};
+    Input input{File::open(files, kInputFile, false, false)};
     if (!input.file.is_open()) {
       error = errno;
     } else {
@@ -285,13 +285,13 @@ struct InputRewriter::State {
   std::optional<char> carried;
   bool ended = false;
 
-  State() : input(open_input(chunk, got)) {
+  explicit State(FileSystem& files) : input(open_input(files, chunk, got)) {
     end_lines_at_lone_carriage_returns(chunk.data(), got, input);
     read_so_far = static_cast<std::int64_t>(got);
   }
 };
 
-InputRewriter::InputRewriter() : state_(std::make_unique<State>()) {
+InputRewriter::InputRewriter(FileSystem& files) : state_(std::make_unique<State>(files)) {
   input_size_ = std::max<std::int64_t>(state_->input.file.size(), 0);
 }
 
@@ -343,9 +343,9 @@ void InputRewriter::next(RewrittenPiece& piece) {
   }
 }
 
-RewrittenFile::RewrittenFile() {
-  file_delete(kRewrittenFile);
-  file_ = create_file_asking_retry(std::string(kRewrittenFile), false);
+RewrittenFile::RewrittenFile(FileSystem& files) {
+  file_delete(files, kRewrittenFile);
+  file_ = create_file_asking_retry(files, std::string(kRewrittenFile), false);
 }
 
 void RewrittenFile::write(RewrittenPiece& piece) {
@@ -364,9 +364,9 @@ void report_piece_failure(const RewrittenPiece& piece) {
   if (piece.read_error != 0) fail_and_stop(FailureKind::read, kInputFile, system_reason(piece.read_error));
 }
 
-void rewrite_input() {
-  InputRewriter rewriter;
-  RewrittenFile output;
+void rewrite_input(FileSystem& files) {
+  InputRewriter rewriter(files);
+  RewrittenFile output(files);
   progress_total(rewriter.input_size());
   RewrittenPiece piece;
   do {

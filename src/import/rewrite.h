@@ -48,7 +48,7 @@ class InputRewriter {
   // Opens data.txt and reads its first chunk, so that an input that exists
   // but cannot be read is reported ("Open error", with retry) before
   // data2.txt is touched.
-  InputRewriter();
+  explicit InputRewriter(FileSystem& files);
   ~InputRewriter();
 
   std::int64_t input_size() const { return input_size_; }
@@ -66,7 +66,7 @@ class InputRewriter {
 class RewrittenFile {
  public:
   // Removes any earlier data2.txt and creates it ("Create error", with retry).
-  RewrittenFile();
+  explicit RewrittenFile(FileSystem& files);
 
   // Writes the piece after the ones before on the calling thread (see
   // File::write_now) and marks it last when its bytes did not all go in.

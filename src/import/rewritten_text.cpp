@@ -19,9 +19,9 @@ bool is_failed(const RewrittenPiece& piece) { return piece.write_failed || piece
 
 }  // namespace
 
-RewrittenText::RewrittenText() {
+RewrittenText::RewrittenText(FileSystem& files) : rewriter_(files), output_(files) {
   spare_.reserve(kSparePiecesKept);
-  if (file_system().reads_in_background()) thread_ = start_quiet_thread([this] { make_pieces(); });
+  if (files.reads_in_background()) thread_ = start_quiet_thread([this] { make_pieces(); });
 }
 
 RewrittenText::~RewrittenText() {

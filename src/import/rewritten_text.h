@@ -21,8 +21,8 @@ class RewrittenText {
   // Opens data.txt as rewrite_input does, then makes data2.txt anew. Where
   // the file system allows it, a thread of its own reads, rewrites and
   // writes a few pieces ahead; otherwise each piece is made when the import
-  // asks for it.
-  RewrittenText();
+  // asks for it. Both files go through `files`.
+  explicit RewrittenText(FileSystem& files);
   // Stops the read-ahead; data2.txt is closed without a report when finish()
   // was not reached.
   ~RewrittenText();

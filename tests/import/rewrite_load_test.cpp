@@ -23,9 +23,9 @@ using Rows = std::vector<std::vector<std::string>>;
 
 Rows load(const std::string& input) {
   testing::write_bytes("data.txt", input);
-  rewrite_input();
+  rewrite_input(operating_system_files());
   create_import_tables(operating_system_files());
-  load_tagged_lines();
+  load_tagged_lines(operating_system_files());
   return testing::trimmed_rows("data.dbf", {"fieldn", "data"});
 }
 
@@ -63,9 +63,9 @@ TEST(LoadTaggedLines, EmptyInputGivesOneBlankRow) {
   testing::ScratchFolder scratch;
   const Rows raw = [] {
     testing::write_bytes("data.txt", "");
-    rewrite_input();
+    rewrite_input(operating_system_files());
     create_import_tables(operating_system_files());
-    load_tagged_lines();
+    load_tagged_lines(operating_system_files());
     return testing::table_rows("data.dbf", {"fieldn", "data"});
   }();
   ASSERT_EQ(raw.size(), 1u);
@@ -120,8 +120,8 @@ TEST(LoadTaggedLines, ReplacesTheRowsOfAnEarlierLoad) {
   testing::ScratchFolder scratch;
   load("PT J\nTI First\n");
   testing::write_bytes("data.txt", "PT J\n");
-  rewrite_input();
-  load_tagged_lines();
+  rewrite_input(operating_system_files());
+  load_tagged_lines(operating_system_files());
   EXPECT_EQ(testing::trimmed_rows("data.dbf", {"fieldn", "data"}), (Rows{{"PT", "J"}}));
 }
 
@@ -165,7 +165,7 @@ TEST(LoadTaggedLines, SameRowsAsAnSdfAppendAndThreeWalks) {
     testing::write_bytes("data2.txt", text);
     load_step_by_step();
     const std::string expected = testing::read_bytes("data.dbf");
-    load_tagged_lines();
+    load_tagged_lines(operating_system_files());
     EXPECT_EQ(testing::read_bytes("data.dbf"), expected) << name;
   }
 }
@@ -175,14 +175,14 @@ TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
   for (int document = 1; document <= 3000; ++document) {
     input += "PT J\nTI Document " + std::to_string(document) + "\nER\n";
   }
-  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+  const std::vector<std::pair<std::string, std::function<void(FileSystem&)>>> steps = {
       {"data.txt", rewrite_input},
       {"data2.txt", load_tagged_lines},
   };
   for (const auto& [name, step] : steps) {
     testing::ScratchFolder scratch;
     testing::write_bytes("data.txt", input);
-    rewrite_input();
+    rewrite_input(operating_system_files());
     create_import_tables(operating_system_files());
     std::vector<Failure> reported;
     set_failure_handler([&](const Failure& failure) {
@@ -191,7 +191,7 @@ TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
     });
     {
       testing::InstalledFailingReads failing(name, 70'000);
-      EXPECT_THROW(step(), RunStopped) << name;
+      EXPECT_THROW(step(failing), RunStopped) << name;
       // The tables the step left open were opened through the failing reads.
       close_all_tables_quietly();
     }

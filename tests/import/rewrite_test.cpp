@@ -185,7 +185,7 @@ TEST(RewriteInput, LineEndsAcrossReadsAreThoseOfTheWholeText) {
     input += ends[random() % std::size(ends)];
   }
   testing::write_bytes("data.txt", input);
-  rewrite_input();
+  rewrite_input(operating_system_files());
   EXPECT_EQ(testing::read_bytes("data2.txt"), rewrite_text(input));
 
   // A CR as the very last byte of the first read, followed by an LF or not.
@@ -196,7 +196,7 @@ TEST(RewriteInput, LineEndsAcrossReadsAreThoseOfTheWholeText) {
     edge += '\r';
     edge += after;
     testing::write_bytes("data.txt", edge);
-    rewrite_input();
+    rewrite_input(operating_system_files());
     EXPECT_EQ(testing::read_bytes("data2.txt"), rewrite_text(edge)) << ::testing::PrintToString(after);
   }
 }
@@ -219,7 +219,7 @@ TEST(RewriteInput, StreamsExactlyAsTheBlockRules) {
     }
   }
   testing::write_bytes("data.txt", input);
-  rewrite_input();
+  rewrite_input(operating_system_files());
   EXPECT_EQ(testing::read_bytes("data2.txt"), rewrite_text(input));
 }
 
@@ -228,7 +228,7 @@ TEST(RewriteInput, InputOfWholeReadBuffersEndsWithTheBlankLine) {
   std::string input;
   while (input.size() < 3'000'000) input += std::string(49, 'r') + "\n";
   testing::write_bytes("data.txt", input);
-  rewrite_input();
+  rewrite_input(operating_system_files());
   const std::string out = testing::read_bytes("data2.txt");
   EXPECT_EQ(out, rewrite_text(input));
   EXPECT_EQ(out.substr(out.size() - kEmptyInputLine.size()), kEmptyInputLine);
@@ -238,7 +238,7 @@ TEST(RewriteInput, OneHugeLineWithoutLineEnd) {
   testing::ScratchFolder scratch;
   const std::string input(5'000'050, 'z');
   testing::write_bytes("data.txt", input);
-  rewrite_input();
+  rewrite_input(operating_system_files());
   const std::string out = testing::read_bytes("data2.txt");
   // 50,000 full blocks, each cut, then a last read of 50 bytes padded with blanks.
   const std::string cut_block = std::string(100, 'z') + "|||\r\n   ";
@@ -295,7 +295,7 @@ TEST(RewriteInput, TheInputIsAskedForAheadOfEveryRead) {
   while (input.size() < (std::size_t{80} << 20)) input += std::string(99, 'r') + "\n";
   testing::write_bytes("data.txt", input);
   RecordedInputReads recorded;
-  rewrite_input();
+  rewrite_input(recorded);
   ASSERT_FALSE(recorded.reads.empty());
   for (const auto& read : recorded.reads) {
     EXPECT_GE(read.hinted_before, std::min<std::int64_t>(read.to + (std::int64_t{32} << 20), input.size()))
@@ -311,7 +311,7 @@ TEST(RewriteInput, ReplacesAnOlderRewrite) {
   testing::ScratchFolder scratch;
   testing::write_bytes("data2.txt", std::string(5000, 'o'));
   testing::write_bytes("data.txt", example_input());
-  rewrite_input();
+  rewrite_input(operating_system_files());
   EXPECT_EQ(testing::read_bytes("data2.txt"), example_rewrite());
 }
 
@@ -319,7 +319,7 @@ TEST(RewriteInput, UnreadableInputIsReportedAndNothingWritten) {
   testing::ScratchFolder scratch;
   std::filesystem::create_directory("data.txt");
   testing::FailureRecorder recorder(FailureChoice::stop);
-  EXPECT_THROW(rewrite_input(), RunStopped);
+  EXPECT_THROW(rewrite_input(operating_system_files()), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(recorder.failures[0].kind, FailureKind::open);
   EXPECT_EQ(recorder.failures[0].subject, "data.txt");
@@ -336,7 +336,7 @@ TEST(RewriteInput, RetryAfterTheInputBecameReadable) {
     testing::write_bytes("data.txt", example_input());
     return FailureChoice::retry;
   });
-  rewrite_input();
+  rewrite_input(operating_system_files());
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(testing::read_bytes("data2.txt"), example_rewrite());
 }
@@ -350,7 +350,7 @@ TEST(RewriteInput, InputWithoutReadPermissionIsReported) {
     GTEST_SKIP() << "permissions are not enforced for this user";
   }
   testing::FailureRecorder recorder(FailureChoice::stop);
-  EXPECT_THROW(rewrite_input(), RunStopped);
+  EXPECT_THROW(rewrite_input(operating_system_files()), RunStopped);
   ASSERT_EQ(recorder.failures.size(), 1u);
   EXPECT_EQ(recorder.failures[0].kind, FailureKind::open);
   EXPECT_EQ(recorder.failures[0].subject, "data.txt");

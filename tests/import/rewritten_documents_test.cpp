@@ -30,6 +30,7 @@
 #include "table/file_io.h"
 #include "table/sdf_lines.h"
 #include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 namespace {
@@ -55,9 +56,9 @@ struct TakenLines {
 TakenLines rewrite_load_and_gather(const std::string& input) {
   testing::ScratchFolder scratch;
   testing::write_bytes("data.txt", input);
-  rewrite_input();
+  rewrite_input(operating_system_files());
   create_import_tables(operating_system_files());
-  load_tagged_lines();
+  load_tagged_lines(operating_system_files());
   TakenLines taken;
   taken.rows = testing::stored_row_bytes("data.dbf");
   select_area(1);
@@ -77,10 +78,9 @@ TakenLines take_batches(FileSystem& files, bool own_thread, std::optional<Failur
   TakenLines taken;
   create_import_tables(files);
   testing::FailureRecorder recorder(FailureChoice::stop);
-  RewrittenText text;
-  select_area(1);
-  open_table("data.dbf");
-  RewrittenDocuments batches(text, LoadedRowLayout::of_current_table(), own_thread);
+  RewrittenText text(files);
+  TableHandle loaded = TableHandle::open(files, "data.dbf");
+  RewrittenDocuments batches(text, LoadedRowLayout::of(loaded), own_thread);
   for (bool last = false; !last;) {
     DocumentBatch& batch = batches.next();
     ++taken.batches;
@@ -98,7 +98,7 @@ TakenLines take_batches(FileSystem& files, bool own_thread, std::optional<Failur
   } catch (const RunStopped&) {
     if (failure != nullptr && !recorder.failures.empty()) *failure = recorder.failures.front();
   }
-  close_all_tables();
+  loaded.close();
   return taken;
 }
 

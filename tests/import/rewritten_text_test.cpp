@@ -63,9 +63,9 @@ Loaded import_load(const std::string& input, bool read_ahead) {
 Loaded rewrite_then_load(const std::string& input) {
   testing::ScratchFolder scratch;
   testing::write_bytes("data.txt", input);
-  rewrite_input();
+  rewrite_input(operating_system_files());
   create_import_tables(operating_system_files());
-  load_tagged_lines();
+  load_tagged_lines(operating_system_files());
   return {testing::read_bytes("data2.txt"), testing::read_bytes("data.dbf")};
 }
 
@@ -170,7 +170,7 @@ TEST(RewrittenText, GivenUpAfterItsFirstPieceTheReadAheadStops) {
   const std::string input = many_documents(30000);
   testing::write_bytes("data.txt", input);
   {
-    RewrittenText text;
+    RewrittenText text(operating_system_files());
     RewrittenPiece piece;
     text.next_piece(piece);
     EXPECT_FALSE(RewrittenText::text_of(piece).empty());

@@ -59,8 +59,8 @@ inline void import_through_text_fields(const std::string& input) {
     step.run(operating_system_files());
     close_all_tables();
   }
-  rewrite_input();
-  load_tagged_lines();
+  rewrite_input(operating_system_files());
+  load_tagged_lines(operating_system_files());
   import_loaded_documents(operating_system_files());
 }
 
