@@ -277,6 +277,20 @@ bool FileSystem::append(const std::string& name, std::string_view bytes) {
   return done == bytes.size() && closed;
 }
 
+std::optional<std::string> FileSystem::link_target(const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+    if (length < 0) return std::nullopt;
+    // A target that fills the buffer may have been cut short.
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
 const char* FileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
   if (size <= 0) return nullptr;
   void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,10 @@ class FileSystem {
   // when there is none (following a symbolic link, as a log file is
   // written). False when they did not all go in.
   virtual bool append(const std::string& name, std::string_view bytes);
+  // What the symbolic link of that name points to, not followed further
+  // (the running program is /proc/self/exe's); nullopt, with errno, when
+  // the name is no link or cannot be read.
+  virtual std::optional<std::string> link_target(const std::string& name);
   // Maps the first size bytes of the file for reading; nullptr when it cannot
   // (callers then read with read_at). Writes through write_at show in the map.
   virtual const char* map_for_reading(FileDescriptor fd, std::int64_t size);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,7 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.read_next(fd, data, size);
   }
   bool append(const std::string& name, std::string_view bytes) override { return inner_.append(name, bytes); }
+  std::optional<std::string> link_target(const std::string& name) override { return inner_.link_target(name); }
   const char* map_for_reading(FileDescriptor fd, std::int64_t size) override {
     return inner_.map_for_reading(fd, size);
   }

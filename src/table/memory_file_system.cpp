@@ -245,6 +245,13 @@ bool MemoryFileSystem::append(const std::string& name, std::string_view bytes) {
   return true;
 }
 
+std::optional<std::string> MemoryFileSystem::link_target(const std::string& name) {
+  auto found = links_.find(name);
+  if (found != links_.end()) return found->second;
+  errno = exists(name) ? EINVAL : ENOENT;
+  return std::nullopt;
+}
+
 const char* MemoryFileSystem::map_for_reading(FileDescriptor fd, std::int64_t size) {
   const std::lock_guard lock(mutex_);
   Open* file = find(fd);

@@ -32,6 +32,9 @@ class MemoryFileSystem : public FileSystem {
   void clear();
   // Gives an existing file a second name, as a hard link does.
   void link(const std::string& existing, const std::string& name);
+  // A symbolic link of that name to target, for link_target (no other call
+  // follows it; clear() leaves it).
+  void put_link(const std::string& name, const std::string& target) { links_[name] = target; }
   // How many descriptors are open.
   std::size_t open_count() const {
     const std::lock_guard lock(mutex_);
@@ -55,6 +58,7 @@ class MemoryFileSystem : public FileSystem {
   FileDescriptor open_to_read(const std::string& name) override;
   std::int64_t read_next(FileDescriptor fd, char* data, std::size_t size) override;
   bool append(const std::string& name, std::string_view bytes) override;
+  std::optional<std::string> link_target(const std::string& name) override;
   const char* map_for_reading(FileDescriptor fd, std::int64_t size) override;
   void unmap(const char* data, std::int64_t size) override;
   void will_read(FileDescriptor, std::int64_t, std::int64_t) override {}
@@ -84,6 +88,7 @@ class MemoryFileSystem : public FileSystem {
   mutable std::recursive_mutex mutex_;
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::map<FileDescriptor, Open> open_;
+  std::map<std::string, std::string> links_;
   std::map<const char*, std::shared_ptr<Node>> mapped_;  // the file of every map
   // Far above the process's own descriptors, so a mix-up shows at once.
   FileDescriptor next_descriptor_ = 1 << 20;

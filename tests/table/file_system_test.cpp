@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -353,6 +354,28 @@ TEST(FileSystemCalls, StatusBlockReadsAndAppendsOnDiskAndInMemory) {
     EXPECT_EQ(files.read_next(fd, block, sizeof block), 0);
     EXPECT_TRUE(files.close(fd));
   }
+}
+
+// A symbolic link's target, as the program finds its own folder by: the
+// whole of a long one, nothing for a name that is no link or no entry.
+TEST(FileSystemCalls, LinkTargetsOnDiskAndInMemory) {
+  ScratchFolder scratch;
+  MemoryFileSystem memory;
+  const std::string long_target = std::string(300, 'x') + "/wosnet";  // beyond a first guess at the length
+  fs::create_symlink(long_target, "link");
+  write_bytes("file.txt", "x");
+  memory.put_link("link", long_target);
+  memory.put("file.txt", "x");
+  for (FileSystem* files : {&operating_system_files(), static_cast<FileSystem*>(&memory)}) {
+    SCOPED_TRACE(files == &memory ? "memory" : "disk");
+    EXPECT_EQ(files->link_target("link"), long_target);
+    errno = 0;
+    EXPECT_EQ(files->link_target("file.txt"), std::nullopt);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(files->link_target("missing"), std::nullopt);
+    EXPECT_EQ(errno, ENOENT);
+  }
+  EXPECT_EQ(operating_system_files().link_target("/proc/self/exe").value_or("").front(), '/');
 }
 
 // On disk, the status tells the kinds of entry apart and keeps the
