@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "table/memory_file_system.h"
+#include "table/program_folder.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -376,6 +377,15 @@ TEST(FileSystemCalls, LinkTargetsOnDiskAndInMemory) {
     EXPECT_EQ(errno, ENOENT);
   }
   EXPECT_EQ(operating_system_files().link_target("/proc/self/exe").value_or("").front(), '/');
+}
+
+TEST(FileSystemCalls, TheProgramsFolderIsWhereItsOwnLinkPoints) {
+  MemoryFileSystem memory;
+  EXPECT_EQ(program_folder(memory), "");  // the system does not tell
+  memory.put_link("/proc/self/exe", "/opt/wosnet 2/bin/wosnet");
+  EXPECT_EQ(program_folder(memory), "/opt/wosnet 2/bin/");
+  const std::string own = program_folder(operating_system_files());
+  EXPECT_TRUE(own.starts_with('/') && own.ends_with('/')) << own;
 }
 
 // On disk, the status tells the kinds of entry apart and keeps the
