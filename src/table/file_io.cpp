@@ -1,5 +1,6 @@
 #include "table/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -256,6 +257,37 @@ FileDescriptor FileSystem::open_to_read(const std::string& name) {
 
 std::int64_t FileSystem::read_next(FileDescriptor fd, char* data, std::size_t size) {
   return static_cast<std::int64_t>(::read(fd, data, size));
+}
+
+std::int64_t FileSystem::write_next(FileDescriptor fd, const char* data, std::size_t size) {
+  return static_cast<std::int64_t>(::write(fd, data, size));
+}
+
+bool FileSystem::sync(FileDescriptor fd) {
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || errno == EINVAL;
+}
+
+bool FileSystem::set_permissions(FileDescriptor fd, unsigned permissions) {
+  return ::fchmod(fd, static_cast<mode_t>(permissions & 0777)) == 0;
+}
+
+std::vector<std::string> FileSystem::folder_names(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  ::closedir(entries);
+  errno = error;
+  return names;
 }
 
 bool FileSystem::append(const std::string& name, std::string_view bytes) {

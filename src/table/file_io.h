@@ -91,6 +91,19 @@ class FileSystem {
   // (short at will, 0 at the end), -1 on failure; not retried after a
   // signal either (EINTR).
   virtual std::int64_t read_next(FileDescriptor fd, char* data, std::size_t size);
+  // Writes the next bytes to a descriptor (a file that create_new gave, or
+  // one the program was handed, such as standard output to a pipe): how
+  // many went in (short at will), -1 on failure; not retried after a
+  // signal (EINTR), so that the caller can look at it.
+  virtual std::int64_t write_next(FileDescriptor fd, const char* data, std::size_t size);
+  // Makes the bytes written so far durable; true also where the descriptor
+  // cannot be synchronised (a pipe), as there is nothing to keep.
+  virtual bool sync(FileDescriptor fd);
+  // Sets a file's permission bits (0777 at most) through its descriptor.
+  virtual bool set_permissions(FileDescriptor fd, unsigned permissions);
+  // The names of the entries of a folder ("." and ".." left out), in no
+  // particular order; empty, with errno, when it cannot be read.
+  virtual std::vector<std::string> folder_names(const std::string& folder);
   // Adds the bytes at the end of the file of that name, which is created
   // when there is none (following a symbolic link, as a log file is
   // written). False when they did not all go in.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "table/file_io.h"
 
@@ -43,6 +44,14 @@ class ForwardingFileSystem : public FileSystem {
   std::int64_t read_next(FileDescriptor fd, char* data, std::size_t size) override {
     return inner_.read_next(fd, data, size);
   }
+  std::int64_t write_next(FileDescriptor fd, const char* data, std::size_t size) override {
+    return inner_.write_next(fd, data, size);
+  }
+  bool sync(FileDescriptor fd) override { return inner_.sync(fd); }
+  bool set_permissions(FileDescriptor fd, unsigned permissions) override {
+    return inner_.set_permissions(fd, permissions);
+  }
+  std::vector<std::string> folder_names(const std::string& folder) override { return inner_.folder_names(folder); }
   bool append(const std::string& name, std::string_view bytes) override { return inner_.append(name, bytes); }
   std::optional<std::string> link_target(const std::string& name) override { return inner_.link_target(name); }
   const char* map_for_reading(FileDescriptor fd, std::int64_t size) override {

@@ -192,12 +192,13 @@ bool MemoryFileSystem::exists(const std::string& name) {
   return files_.count(name) != 0;
 }
 
-// Every file is a regular one that anyone may read and write; a node's
-// address is its inode, so that two names of one file show as one.
+// Every file is a regular one, with the permission bits it was given
+// (anyone may read and write it all the same); a node's address is its
+// inode, so that two names of one file show as one.
 EntryStatus MemoryFileSystem::status_of(const Node& node) {
   EntryStatus status;
   status.kind = EntryStatus::Kind::regular;
-  status.permissions = 0666;
+  status.permissions = node.permissions;
   status.inode = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&node));
   return status;
 }
@@ -231,6 +232,32 @@ std::int64_t MemoryFileSystem::read_next(FileDescriptor fd, char* data, std::siz
   const std::int64_t count = read_at(fd, data, size, file->position);
   if (count > 0) file->position += count;
   return count;
+}
+
+std::int64_t MemoryFileSystem::write_next(FileDescriptor fd, const char* data, std::size_t size) {
+  Open* file = find(fd);
+  if (file == nullptr) return -1;
+  const std::int64_t count = write_at(fd, data, size, file->position);
+  if (count > 0) file->position += count;
+  return count;
+}
+
+bool MemoryFileSystem::set_permissions(FileDescriptor fd, unsigned permissions) {
+  Open* file = find(fd);
+  if (file == nullptr) return false;
+  file->node->permissions = permissions & 0777;
+  return true;
+}
+
+std::vector<std::string> MemoryFileSystem::folder_names(const std::string& folder) {
+  const std::string prefix = folder.empty() || folder == "." ? std::string() : folder + "/";
+  std::vector<std::string> result;
+  for (const auto& [name, node] : files_) {
+    if (name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos) {
+      result.push_back(name.substr(prefix.size()));
+    }
+  }
+  return result;
 }
 
 bool MemoryFileSystem::append(const std::string& name, std::string_view bytes) {

@@ -57,6 +57,11 @@ class MemoryFileSystem : public FileSystem {
   EntryStatus descriptor_status(FileDescriptor fd) override;
   FileDescriptor open_to_read(const std::string& name) override;
   std::int64_t read_next(FileDescriptor fd, char* data, std::size_t size) override;
+  std::int64_t write_next(FileDescriptor fd, const char* data, std::size_t size) override;
+  bool sync(FileDescriptor fd) override { return find(fd) != nullptr; }
+  bool set_permissions(FileDescriptor fd, unsigned permissions) override;
+  // A name with a '/' lies in the folder named before its last one.
+  std::vector<std::string> folder_names(const std::string& folder) override;
   bool append(const std::string& name, std::string_view bytes) override;
   std::optional<std::string> link_target(const std::string& name) override;
   const char* map_for_reading(FileDescriptor fd, std::int64_t size) override;
@@ -71,6 +76,7 @@ class MemoryFileSystem : public FileSystem {
   struct Node {
     std::string bytes;
     int locks = 0;  // descriptors of this file holding the exclusive lock
+    unsigned permissions = 0666;
     std::vector<Map> maps;
   };
   struct Open {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -377,6 +378,42 @@ TEST(FileSystemCalls, LinkTargetsOnDiskAndInMemory) {
     EXPECT_EQ(errno, ENOENT);
   }
   EXPECT_EQ(operating_system_files().link_target("/proc/self/exe").value_or("").front(), '/');
+}
+
+// What the join asks of a file system for its new data.txt, the same on
+// disk and in memory: bytes written one after another, made durable, the
+// permission bits of the file it replaces, the names beside it.
+TEST(FileSystemCalls, SequentialWritesPermissionsAndFolderNamesOnDiskAndInMemory) {
+  ScratchFolder scratch;
+  MemoryFileSystem memory;
+  struct Case {
+    const char* name;
+    FileSystem& files;
+    std::function<std::string()> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"disk", operating_system_files(), [] { return read_bytes("new.txt"); }},
+      {"memory", memory, [&memory] { return memory.contents("new.txt").value_or("none"); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    FileSystem& files = test.files;
+    ASSERT_TRUE(files.append("beside.txt", "x"));
+    const FileDescriptor fd = files.create_new("new.txt");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(files.write_next(fd, "PT J\n", 5), 5);
+    EXPECT_EQ(files.write_next(fd, "ER\n", 3), 3);
+    EXPECT_TRUE(files.sync(fd));
+    EXPECT_TRUE(files.set_permissions(fd, 0440));
+    EXPECT_TRUE(files.close(fd));
+    EXPECT_EQ(test.bytes(), "PT J\nER\n");
+    EXPECT_EQ(files.status("new.txt").permissions, 0440u);
+    std::vector<std::string> names = files.folder_names(".");
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"beside.txt", "new.txt"}));
+    EXPECT_EQ(files.write_next(fd, "x", 1), -1);  // closed
+  }
+  fs::permissions("new.txt", fs::perms::owner_all);  // the scratch folder's removal may take it
 }
 
 TEST(FileSystemCalls, TheProgramsFolderIsWhereItsOwnLinkPoints) {
