@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "places/gazetteer.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 namespace {
@@ -13,13 +14,13 @@ namespace {
 // The build tree's copy, which the program finds beside its folder as the
 // benchmarks find it beside theirs (build/bench, build/share).
 const std::string& gazetteer_path() {
-  static const std::string path = Gazetteer::program_path();
+  static const std::string path = Gazetteer::program_path(operating_system_files());
   return path;
 }
 
 void BM_LoadGazetteer(benchmark::State& state) {
   for (auto _ : state) {
-    Gazetteer gazetteer = Gazetteer::load(gazetteer_path());
+    Gazetteer gazetteer = Gazetteer::load(operating_system_files(), gazetteer_path());
     benchmark::DoNotOptimize(gazetteer);
   }
 }
@@ -29,7 +30,7 @@ BENCHMARK(BM_LoadGazetteer)->Unit(benchmark::kMillisecond);
 // checksum compared; the reading itself then runs beside the import.
 void BM_CheckGazetteer(benchmark::State& state) {
   for (auto _ : state) {
-    auto load = std::make_unique<GazetteerLoad>(gazetteer_path());
+    auto load = std::make_unique<GazetteerLoad>(operating_system_files(), gazetteer_path());
     state.PauseTiming();
     load.reset();
     state.ResumeTiming();
@@ -54,7 +55,7 @@ const std::vector<std::string_view> kAddresses = {
 // Every address distinct (an institution number of its own), as none is
 // placed twice in a batch.
 void BM_PlaceAddresses(benchmark::State& state) {
-  const Gazetteer gazetteer = Gazetteer::load(gazetteer_path());
+  const Gazetteer gazetteer = Gazetteer::load(operating_system_files(), gazetteer_path());
   std::vector<std::string> texts;
   while (texts.size() < 10000) {
     for (const auto address : kAddresses) texts.push_back("Inst " + std::to_string(texts.size()) + ", " + std::string(address));

@@ -3,18 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "import/download_check.h"
@@ -41,8 +37,7 @@ void stop_if_signalled() {
   if (join_stop_signal != 0) throw JoinInterrupted(std::string(kJoinInterrupted), join_stop_signal);
 }
 
-std::string read_file(const std::string& name, std::size_t limit = std::string::npos) {
-  FileSystem& files = file_system();
+std::string read_file(FileSystem& files, const std::string& name, std::size_t limit = std::string::npos) {
   const FileDescriptor fd = files.open_to_read(name);
   if (fd < 0) {
     if (errno == EISDIR) throw JoinFailed("wosnet: cannot read " + name + " (it is a folder)");
@@ -82,19 +77,19 @@ struct Download {
   std::optional<std::string> kept;
 };
 
-bool is_regular_file(const std::string& name) {
-  return file_system().status(name).kind == EntryStatus::Kind::regular;
+bool is_regular_file(FileSystem& files, const std::string& name) {
+  return files.status(name).kind == EntryStatus::Kind::regular;
 }
 
 // Every download checked before any is joined.
-std::vector<Download> checked_downloads(const std::vector<std::string>& files) {
+std::vector<Download> checked_downloads(FileSystem& files, const std::vector<std::string>& names) {
   std::vector<Download> downloads;
-  for (const std::string& name : files) {
+  for (const std::string& name : names) {
     Download download{name, std::nullopt};
-    if (is_regular_file(name)) {
-      check_export(name, read_file(name, kDownloadHeadBytes));
+    if (is_regular_file(files, name)) {
+      check_export(name, read_file(files, name, kDownloadHeadBytes));
     } else {
-      download.kept = read_file(name);
+      download.kept = read_file(files, name);
       check_export(name, *download.kept);
     }
     downloads.push_back(std::move(download));
@@ -105,12 +100,12 @@ std::vector<Download> checked_downloads(const std::vector<std::string>& files) {
 // A download that is the output file itself (`wosnet join *.txt > data.txt`
 // run again, after the shell has emptied data.txt) would be read as it is
 // being written; it is refused before anything is read.
-void refuse_output_among_downloads(const std::vector<std::string>& files, int output_fd,
+void refuse_output_among_downloads(FileSystem& files, const std::vector<std::string>& names, int output_fd,
                                    const std::string& output_name) {
-  const EntryStatus output = file_system().descriptor_status(output_fd);
+  const EntryStatus output = files.descriptor_status(output_fd);
   if (output.kind != EntryStatus::Kind::regular) return;
-  for (const std::string& name : files) {
-    const EntryStatus input = file_system().status(name);
+  for (const std::string& name : names) {
+    const EntryStatus input = files.status(name);
     if (!input.found()) continue;  // the read names what is wrong with it
     if (input.device == output.device && input.inode == output.inode) {
       throw JoinFailed("wosnet: " + name + " is the join's own output (" + output_name +
@@ -122,7 +117,7 @@ void refuse_output_among_downloads(const std::vector<std::string>& files, int ou
 // Buffered writes to a file descriptor; a failed write names the output.
 class Output {
  public:
-  Output(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  Output(FileSystem& files, int fd, std::string name) : files_(files), fd_(fd), name_(std::move(name)) {}
 
   void write(std::string_view bytes) {
     buffer_.append(bytes);
@@ -133,10 +128,11 @@ class Output {
     std::string_view rest = buffer_;
     while (!rest.empty()) {
       stop_if_signalled();
-      const ssize_t written = ::write(fd_, rest.data(), rest.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        throw JoinFailed("wosnet: cannot write " + name_ + " (" + system_reason(errno) + ")");
+      errno = 0;
+      const std::int64_t written = files_.write_next(fd_, rest.data(), rest.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        throw JoinFailed("wosnet: cannot write " + name_ + " (" + system_reason(errno != 0 ? errno : EIO) + ")");
       }
       rest.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -144,6 +140,7 @@ class Output {
   }
 
  private:
+  FileSystem& files_;
   int fd_;
   std::string name_;
   std::string buffer_;
@@ -292,12 +289,13 @@ class Joiner {
   std::unordered_set<std::string> records_without_ut_;
 };
 
-JoinSummary join_checked(std::vector<Download>& downloads, int output_fd, const std::string& output_name) {
-  Output output(output_fd, output_name);
+JoinSummary join_checked(FileSystem& files, std::vector<Download>& downloads, int output_fd,
+                         const std::string& output_name) {
+  Output output(files, output_fd, output_name);
   Joiner joiner(output);
   for (std::size_t i = 0; i < downloads.size(); ++i) {
     Download& download = downloads[i];
-    joiner.add_file(download.kept ? std::move(*download.kept) : read_file(download.name), i == 0);
+    joiner.add_file(download.kept ? std::move(*download.kept) : read_file(files, download.name), i == 0);
   }
   const JoinSummary summary = joiner.finish();
   output.flush();
@@ -306,64 +304,51 @@ JoinSummary join_checked(std::vector<Download>& downloads, int output_fd, const 
 
 }  // namespace
 
-JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name) {
-  refuse_output_among_downloads(files, output_fd, output_name);
-  std::vector<Download> downloads = checked_downloads(files);
-  return join_checked(downloads, output_fd, output_name);
+JoinSummary join_downloads(FileSystem& files, const std::vector<std::string>& names, int output_fd,
+                           const std::string& output_name) {
+  refuse_output_among_downloads(files, names, output_fd, output_name);
+  std::vector<Download> downloads = checked_downloads(files, names);
+  return join_checked(files, downloads, output_fd, output_name);
 }
 
-void remove_unfinished_joins() {
-  std::error_code ignored;
-  std::vector<std::filesystem::path> left;
-  for (std::filesystem::directory_iterator entry(".", ignored), end; !ignored && entry != end;
-       entry.increment(ignored)) {
-    std::error_code unknown;
-    if (entry->path().filename().string().starts_with(kJoiningPrefix) && entry->is_regular_file(unknown)) {
-      left.push_back(entry->path());
-    }
+void remove_unfinished_joins(FileSystem& files) {
+  for (const std::string& name : files.folder_names(".")) {
+    if (name.starts_with(kJoiningPrefix) && files.status(name).kind == EntryStatus::Kind::regular) files.remove(name);
   }
-  for (const auto& path : left) std::filesystem::remove(path, ignored);
 }
 
 namespace {
 
-// The permission bits of the data.txt that a join replaces (a read-only one
-// stays read-only); those of a new file when there is none.
-mode_t permissions_for_data_txt() {
-  const EntryStatus earlier = file_system().status("data.txt");
-  if (earlier.kind == EntryStatus::Kind::regular) return static_cast<mode_t>(earlier.permissions);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-JoinSummary join_checked_into_data_txt(const std::vector<std::string>& files) {
-  std::vector<Download> downloads = checked_downloads(files);
-  remove_unfinished_joins();
-  std::string temporary = std::string(kJoiningPrefix) + "XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
+// The new data.txt is written under a name of its own until the join is
+// complete. One run at a time works in a folder (its run lock), so the
+// process's number tells its file from any that a killed join left.
+JoinSummary join_checked_into_data_txt(FileSystem& files, const std::vector<std::string>& names) {
+  std::vector<Download> downloads = checked_downloads(files, names);
+  remove_unfinished_joins(files);
+  const std::string temporary = std::string(kJoiningPrefix) + std::to_string(::getpid());
+  const FileDescriptor fd = files.create_new(temporary);
   if (fd < 0) throw JoinFailed("wosnet: cannot create a new data.txt in this folder (" + system_reason(errno) + ")");
-  ::fchmod(fd, permissions_for_data_txt());
   JoinSummary summary;
   try {
-    summary = join_checked(downloads, fd, "data.txt");
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-      throw JoinFailed("wosnet: cannot write data.txt (" + system_reason(errno) + ")");
-    }
+    // A read-only data.txt stays read-only; a new one has the bits of any new file.
+    const EntryStatus earlier = files.status("data.txt");
+    if (earlier.kind == EntryStatus::Kind::regular) files.set_permissions(fd, earlier.permissions);
+    summary = join_checked(files, downloads, fd, "data.txt");
+    if (!files.sync(fd)) throw JoinFailed("wosnet: cannot write data.txt (" + system_reason(errno) + ")");
     stop_if_signalled();  // the last moment at which data.txt is still the old one
   } catch (...) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
+    files.close(fd);
+    files.remove(temporary);
     throw;
   }
-  if (::close(fd) != 0) {
+  if (!files.close(fd)) {
     const std::string reason = system_reason(errno);
-    ::unlink(temporary.c_str());
+    files.remove(temporary);
     throw JoinFailed("wosnet: cannot write data.txt (" + reason + ")");
   }
-  if (::rename(temporary.c_str(), "data.txt") != 0) {
+  if (!files.rename(temporary, "data.txt")) {
     const std::string reason = system_reason(errno);
-    ::unlink(temporary.c_str());
+    files.remove(temporary);
     throw JoinFailed("wosnet: cannot replace data.txt (" + reason + ")");
   }
   return summary;
@@ -402,10 +387,10 @@ class JoinStopSignals {
   bool stopped_ = false;
 };
 
-JoinSummary join_into_data_txt(const std::vector<std::string>& files) {
+JoinSummary join_into_data_txt(FileSystem& files, const std::vector<std::string>& names) {
   JoinStopSignals stop_signals;
   try {
-    return join_checked_into_data_txt(files);
+    return join_checked_into_data_txt(files, names);
   } catch (const JoinInterrupted&) {
     stop_signals.stopped();
     throw;

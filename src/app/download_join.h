@@ -10,6 +10,8 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 struct JoinSummary {
   std::int64_t files = 0;
   std::int64_t records_kept = 0;
@@ -43,19 +45,20 @@ class JoinInterrupted : public JoinFailed {
 // FN line. Every file is checked before anything is written: a UTF-16 file,
 // a tab-delimited export and a file without a record are refused. A file
 // that is the output itself (same device and inode as the output file) is
-// refused before any is read.
-JoinSummary join_downloads(const std::vector<std::string>& files, int output_fd, const std::string& output_name);
+// refused before any is read. Every file is read and written through `files`.
+JoinSummary join_downloads(FileSystem& files, const std::vector<std::string>& names, int output_fd,
+                           const std::string& output_name);
 
 // The join into data.txt of the current folder: written to a new file in
 // the folder first, which replaces data.txt only when the join succeeded and
 // takes over the permission bits of the data.txt it replaces. A signal
 // meanwhile ends the join at once, with the new file removed and data.txt as
 // it was (JoinInterrupted).
-JoinSummary join_into_data_txt(const std::vector<std::string>& files);
+JoinSummary join_into_data_txt(FileSystem& files, const std::vector<std::string>& names);
 
 // Removes the temporary files (data.txt.joining-*) that a join ended
 // outright (kill -9, a power cut) left in the current folder.
-void remove_unfinished_joins();
+void remove_unfinished_joins(FileSystem& files);
 
 // "3 files read, 2913 records kept, 87 duplicates left out"
 std::string join_report(const JoinSummary& summary);

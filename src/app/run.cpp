@@ -233,7 +233,7 @@ void begin_writing(FileSystem& files) {
   results_touched = true;
   write_incomplete_report(files, kRunUnderWay);
   for (const char* name : kRunFiles) file_make_room(files, name);
-  remove_unfinished_joins();
+  remove_unfinished_joins(files);
 }
 
 // What the page of a run that did not end says.
@@ -324,9 +324,9 @@ int run_on_process_terminal(FileSystem& files, const RunOptions& options, const 
   return status;
 }
 
-int join_to_standard_output(const RunOptions& options) {
+int join_to_standard_output(FileSystem& files, const RunOptions& options) {
   try {
-    const JoinSummary summary = join_downloads(options.files, STDOUT_FILENO, "standard output");
+    const JoinSummary summary = join_downloads(files, options.files, STDOUT_FILENO, "standard output");
     write_out(stderr, "wosnet: joined: " + join_report(summary) + "\n");
     return kExitComplete;
   } catch (const JoinFailed& failure) {
@@ -359,7 +359,7 @@ int run_program(FileSystem& files, std::span<char* const> arguments) {
     case Command::version:
       return show_on_standard_output(std::string("wosnet ") + WOSNET_VERSION + "\n" +
                                      std::string(kGazetteerAttribution) + "\n");
-    case Command::join: return join_to_standard_output(options);
+    case Command::join: return join_to_standard_output(files, options);
     case Command::run: break;
   }
   // The gazetteer is checked before anything in the folder changes: a run
@@ -368,7 +368,7 @@ int run_program(FileSystem& files, std::span<char* const> arguments) {
   std::unique_ptr<GazetteerLoad> gazetteer;
   if (options.places) {
     try {
-      gazetteer = std::make_unique<GazetteerLoad>(Gazetteer::program_path());
+      gazetteer = std::make_unique<GazetteerLoad>(files, Gazetteer::program_path(files));
     } catch (const GazetteerError& error) {
       write_out(stderr, std::string("wosnet: ") + error.what() + "\n");
       return kExitFailure;
@@ -388,7 +388,7 @@ int run_program(FileSystem& files, std::span<char* const> arguments) {
   }
   if (!options.files.empty()) {
     try {
-      const JoinSummary summary = join_into_data_txt(options.files);
+      const JoinSummary summary = join_into_data_txt(files, options.files);
       joined = {summary.files, summary.records_kept, summary.duplicates};
       join_line = "wosnet: joined into data.txt: " + join_report(summary) + "\n";
     } catch (const JoinInterrupted& interruption) {

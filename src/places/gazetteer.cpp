@@ -11,13 +11,9 @@
 #include <thread>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "places/gazetteer_data.h"
 #include "places/place_text.h"
+#include "table/program_folder.h"
 #include "table/quiet_thread.h"
 
 namespace wosnet {
@@ -65,26 +61,33 @@ void check_whole_file(const Gazetteer::Data& data, const std::string& path) {
 }
 constexpr std::string_view kFileName = "gazetteer.txt";
 
-// The file mapped into memory, its pages read in at once.
-void map_whole_file(const std::string& path, Gazetteer::Data& data) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+// The file mapped into memory, its pages read in meanwhile. Only a file
+// that cannot be opened is one to install again; a folder or any other
+// entry of its name is no file at all.
+void map_whole_file(FileSystem& files, const std::string& path, Gazetteer::Data& data) {
+  const FileDescriptor fd = files.open_to_read(path);
+  if (fd < 0 && errno != EISDIR) {
     throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(errno) + kReinstall);
   }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    const int error = ::fstat(fd, &status) != 0 ? errno : EISDIR;
-    ::close(fd);
+  if (fd < 0) throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(EISDIR));
+  const EntryStatus status = files.descriptor_status(fd);
+  const std::int64_t size = status.kind == EntryStatus::Kind::regular ? files.size(fd) : -1;
+  if (size < 0) {
+    const int error = !status.found() ? status.error : status.kind != EntryStatus::Kind::regular ? EISDIR : errno;
+    files.close(fd);
     throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(error));
   }
-  const auto size = static_cast<std::size_t>(status.st_size);
-  void* mapped = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (size > 0) files.will_read(fd, 0, size);
+  const char* mapped = size == 0 ? nullptr : files.map_for_reading(fd, size);
   const int error = errno;
-  ::close(fd);
-  if (mapped == MAP_FAILED) throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(error));
+  files.close(fd);
+  if (size > 0 && mapped == nullptr) {
+    throw GazetteerError("cannot read the gazetteer " + path + ": " + std::strerror(error));
+  }
+  data.files = &files;
   data.mapping = mapped;
   data.mapping_size = size;
-  data.text = size == 0 ? std::string_view() : std::string_view(static_cast<const char*>(mapped), size);
+  data.text = size == 0 ? std::string_view() : std::string_view(mapped, static_cast<std::size_t>(size));
 }
 
 // Lines and tab-separated fields of the file, each a view into its text.
@@ -255,22 +258,22 @@ std::exception_ptr failure_of(Work&& work) {
 }  // namespace
 
 Gazetteer::Data::~Data() {
-  if (mapping != nullptr) ::munmap(mapping, mapping_size);
+  if (mapping != nullptr) files->unmap(mapping, mapping_size);
 }
 
 namespace {
 
-std::unique_ptr<Gazetteer::Data> open_checked(const std::string& path) {
+std::unique_ptr<Gazetteer::Data> open_checked(FileSystem& files, const std::string& path) {
   auto data = std::make_unique<Gazetteer::Data>();
-  map_whole_file(path, *data);
+  map_whole_file(files, path, *data);
   check_whole_file(*data, path);
   return data;
 }
 
 }  // namespace
 
-GazetteerLoad::GazetteerLoad(const std::string& path) : path_(path) {
-  std::unique_ptr<Gazetteer::Data> data = open_checked(path);
+GazetteerLoad::GazetteerLoad(FileSystem& files, const std::string& path) : path_(path) {
+  std::unique_ptr<Gazetteer::Data> data = open_checked(files, path);
   thread_ = start_quiet_thread([this, data = std::move(data)]() mutable {
     try {
       gazetteer_.emplace(Gazetteer::read(std::move(data), path_));
@@ -301,7 +304,9 @@ Gazetteer::Gazetteer(Gazetteer&&) noexcept = default;
 Gazetteer& Gazetteer::operator=(Gazetteer&&) noexcept = default;
 Gazetteer::~Gazetteer() = default;
 
-Gazetteer Gazetteer::load(const std::string& path) { return read(open_checked(path), path); }
+Gazetteer Gazetteer::load(FileSystem& files, const std::string& path) {
+  return read(open_checked(files, path), path);
+}
 
 Gazetteer Gazetteer::read(std::unique_ptr<Data> data, const std::string& path) {
   const std::string_view text = data->text;
@@ -361,13 +366,9 @@ Gazetteer Gazetteer::read(std::unique_ptr<Data> data, const std::string& path) {
   return Gazetteer(std::move(data));
 }
 
-std::string Gazetteer::program_path() {
+std::string Gazetteer::program_path(FileSystem& files) {
   if (const char* chosen = std::getenv("WOSNET_GAZETTEER"); chosen != nullptr && *chosen != '\0') return chosen;
-  char program[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-  std::string folder = length > 0 ? std::string(program, static_cast<std::size_t>(length)) : std::string();
-  folder = folder.substr(0, folder.rfind('/') + 1);
-  return folder + "../share/wosnet/" + std::string(kFileName);
+  return program_folder(files) + "../share/wosnet/" + std::string(kFileName);
 }
 
 std::size_t Gazetteer::place_count() const { return data_->places.size(); }

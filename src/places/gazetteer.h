@@ -15,6 +15,8 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 // What the gazetteer makes of one address.
 struct AddressPlace {
   bool found = false;     // the city came from the gazetteer
@@ -36,13 +38,15 @@ class GazetteerError : public std::runtime_error {
 
 class Gazetteer {
  public:
-  // Reads a gazetteer file; throws GazetteerError when it is missing,
-  // unreadable or damaged (GazetteerLoad reads it on a thread of its own).
-  static Gazetteer load(const std::string& path);
+  // Reads a gazetteer file from the file system given; throws
+  // GazetteerError when it is missing, unreadable or damaged (GazetteerLoad
+  // reads it on a thread of its own). The file system must outlive the
+  // gazetteer, which keeps the file mapped.
+  static Gazetteer load(FileSystem& files, const std::string& path);
   // The program's own copy: share/wosnet/gazetteer.txt beside the folder of
   // the running program (installed: PREFIX/bin and PREFIX/share; build tree:
   // build/src and build/share), unless WOSNET_GAZETTEER names another file.
-  static std::string program_path();
+  static std::string program_path(FileSystem& files);
 
   Gazetteer(Gazetteer&&) noexcept;
   Gazetteer& operator=(Gazetteer&&) noexcept;
@@ -87,7 +91,8 @@ class Gazetteer {
 // GazetteerError: a run can refuse to start before it touches its folder.
 class GazetteerLoad {
  public:
-  explicit GazetteerLoad(const std::string& path);
+  // The file system must outlive the load and the gazetteer it gives.
+  GazetteerLoad(FileSystem& files, const std::string& path);
   ~GazetteerLoad();  // waits for the reading to end
   GazetteerLoad(const GazetteerLoad&) = delete;
   GazetteerLoad& operator=(const GazetteerLoad&) = delete;

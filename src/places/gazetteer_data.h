@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "places/gazetteer.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 
@@ -49,8 +50,9 @@ struct Gazetteer::Data {
   Data& operator=(const Data&) = delete;
   ~Data();
 
-  void* mapping = nullptr;  // the file, mapped
-  std::size_t mapping_size = 0;
+  FileSystem* files = nullptr;     // the file system that mapped the file
+  const char* mapping = nullptr;  // the file, mapped
+  std::int64_t mapping_size = 0;
   std::string_view text;     // the whole file
   std::string folded_names[2];  // the names' folded forms, one after another, in two halves
   std::vector<Country> countries;

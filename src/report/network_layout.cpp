@@ -1,7 +1,6 @@
 #include "report/network_layout.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <numbers>
 
 #include "report/layout_module/layout_module.h"
+#include "table/program_folder.h"
 
 namespace wosnet {
 
@@ -49,19 +49,12 @@ bool short_of_memory(const std::string& reason) {
   return false;
 }
 
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 }  // namespace
 
-std::string layout_module_path() {
-  std::string program(4096, '\0');
-  const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= program.size()) return {};
-  program.resize(static_cast<std::size_t>(length));
-  return folder_of(program) + "/" WOSNET_LAYOUT_MODULE_FOLDER "/" + kLayoutModuleName;
+std::string layout_module_path(FileSystem& files) {
+  const std::string folder = program_folder(files);
+  if (folder.empty()) return {};
+  return folder + WOSNET_LAYOUT_MODULE_FOLDER "/" + kLayoutModuleName;
 }
 
 NetworkLayout force_directed_layout_with(const std::string& module_path, int vertex_count,
@@ -96,8 +89,8 @@ NetworkLayout force_directed_layout_with(const std::string& module_path, int ver
   return {std::move(points), {}, folded};
 }
 
-NetworkLayout force_directed_layout(int vertex_count, const std::vector<LayoutEdge>& edges) {
-  const std::string path = layout_module_path();
+NetworkLayout force_directed_layout(FileSystem& files, int vertex_count, const std::vector<LayoutEdge>& edges) {
+  const std::string path = layout_module_path(files);
   if (path.empty()) {
     return vertex_count <= 0 ? NetworkLayout{}
                              : on_a_circle(vertex_count, "the program's own folder is unknown (no /proc/self/exe), "

@@ -10,6 +10,8 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 struct LayoutPoint {
   double x = 0.0;
   double y = 0.0;
@@ -37,14 +39,15 @@ struct NetworkLayout {
 // circle; a module that cannot be mapped, or a layout that cannot get the
 // memory it needs, throws std::bad_alloc (the run then stops as everywhere
 // else when memory runs out).
-NetworkLayout force_directed_layout(int vertex_count, const std::vector<LayoutEdge>& edges);
+// The module is found beside the program's folder as `files` tells it.
+NetworkLayout force_directed_layout(FileSystem& files, int vertex_count, const std::vector<LayoutEdge>& edges);
 // The same with the module at the given path.
 NetworkLayout force_directed_layout_with(const std::string& module_path, int vertex_count,
                                          const std::vector<LayoutEdge>& edges);
 
 // Where this program's layout module is: the folder that cmake --install
 // gives it, relative to the program's own folder (the build tree keeps the
-// same arrangement).
-std::string layout_module_path();
+// same arrangement). Empty when the program's folder is unknown.
+std::string layout_module_path(FileSystem& files);
 
 }  // namespace wosnet

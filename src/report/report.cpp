@@ -21,20 +21,20 @@ namespace {
 
 constexpr std::string_view kReportFile = "report.html";
 
-NetworkLayout network_layout(const ReportFacts& facts) {
+NetworkLayout network_layout(FileSystem& files, const ReportFacts& facts) {
   std::vector<LayoutEdge> edges;
   edges.reserve(facts.pairs.size());
   for (const CityPair& pair : facts.pairs) {
     edges.push_back({pair.one, pair.other, static_cast<double>(pair.cooccurrence)});
   }
-  return force_directed_layout(static_cast<int>(facts.cities.size()), edges);
+  return force_directed_layout(files, static_cast<int>(facts.cities.size()), edges);
 }
 
 // Without --places the page tells how many addresses the gazetteer would
 // place otherwise; a gazetteer that cannot be read only leaves that out.
-void look_up_labels(ReportFacts& facts) {
+void look_up_labels(FileSystem& files, ReportFacts& facts) {
   try {
-    const Gazetteer gazetteer = Gazetteer::load(Gazetteer::program_path());
+    const Gazetteer gazetteer = Gazetteer::load(files, Gazetteer::program_path(files));
     look_up_label_places(facts.labels, gazetteer);
     facts.labels_looked_up = true;
   } catch (const GazetteerError& error) {
@@ -57,10 +57,10 @@ void write_run_report(FileSystem& files, const ReportOptions& options, const Num
                               vcos == "Y" || vcos == "y", places};
   ReportFacts facts =
       in_phase("tables", [&] { return gather_report_facts(files, answers, outcome, years, coverage); });
-  if (enabled && !places) look_up_labels(facts);
+  if (enabled && !places) look_up_labels(files, facts);
   // Without a page there is no drawing to take the positions from.
   NetworkLayout layout;
-  if (enabled) layout = in_phase("layout", [&] { return network_layout(facts); });
+  if (enabled) layout = in_phase("layout", [&] { return network_layout(files, facts); });
   if (network) write_vosviewer_files(files, facts, vosviewer_positions(facts, layout.points));
   if (network && places) write_city_geojson(files, facts);
   if (!enabled) {
@@ -69,7 +69,7 @@ void write_run_report(FileSystem& files, const ReportOptions& options, const Num
   }
   if (!layout.circle_reason.empty()) line_output("report.html: the cities are drawn on a circle: " + layout.circle_reason);
   WorldOutlines outlines;
-  if (places && network) outlines = read_world_outlines(program_outlines_path());
+  if (places && network) outlines = read_world_outlines(files, program_outlines_path(files));
   const std::string page =
       in_phase("page", [&] {
         return render_report(facts, layout.points, layout.circle_reason, outlines, layout.far_cities_moved_inwards);

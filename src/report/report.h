@@ -41,7 +41,8 @@ struct ReportFacts;  // report_facts.h
 // spare reading it again; `coverage`, when given, the rows of wc.dbf outside
 // the profile. `figures`, when given, gets the figures it gathered (none
 // when turned off and without a network). A file that cannot be created or written is reported
-// as for every other result file.
+// as for every other result file. The program's own files (the gazetteer,
+// the country outlines, the layout module) are found and read through `files` too.
 void write_run_report(FileSystem& files, const ReportOptions& options, const Number& vthresh, const Number& voccur,
                       const Text& vcos, NetworkOutcome outcome, const DocumentYears* years = nullptr,
                       const CategoryCoverage* coverage = nullptr, ReportFacts* figures = nullptr);

@@ -1,13 +1,13 @@
 #include "report/world_outlines.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "table/program_folder.h"
 
 namespace wosnet {
 
@@ -16,19 +16,24 @@ namespace {
 constexpr std::string_view kFileName = "countries-110m.txt";
 constexpr std::string_view kFirstLine = "wosnet-outlines 1";
 
-bool read_whole(const std::string& path, std::string& text, std::string& reason) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+bool read_whole(FileSystem& files, const std::string& path, std::string& text, std::string& reason) {
+  const FileDescriptor fd = files.open_to_read(path);
+  if (fd < 0) {
     reason = std::strerror(errno);
     return false;
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) {
-    reason = "it could not be read";
-    return false;
+  char block[1 << 16];
+  std::int64_t count;
+  while ((count = files.read_next(fd, block, sizeof block)) != 0) {
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      reason = std::strerror(errno);
+      files.close(fd);
+      return false;
+    }
+    text.append(block, static_cast<std::size_t>(count));
   }
-  text = std::move(bytes).str();
+  files.close(fd);
   return true;
 }
 
@@ -60,7 +65,7 @@ bool read_ring(std::string_view numbers, std::vector<GeoPoint>& ring) {
 
 }  // namespace
 
-WorldOutlines read_world_outlines(const std::string& path) {
+WorldOutlines read_world_outlines(FileSystem& files, const std::string& path) {
   WorldOutlines outlines;
   std::string text, reason;
   auto fail = [&](const std::string& why) {
@@ -68,7 +73,7 @@ WorldOutlines read_world_outlines(const std::string& path) {
     outlines.problem = "the country outlines " + path + " could not be read: " + why;
     return outlines;
   };
-  if (!read_whole(path, text, reason)) return fail(reason);
+  if (!read_whole(files, path, text, reason)) return fail(reason);
   std::istringstream lines(text);
   std::string line;
   if (!std::getline(lines, line) || line != kFirstLine) return fail("it is not a wosnet outline file");
@@ -95,13 +100,9 @@ WorldOutlines read_world_outlines(const std::string& path) {
   return outlines;
 }
 
-std::string program_outlines_path() {
+std::string program_outlines_path(FileSystem& files) {
   if (const char* chosen = std::getenv("WOSNET_OUTLINES"); chosen != nullptr && *chosen != '\0') return chosen;
-  char program[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-  std::string folder = length > 0 ? std::string(program, static_cast<std::size_t>(length)) : std::string();
-  folder = folder.substr(0, folder.rfind('/') + 1);
-  return folder + "../share/wosnet/" + std::string(kFileName);
+  return program_folder(files) + "../share/wosnet/" + std::string(kFileName);
 }
 
 }  // namespace wosnet

@@ -9,6 +9,8 @@
 
 namespace wosnet {
 
+class FileSystem;
+
 struct GeoPoint {
   double longitude = 0.0;
   double latitude = 0.0;
@@ -28,13 +30,13 @@ struct WorldOutlines {
 inline constexpr std::string_view kOutlinesCredit =
     "Country outlines: Natural Earth (www.naturalearthdata.com), public domain";
 
-// Reads an outline file. A file that is missing, unreadable or damaged gives
-// no countries and says why in `problem`.
-WorldOutlines read_world_outlines(const std::string& path);
+// Reads an outline file from the file system given. A file that is missing,
+// unreadable or damaged gives no countries and says why in `problem`.
+WorldOutlines read_world_outlines(FileSystem& files, const std::string& path);
 
 // The program's own copy: share/wosnet/countries-110m.txt beside the folder
 // of the running program (installed: PREFIX/bin and PREFIX/share; build
 // tree: build/src and build/share), unless WOSNET_OUTLINES names another file.
-std::string program_outlines_path();
+std::string program_outlines_path(FileSystem& files);
 
 }  // namespace wosnet

@@ -10,10 +10,11 @@
 
 #include "fuzz_folder.h"
 #include "places/gazetteer.h"
+#include "table/file_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace wosnet;
-  static const Gazetteer gazetteer = Gazetteer::load(WOSNET_GAZETTEER_FILE);
+  static const Gazetteer gazetteer = Gazetteer::load(wosnet::operating_system_files(), WOSNET_GAZETTEER_FILE);
   const std::string_view address(reinterpret_cast<const char*>(data), size);
 
   const AddressPlace place = gazetteer.place_address(address);

@@ -4,6 +4,10 @@
 // so an input costs no disk I/O. Any failure must reach the error handler
 // (here: the default one, which stops the run); nothing may crash, hang,
 // touch memory it does not own, leave a file open or write to the disk.
+// The memory holds none of the program's own files but knows where the
+// program is: the report draws with the layout module (loaded from the
+// disk), and goes without the gazetteer's look-up of the labels, which
+// fuzz_address_place covers.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,6 +16,7 @@
 #include "fuzz_folder.h"
 #include "support/scripted_terminal.h"
 #include "table/failure.h"
+#include "table/file_io.h"
 #include "table/memory_file_system.h"
 
 namespace {
@@ -22,6 +27,10 @@ wosnet::MemoryFileSystem& memory() {
   static wosnet::MemoryFileSystem files;
   static const bool installed = (wosnet::install_file_system(&files), true);
   (void)installed;
+  static const bool found = (files.put_link("/proc/self/exe",
+                                            wosnet::operating_system_files().link_target("/proc/self/exe").value_or("")),
+                             true);
+  (void)found;
   return files;
 }
 

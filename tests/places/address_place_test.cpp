@@ -8,12 +8,14 @@
 
 #include "places/gazetteer.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 
 namespace wosnet::testing {
 namespace {
 
 const Gazetteer& shipped() {
-  static const Gazetteer gazetteer = Gazetteer::load((source_folder() / "data" / "gazetteer.txt").string());
+  static const Gazetteer gazetteer =
+      Gazetteer::load(operating_system_files(), (source_folder() / "data" / "gazetteer.txt").string());
   return gazetteer;
 }
 

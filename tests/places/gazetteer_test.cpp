@@ -2,11 +2,15 @@
 // refused with its name and the reason, and names fold alike.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "places/gazetteer.h"
 #include "places/place_text.h"
+#include "support/failing_call.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
+#include "table/memory_file_system.h"
 
 namespace wosnet::testing {
 namespace {
@@ -21,7 +25,7 @@ std::string write_scratch(const ScratchFolder& folder, const std::string& name, 
 
 std::string load_error(const std::string& path) {
   try {
-    Gazetteer::load(path);
+    Gazetteer::load(operating_system_files(), path);
   } catch (const GazetteerError& error) {
     return error.what();
   }
@@ -29,7 +33,7 @@ std::string load_error(const std::string& path) {
 }
 
 TEST(Gazetteer, TheShippedFileLoads) {
-  const Gazetteer gazetteer = Gazetteer::load(shipped_path());
+  const Gazetteer gazetteer = Gazetteer::load(operating_system_files(), shipped_path());
   EXPECT_GT(gazetteer.place_count(), 150000u);
   EXPECT_EQ(gazetteer.country_label("TR"), "Turkiye");
   EXPECT_EQ(gazetteer.country_label("GB"), "UK");
@@ -38,9 +42,9 @@ TEST(Gazetteer, TheShippedFileLoads) {
 TEST(Gazetteer, ALoadOnItsOwnThreadChecksTheFileFirst) {
   const ScratchFolder folder;
   const std::string cut = write_scratch(folder, "cut.txt", read_bytes(shipped_path()).substr(0, 100000));
-  EXPECT_THROW(GazetteerLoad{cut}, GazetteerError);
-  GazetteerLoad load(shipped_path());
-  EXPECT_EQ(load.get().place_count(), Gazetteer::load(shipped_path()).place_count());
+  EXPECT_THROW((GazetteerLoad{operating_system_files(), cut}), GazetteerError);
+  GazetteerLoad load(operating_system_files(), shipped_path());
+  EXPECT_EQ(load.get().place_count(), Gazetteer::load(operating_system_files(), shipped_path()).place_count());
 }
 
 TEST(Gazetteer, AMissingFileIsNamedWithTheSystemsReason) {
@@ -73,6 +77,34 @@ TEST(Gazetteer, ADamagedFileIsNamedWithWhereAndWhy) {
     const std::string message = load_error(path);
     EXPECT_NE(message.find("the gazetteer " + path + " is damaged"), std::string::npos) << each.name << ": " << message;
     EXPECT_NE(message.find(each.reason), std::string::npos) << each.name << ": " << message;
+  }
+}
+
+// The file is read through the file system given: a copy held in memory
+// loads, and one whose open or map fails is refused with the system's reason.
+TEST(Gazetteer, IsReadThroughTheFileSystemGiven) {
+  MemoryFileSystem memory;
+  memory.put("share/gazetteer.txt", read_bytes(shipped_path()));
+  EXPECT_GT(Gazetteer::load(memory, "share/gazetteer.txt").place_count(), 150000u);
+  EXPECT_EQ(memory.open_count(), 0u);  // the file is closed once mapped
+  const struct {
+    FailingCall::Call call;
+    int error;
+    const char* message;
+  } cases[] = {
+      {FailingCall::Call::open_to_read, EACCES,
+       "cannot read the gazetteer share/gazetteer.txt: Permission denied (it comes with wosnet; install it again)"},
+      {FailingCall::Call::map_for_reading, ENOMEM, "cannot read the gazetteer share/gazetteer.txt: Cannot allocate memory"},
+  };
+  for (const auto& each : cases) {
+    FailingCall failing(memory, each.call, "gazetteer.txt", each.error);
+    try {
+      GazetteerLoad load(failing, "share/gazetteer.txt");
+      ADD_FAILURE() << each.message;
+    } catch (const GazetteerError& error) {
+      EXPECT_EQ(std::string(error.what()), each.message);
+    }
+    EXPECT_EQ(memory.open_count(), 0u);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "report/report_html.h"
 #include "support/scratch.h"
+#include "table/file_io.h"
 
 namespace wosnet {
 namespace {
@@ -42,7 +43,7 @@ std::vector<LayoutEdge> two_groups() {
 
 // The layout of the module beside this test program, as the report gets it.
 std::vector<LayoutPoint> drawn(int vertex_count, const std::vector<LayoutEdge>& edges) {
-  NetworkLayout layout = force_directed_layout(vertex_count, edges);
+  NetworkLayout layout = force_directed_layout(operating_system_files(), vertex_count, edges);
   EXPECT_EQ(layout.circle_reason, "");
   return std::move(layout.points);
 }
@@ -95,7 +96,7 @@ TEST(ForceDirectedLayout, ModuleThatCannotBeLoadedGivesTheCircleAndSaysWhy) {
 }
 
 TEST(ForceDirectedLayout, ModuleIsFoundFromTheProgramsOwnFolder) {
-  const std::filesystem::path module = layout_module_path();
+  const std::filesystem::path module = layout_module_path(operating_system_files());
   EXPECT_EQ(module.filename(), "libwosnet_layout.so");
   EXPECT_TRUE(std::filesystem::is_regular_file(module)) << module;
 }
@@ -193,7 +194,8 @@ TEST(ForceDirectedLayout, LargeNetworkLeavesRoomToNameItsLargestCities) {
   for (const LayoutEdge& edge : network.edges) {
     facts.pairs.push_back({edge.one, edge.other, static_cast<std::int64_t>(edge.weight), 0.0});
   }
-  const NetworkLayout layout = force_directed_layout(static_cast<int>(network.addresses.size()), network.edges);
+  const NetworkLayout layout =
+      force_directed_layout(operating_system_files(), static_cast<int>(network.addresses.size()), network.edges);
   ASSERT_EQ(layout.circle_reason, "");
   // The lone cities and small groups far out are drawn nearer, and the page says so.
   EXPECT_TRUE(layout.far_cities_moved_inwards);

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include "places/gazetteer.h"
 #include "report/label_check.h"
 #include "report/places_fixture.h"
 #include "report/report.h"
 #include "report/report_html.h"
+#include "support/failing_call.h"
 #include "support/scratch.h"
 #include "table/file_io.h"
 
@@ -65,7 +68,8 @@ TEST(MapView, TheDensestRegionOnlyWhenMostCitiesCrowdIntoOne) {
 }
 
 TEST(WorldOutlines, TheInstalledFileAndDamagedOnes) {
-  const WorldOutlines world = read_world_outlines(program_outlines_path());
+  FileSystem& files = operating_system_files();
+  const WorldOutlines world = read_world_outlines(files, program_outlines_path(files));
   EXPECT_EQ(world.problem, "");
   EXPECT_EQ(world.countries.size(), 177u);
   testing::ScratchFolder folder;
@@ -83,16 +87,16 @@ TEST(WorldOutlines, TheInstalledFileAndDamagedOnes) {
   };
   for (const Case& c : cases) {
     testing::write_bytes(folder.path() / "outlines.txt", c.text);
-    const WorldOutlines read = read_world_outlines("outlines.txt");
+    const WorldOutlines read = read_world_outlines(operating_system_files(), "outlines.txt");
     EXPECT_EQ(read.problem, "the country outlines outlines.txt could not be read: " + c.reason) << c.text;
     EXPECT_TRUE(read.countries.empty());
   }
-  EXPECT_EQ(read_world_outlines("missing.txt").problem,
+  EXPECT_EQ(read_world_outlines(operating_system_files(), "missing.txt").problem,
             "the country outlines missing.txt could not be read: No such file or directory");
   testing::write_bytes(folder.path() / "outlines.txt",
                        "wosnet-outlines 1\n# a comment\nC Nowhere\nR 0 0 100 0 100 100\nR 17900 0 18100 0 18000 50\n"
                        "end 1 2\n");
-  const WorldOutlines good = read_world_outlines("outlines.txt");
+  const WorldOutlines good = read_world_outlines(operating_system_files(), "outlines.txt");
   ASSERT_EQ(good.countries.size(), 1u);
   EXPECT_EQ(good.countries[0].rings[1][1].longitude, 181.0);  // past the antimeridian
 }
@@ -143,7 +147,7 @@ TEST(MapSection, WithoutOutlinesTheMapSaysWhy) {
   facts.answers.places = true;
   facts.cities = {{"Lima, Peru", 3, "Peru"}};
   facts.cities[0].place = {true, -12.0432, -77.0282, 3936456, "PE"};
-  const WorldOutlines none = read_world_outlines("/nonexistent/countries-110m.txt");
+  const WorldOutlines none = read_world_outlines(operating_system_files(), "/nonexistent/countries-110m.txt");
   const std::string section = map_section(facts, none);
   EXPECT_EQ(count_in(section, "<circle"), 1u);
   EXPECT_NE(section.find("The map has no country outlines: the country outlines /nonexistent/countries-110m.txt "
@@ -215,6 +219,41 @@ TEST_F(LabelLookUp, AGazetteerThatCannotBeReadOnlyLeavesTheLookUpOut) {
                       "missing-gazetteer.txt: No such file or directory"),
             std::string::npos);
   EXPECT_EQ(page.find("in the gazetteer</td>"), std::string::npos);
+}
+
+// The report finds and reads the program's own files through the file
+// system it is given: where that refuses one, the page goes without what
+// the file gives and says why, as for a file that is missing.
+TEST_F(LabelLookUp, TheProgramsOwnFilesAreReadThroughTheReportsFileSystem) {
+  using Call = testing::FailingCall::Call;
+  const struct {
+    bool places;
+    Call call;
+    const char* name_part;
+    int error;
+    std::string said;
+  } cases[] = {
+      {false, Call::open_to_read, "gazetteer.txt", EACCES,
+       "The labels could not be looked up in the gazetteer: cannot read the gazetteer " +
+           Gazetteer::program_path(files) + ": Permission denied (it comes with wosnet; install it again)."},
+      {true, Call::open_to_read, "countries-110m.txt", EACCES,
+       "The map has no country outlines: the country outlines " + program_outlines_path(files) +
+           " could not be read: Permission denied."},
+      {true, Call::read_next, "countries-110m.txt", EIO,
+       "The map has no country outlines: the country outlines " + program_outlines_path(files) +
+           " could not be read: Input/output error."},
+      {false, Call::link_target, "/proc/self/exe", EACCES,
+       "because the program&#39;s own folder is unknown (no /proc/self/exe), so the layout module was not found"},
+  };
+  testing::write_places_fixture(files);
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.said);
+    testing::FailingCall failing(files, each.call, each.name_part, each.error);
+    write_run_report(failing, ReportOptions{.enabled = true, .places = each.places}, integer_number(0),
+                     integer_number(2), "N", NetworkOutcome::built);
+    const std::string page = testing::read_bytes(folder.path() / "report.html");
+    EXPECT_NE(page.find(each.said), std::string::npos);
+  }
 }
 
 }  // namespace
