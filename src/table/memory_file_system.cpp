@@ -235,6 +235,7 @@ std::int64_t MemoryFileSystem::read_next(FileDescriptor fd, char* data, std::siz
 }
 
 std::int64_t MemoryFileSystem::write_next(FileDescriptor fd, const char* data, std::size_t size) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr) return -1;
   const std::int64_t count = write_at(fd, data, size, file->position);
@@ -243,6 +244,7 @@ std::int64_t MemoryFileSystem::write_next(FileDescriptor fd, const char* data, s
 }
 
 bool MemoryFileSystem::set_permissions(FileDescriptor fd, unsigned permissions) {
+  const std::lock_guard lock(mutex_);
   Open* file = find(fd);
   if (file == nullptr) return false;
   file->node->permissions = permissions & 0777;
@@ -250,6 +252,7 @@ bool MemoryFileSystem::set_permissions(FileDescriptor fd, unsigned permissions) 
 }
 
 std::vector<std::string> MemoryFileSystem::folder_names(const std::string& folder) {
+  const std::lock_guard lock(mutex_);
   const std::string prefix = folder.empty() || folder == "." ? std::string() : folder + "/";
   std::vector<std::string> result;
   for (const auto& [name, node] : files_) {
@@ -273,6 +276,7 @@ bool MemoryFileSystem::append(const std::string& name, std::string_view bytes) {
 }
 
 std::optional<std::string> MemoryFileSystem::link_target(const std::string& name) {
+  const std::lock_guard lock(mutex_);
   auto found = links_.find(name);
   if (found != links_.end()) return found->second;
   errno = exists(name) ? EINVAL : ENOENT;

@@ -34,7 +34,10 @@ class MemoryFileSystem : public FileSystem {
   void link(const std::string& existing, const std::string& name);
   // A symbolic link of that name to target, for link_target (no other call
   // follows it; clear() leaves it).
-  void put_link(const std::string& name, const std::string& target) { links_[name] = target; }
+  void put_link(const std::string& name, const std::string& target) {
+    const std::lock_guard lock(mutex_);
+    links_[name] = target;
+  }
   // How many descriptors are open.
   std::size_t open_count() const {
     const std::lock_guard lock(mutex_);
@@ -58,7 +61,10 @@ class MemoryFileSystem : public FileSystem {
   FileDescriptor open_to_read(const std::string& name) override;
   std::int64_t read_next(FileDescriptor fd, char* data, std::size_t size) override;
   std::int64_t write_next(FileDescriptor fd, const char* data, std::size_t size) override;
-  bool sync(FileDescriptor fd) override { return find(fd) != nullptr; }
+  bool sync(FileDescriptor fd) override {
+    const std::lock_guard lock(mutex_);
+    return find(fd) != nullptr;
+  }
   bool set_permissions(FileDescriptor fd, unsigned permissions) override;
   // A name with a '/' lies in the folder named before its last one.
   std::vector<std::string> folder_names(const std::string& folder) override;
