@@ -21,7 +21,6 @@
 #include "support/installed_file_system.h"
 #include "support/scratch.h"
 #include "table/failure.h"
-#include "table/table.h"
 
 namespace wosnet {
 namespace {
@@ -92,13 +91,9 @@ TEST(ImportOnAFullDisk, ALostBackgroundWriteOfDataDbfStopsTheRunNamingTheFile) {
     ASSERT_TRUE(disk.reads_in_background());
     EXPECT_THROW(
         {
-          for (const ImportStep& step : kImportSteps) {
-            step.run(disk);
-            close_all_tables();
-          }
+          for (const ImportStep& step : kImportSteps) step.run(disk);
         },
         RunStopped);
-    close_all_tables_quietly();
     EXPECT_TRUE(disk.failed_on_other_thread);
   }
 

@@ -8,7 +8,6 @@
 #include "import/import_schemas.h"
 #include "import/import_steps.h"
 #include "support/scratch.h"
-#include "table/table.h"
 #include "tables_reading.h"
 
 namespace wosnet {

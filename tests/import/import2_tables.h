@@ -16,7 +16,7 @@
 #include "support/dbf_reader.h"
 #include "support/scratch.h"
 #include "table/file_io.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet::testing {
 
@@ -27,7 +27,6 @@ inline void run_import_passes(std::string_view data_txt) {
   set_console_switch(false);
   for (const ImportStep& step : kImportSteps) {
     step.run(operating_system_files());
-    close_all_tables();
   }
   release_all();
 }
@@ -38,16 +37,15 @@ inline void run_import_passes(std::string_view data_txt) {
 inline void run_passes_on_rows(const std::vector<std::string>& lines) {
   set_console_switch(false);
   create_import_tables(operating_system_files());
-  select_area(1);
-  open_table("data.dbf");
-  const FieldRef tag = field_ref("FIELDN");
-  const FieldRef data = field_ref("DATA");
+  TableHandle loaded = TableHandle::open(operating_system_files(), "data.dbf");
+  const FieldRef tag = loaded.field_ref("FIELDN");
+  const FieldRef data = loaded.field_ref("DATA");
   for (const std::string& line : lines) {
-    append_row();
-    write_field(tag, std::string_view(line).substr(0, 3));
-    write_field(data, std::string_view(line).substr(std::min<std::size_t>(3, line.size())));
+    loaded.append_row();
+    loaded.write_field(tag, std::string_view(line).substr(0, 3));
+    loaded.write_field(data, std::string_view(line).substr(std::min<std::size_t>(3, line.size())));
   }
-  close_all_tables();
+  loaded.close();
   import_loaded_documents(operating_system_files());
   remove_import_indexes(operating_system_files());
   release_all();

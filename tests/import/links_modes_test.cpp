@@ -23,18 +23,17 @@ using LinkRows = std::vector<std::vector<std::string>>;
 
 void append_names(std::string_view table, const std::vector<Document>& documents,
                   std::vector<std::string> Document::*names) {
-  select_area(1);
-  open_table(table);
+  TableHandle names_table = TableHandle::open(operating_system_files(), table);
   for (const Document& document : documents) {
     std::int64_t number = 0;
     for (const std::string& name : document.*names) {
-      append_row();
-      write_field("NR", std::string_view(document.record));
-      write_field("AU", std::string_view(name));
-      write_field("AUNR", integer_number(++number));
+      names_table.append_row();
+      names_table.write_field("NR", std::string_view(document.record));
+      names_table.write_field("AU", std::string_view(name));
+      names_table.write_field("AUNR", integer_number(++number));
     }
   }
-  close_all_tables();
+  names_table.close();
 }
 
 LinkRows links_by_index_walk(const std::vector<Document>& documents) {

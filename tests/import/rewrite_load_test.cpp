@@ -13,7 +13,7 @@
 #include "support/scratch.h"
 #include "table/failure.h"
 #include "table/file_io.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "tables_reading.h"
 
 namespace wosnet {
@@ -128,18 +128,17 @@ TEST(LoadTaggedLines, ReplacesTheRowsOfAnEarlierLoad) {
 // The load as the steps of the input rules give it: an SDF append of
 // data2.txt, then three walks that split off the tag and turn EFP into PT.
 void load_step_by_step() {
-  select_area(1);
-  open_table("data.dbf");
-  empty_table();
-  import_sdf("data2.txt");
-  const FieldRef data = field_ref("data");
-  const FieldRef tag = field_ref("fieldn");
-  for_each_row([&] { write_field(tag, substring(read_text(data), 1, 3)); });
-  for_each_row([&] { write_field(data, substring(read_text(data), 4)); });
-  for_each_row([&] {
-    if (read_text(tag) == "EFP") write_field(tag, std::string_view("PT "));
+  TableHandle loaded = TableHandle::open(operating_system_files(), "data.dbf");
+  loaded.empty_table();
+  loaded.import_sdf("data2.txt");
+  const FieldRef data = loaded.field_ref("data");
+  const FieldRef tag = loaded.field_ref("fieldn");
+  loaded.for_each_row([&] { loaded.write_field(tag, substring(loaded.read_text(data), 1, 3)); });
+  loaded.for_each_row([&] { loaded.write_field(data, substring(loaded.read_text(data), 4)); });
+  loaded.for_each_row([&] {
+    if (loaded.read_text(tag) == "EFP") loaded.write_field(tag, std::string_view("PT "));
   });
-  close_all_tables();
+  loaded.close();
 }
 
 TEST(LoadTaggedLines, SameRowsAsAnSdfAppendAndThreeWalks) {
@@ -192,8 +191,6 @@ TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
     {
       testing::InstalledFailingReads failing(name, 70'000);
       EXPECT_THROW(step(failing), RunStopped) << name;
-      // The tables the step left open were opened through the failing reads.
-      close_all_tables_quietly();
     }
     set_failure_handler({});
     ASSERT_EQ(reported.size(), 1u) << name;

@@ -29,7 +29,6 @@
 #include "table/failure.h"
 #include "table/file_io.h"
 #include "table/sdf_lines.h"
-#include "table/table.h"
 #include "table/table_handle.h"
 
 namespace wosnet {
@@ -61,14 +60,15 @@ TakenLines rewrite_load_and_gather(const std::string& input) {
   load_tagged_lines(operating_system_files());
   TakenLines taken;
   taken.rows = testing::stored_row_bytes("data.dbf");
-  select_area(1);
-  open_table("data.dbf");
+  TableHandle loaded = TableHandle::open(operating_system_files(), "data.dbf");
   DocumentGatherer gatherer;
-  for (go_top(); !at_end(); skip_rows(1)) {
-    if (gatherer.add_row(read_text("fieldn"), read_text("data"))) taken.documents.push_back(document_text(gatherer.lines()));
+  for (loaded.go_top(); !loaded.at_end(); loaded.skip_rows(1)) {
+    if (gatherer.add_row(loaded.read_text("fieldn"), loaded.read_text("data"))) {
+      taken.documents.push_back(document_text(gatherer.lines()));
+    }
   }
   if (gatherer.finish()) taken.documents.push_back(document_text(gatherer.lines()));
-  close_all_tables();
+  loaded.close();
   return taken;
 }
 

@@ -21,7 +21,6 @@
 #include "support/scratch.h"
 #include "table/failure.h"
 #include "table/file_io.h"
-#include "table/table.h"
 
 namespace wosnet {
 namespace {
@@ -138,7 +137,6 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
         }
         FileSystem& files = failing_reads ? static_cast<FileSystem&>(*failing_reads) : *full_disk;
         EXPECT_THROW(load_and_import_documents(files), RunStopped) << label;
-        close_all_tables_quietly();
       }
       set_failure_handler({});
       ASSERT_EQ(reported.size(), 1u) << label;

@@ -11,7 +11,7 @@
 #include "support/dbf_reader.h"
 #include "support/scratch.h"
 #include "table/file_io.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet::testing {
 
@@ -20,15 +20,13 @@ namespace wosnet::testing {
 inline std::vector<std::vector<std::string>> table_rows(const std::string& table,
                                                         const std::vector<std::string>& fields) {
   std::vector<std::vector<std::string>> rows;
-  select_area(9);
-  open_table(table);
-  for (go_top(); !at_end(); skip_rows()) {
+  TableHandle source = TableHandle::open(operating_system_files(), table);
+  for (source.go_top(); !source.at_end(); source.skip_rows()) {
     std::vector<std::string> row;
-    for (const std::string& field : fields) row.push_back(read_text(field));
+    for (const std::string& field : fields) row.push_back(source.read_text(field));
     rows.push_back(row);
   }
-  close_table();
-  select_area(1);
+  source.close();
   return rows;
 }
 
@@ -57,7 +55,6 @@ inline void import_through_text_fields(const std::string& input) {
   for (const ImportStep& step : kImportSteps) {
     if (step.run == load_and_import_documents) break;
     step.run(operating_system_files());
-    close_all_tables();
   }
   rewrite_input(operating_system_files());
   load_tagged_lines(operating_system_files());

@@ -10,7 +10,7 @@
 #include "import2_tables.h"
 #include "support/scratch.h"
 #include "table/file_io.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "tables_reading.h"
 
 namespace wosnet {
@@ -63,11 +63,10 @@ TEST(ImportTables, SecondRunReplacesEveryTable) {
   testing::ScratchFolder scratch;
   create_import_tables(operating_system_files());
   for (const char* name : {"au.dbf", "core.dbf", "data.dbf", "csau.dbf"}) {
-    select_area(1);
-    open_table(name);
-    append_row();
-    append_row();
-    close_table();
+    TableHandle table = TableHandle::open(operating_system_files(), name);
+    table.append_row();
+    table.append_row();
+    table.close();
   }
   create_import_tables(operating_system_files());
   for (const ExpectedTable& table : expected_tables()) {

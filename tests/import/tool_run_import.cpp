@@ -16,7 +16,6 @@
 #include "import/import_steps.h"
 #include "table/failure.h"
 #include "table/file_io.h"
-#include "table/table.h"
 
 namespace {
 
