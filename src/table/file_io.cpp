@@ -73,6 +73,19 @@ bool FileSystem::lock_exclusive(FileDescriptor fd) {
   }
 }
 
+FileDescriptor FileSystem::lock_folder(const std::string& name) {
+  const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return -1;
+  while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return -1;
+  }
+  return folder;
+}
+
 std::int64_t FileSystem::read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) {
   std::size_t done = 0;
   while (done < size) {

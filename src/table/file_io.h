@@ -64,6 +64,11 @@ class FileSystem {
   virtual bool make_room(const std::string& name);
   // Takes an exclusive lock that no other open of the file can share.
   virtual bool lock_exclusive(FileDescriptor fd);
+  // Opens a folder ("." for the working one) and takes its exclusive lock,
+  // which no other open of the folder can share, without waiting: the
+  // descriptor that holds it until it is closed. -1 when the folder cannot
+  // be opened or locked, with errno EWOULDBLOCK when another holds the lock.
+  virtual FileDescriptor lock_folder(const std::string& name);
   // Bytes read (short only at the end of the file); -1 on failure.
   virtual std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset);
   // Bytes written; anything short of size is a failure.

@@ -26,6 +26,7 @@ class ForwardingFileSystem : public FileSystem {
   FileDescriptor create_new(const std::string& name) override { return inner_.create_new(name); }
   bool make_room(const std::string& name) override { return inner_.make_room(name); }
   bool lock_exclusive(FileDescriptor fd) override { return inner_.lock_exclusive(fd); }
+  FileDescriptor lock_folder(const std::string& name) override { return inner_.lock_folder(name); }
   std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) override {
     return inner_.read_at(fd, data, size, offset);
   }

@@ -108,6 +108,19 @@ bool MemoryFileSystem::lock_exclusive(FileDescriptor fd) {
   return true;
 }
 
+FileDescriptor MemoryFileSystem::lock_folder(const std::string& name) {
+  const std::lock_guard lock(mutex_);
+  for (const auto& [fd, folder] : folder_locks_) {
+    if (folder == name) {
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+  }
+  const FileDescriptor fd = next_descriptor_++;
+  folder_locks_[fd] = name;
+  return fd;
+}
+
 std::int64_t MemoryFileSystem::read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) {
   const std::lock_guard lock(mutex_);
   Open* file = find(fd);
@@ -158,6 +171,7 @@ bool MemoryFileSystem::truncate(FileDescriptor fd, std::int64_t new_size) {
 
 bool MemoryFileSystem::close(FileDescriptor fd) {
   const std::lock_guard lock(mutex_);
+  if (folder_locks_.erase(fd) != 0) return true;
   Open* file = find(fd);
   if (file == nullptr) return false;
   if (file->locked) --file->node->locks;

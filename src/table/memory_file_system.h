@@ -41,13 +41,15 @@ class MemoryFileSystem : public FileSystem {
   // How many descriptors are open.
   std::size_t open_count() const {
     const std::lock_guard lock(mutex_);
-    return open_.size();
+    return open_.size() + folder_locks_.size();
   }
 
   FileDescriptor open_existing(const std::string& name, bool writable) override;
   FileDescriptor create_new(const std::string& name) override;
   bool make_room(const std::string& name) override;
   bool lock_exclusive(FileDescriptor fd) override;
+  // Every folder is there; its lock is kept by name.
+  FileDescriptor lock_folder(const std::string& name) override;
   std::int64_t read_at(FileDescriptor fd, char* data, std::size_t size, std::int64_t offset) override;
   std::int64_t write_at(FileDescriptor fd, const char* data, std::size_t size, std::int64_t offset) override;
   std::int64_t size(FileDescriptor fd) override;
@@ -101,6 +103,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::map<FileDescriptor, Open> open_;
   std::map<std::string, std::string> links_;
+  std::map<FileDescriptor, std::string> folder_locks_;  // the folder each lock_folder descriptor holds
   std::map<const char*, std::shared_ptr<Node>> mapped_;  // the file of every map
   // Far above the process's own descriptors, so a mix-up shows at once.
   FileDescriptor next_descriptor_ = 1 << 20;

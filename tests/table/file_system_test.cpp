@@ -416,6 +416,28 @@ TEST(FileSystemCalls, SequentialWritesPermissionsAndFolderNamesOnDiskAndInMemory
   fs::permissions("new.txt", fs::perms::owner_all);  // the scratch folder's removal may take it
 }
 
+// A folder's lock, as one run per working folder takes it: held by one
+// descriptor at a time, free again once that is closed.
+TEST(FileSystemCalls, AFoldersLockIsHeldByOneDescriptorAtATimeOnDiskAndInMemory) {
+  ScratchFolder scratch;
+  MemoryFileSystem memory;
+  for (FileSystem* files : {&operating_system_files(), static_cast<FileSystem*>(&memory)}) {
+    SCOPED_TRACE(files == &memory ? "memory" : "disk");
+    const FileDescriptor held = files->lock_folder(".");
+    ASSERT_GE(held, 0);
+    errno = 0;
+    EXPECT_EQ(files->lock_folder("."), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_TRUE(files->close(held));
+    const FileDescriptor again = files->lock_folder(".");
+    EXPECT_GE(again, 0);
+    EXPECT_TRUE(files->close(again));
+  }
+  EXPECT_EQ(memory.open_count(), 0u);
+  EXPECT_EQ(operating_system_files().lock_folder("missing"), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
 TEST(FileSystemCalls, TheProgramsFolderIsWhereItsOwnLinkPoints) {
   MemoryFileSystem memory;
   EXPECT_EQ(program_folder(memory), "");  // the system does not tell
