@@ -375,7 +375,7 @@ int run_program(FileSystem& files, std::span<char* const> arguments) {
     }
   }
   // Only a run writes into the folder, and one at a time.
-  if (!lock_working_folder()) {
+  if (!lock_working_folder(files)) {
     write_out(stderr, kFolderInUseMessage);
     return kExitFailure;
   }

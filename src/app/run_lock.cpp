@@ -2,25 +2,14 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace wosnet {
 
-bool lock_working_folder() {
-  static int held = -1;  // kept open until the process ends
+bool lock_working_folder(FileSystem& files) {
+  static FileDescriptor held = -1;  // kept until the process ends
   if (held >= 0) return true;
-  const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return true;  // an unreadable folder: the run reports what fails
-  while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    const bool taken = errno == EWOULDBLOCK;
-    ::close(folder);
-    return !taken;
-  }
-  held = folder;
-  return true;
+  held = files.lock_folder(".");
+  // A folder that cannot be opened or locked at all: the run reports what fails.
+  return held >= 0 || errno != EWOULDBLOCK;
 }
 
 }  // namespace wosnet

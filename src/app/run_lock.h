@@ -3,6 +3,8 @@
 // other's tables.
 #pragma once
 
+#include "table/file_io.h"
+
 namespace wosnet {
 
 // Takes the working folder's run lock for the rest of the process: an
@@ -10,7 +12,8 @@ namespace wosnet {
 // none is left behind; the kernel drops the lock when the process ends,
 // however it ends. False when another process holds it. Where the folder
 // cannot be locked at all (a file system without flock) the run goes on.
-bool lock_working_folder();
+// The lock is taken through `files`.
+bool lock_working_folder(FileSystem& files);
 
 // The message for a refused second run.
 inline constexpr const char* kFolderInUseMessage =
