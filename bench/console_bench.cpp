@@ -41,10 +41,10 @@ void write_pajek_lines(benchmark::State& state, bool console_on) {
   const std::string line = "12 345 0.408248";
   for (auto _ : state) {
     set_print_switch(true);
-    open_print_file("coocc.dat");
+    open_print_file(operating_system_files(), "coocc.dat");
     for (int i = 0; i < state.range(0); ++i) line_output(line);
     set_print_switch(false);
-    open_print_file("");
+    open_print_file(operating_system_files(), "");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   reset_console();

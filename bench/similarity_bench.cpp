@@ -23,7 +23,6 @@
 #include "similarity/similarity.h"
 #include "table/file_io.h"
 #include "table/plain_file.h"
-#include "table/table.h"
 #include "table/table_handle.h"
 #include "table/value.h"
 
@@ -40,10 +39,8 @@ class ScratchDirectory {
     path_ = fs::temp_directory_path() / ("wosnet-similarity-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(path_);
     fs::current_path(path_);
-    reset_table_layer();
   }
   ~ScratchDirectory() {
-    reset_table_layer();
     close_console_files();
     fs::current_path(previous_);
     std::error_code ignored;

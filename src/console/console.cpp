@@ -11,7 +11,7 @@
 #include <pthread.h>
 
 #include "console/console_internal.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 
 namespace wosnet {
 
@@ -226,9 +226,8 @@ void set_console_switch(bool on) { state().console_on = on; }
 bool console_switch() { return state().console_on; }
 
 void release_all() {
-  close_all_tables();
   set_echo_switch(false);
-  open_echo_file("");
+  close_echo_file();
 }
 
 bool input_ended() { return state().input_ended; }

@@ -124,15 +124,13 @@ void plain_output(std::string_view text);
 
 void open_echo_file(FileSystem& files, std::string_view name);   // "" only closes; 0x1A at close
 void open_print_file(FileSystem& files, std::string_view name);  // "" only closes
-// The same through the installed file system, for the phases not yet given one.
-void open_echo_file(std::string_view name);
-void open_print_file(std::string_view name);
+void close_echo_file();
 void set_console_switch(bool on);
 void set_echo_switch(bool on);
 void set_print_switch(bool on);
 bool console_switch();
 
-// Closes all tables, turns the echo switch off and closes the echo file.
+// Turns the echo switch off and closes the echo file.
 void release_all();
 // At the program's end: closes the echo file (with 0x1A) and the print file.
 void close_console_files();

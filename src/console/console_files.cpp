@@ -52,8 +52,7 @@ void write_channel(OutputChannel& channel, std::string_view bytes) {
 
 void open_echo_file(FileSystem& files, std::string_view name) { open_channel(echo_channel(), files, name); }
 void open_print_file(FileSystem& files, std::string_view name) { open_channel(print_channel(), files, name); }
-void open_echo_file(std::string_view name) { open_echo_file(file_system(), name); }
-void open_print_file(std::string_view name) { open_print_file(file_system(), name); }
+void close_echo_file() { close_channel(echo_channel()); }
 void set_echo_switch(bool on) { echo_channel().switch_on = on; }
 void set_print_switch(bool on) { print_channel().switch_on = on; }
 

@@ -3,13 +3,11 @@
 #include "console/console.h"
 #include "console/run_remarks.h"
 #include "table/failure.h"
-#include "table/table.h"
 #include "table/value.h"
 
 namespace wosnet {
 
 void reset_run_state() {
-  reset_table_layer();
   reset_console();
   set_failure_handler({});
   set_stop_action(nullptr);

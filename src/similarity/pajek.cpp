@@ -91,7 +91,7 @@ void write_network_file(FileSystem& files, std::string_view table_name, std::str
   TableHandle table = TableHandle::open(files, table_name);
   file_delete(files, file_name);
   set_print_switch(true);
-  open_print_file(file_name);
+  open_print_file(files, file_name);
   line_output(vertices_line(table.row_count()));
   write_vertex_lines(files, column_sums);
   write_matrix_lines(table);

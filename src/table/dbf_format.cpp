@@ -146,3 +146,22 @@ std::uint32_t decode_next_free_block(std::string_view first_four_bytes) {
 }
 
 }  // namespace wosnet::dbt
+
+namespace wosnet {
+
+std::string stored_field_name(std::string_view name) {
+  std::size_t start = 0;
+  while (start < name.size() && (name[start] == ' ' || name[start] == '\t' || name[start] == '\r' || name[start] == '\n')) {
+    ++start;
+  }
+  std::size_t end = name.size();
+  while (end > start && name[end - 1] == ' ') --end;
+  std::string stored(name.substr(start, end - start));
+  for (char& c : stored) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  if (stored.size() > dbf::max_name_length) stored.resize(dbf::max_name_length);
+  return stored;
+}
+
+}  // namespace wosnet

@@ -77,6 +77,15 @@ std::optional<std::string> decode_header(std::string_view bytes, Header& header)
 
 }  // namespace wosnet::dbf
 
+namespace wosnet {
+
+// A field name as the logic gives it, in the stored form: leading blanks,
+// tabs, CR and LF skipped, capital letters, trailing blanks removed, at most
+// 10 characters.
+std::string stored_field_name(std::string_view name);
+
+}  // namespace wosnet
+
 namespace wosnet::dbt {
 
 inline constexpr std::int64_t block_size = 512;

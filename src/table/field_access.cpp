@@ -5,10 +5,8 @@
 
 #include "table/field_values.h"
 #include "table/layer_failures.h"
-#include "table/table.h"
 #include "table/table_handle.h"
 #include "table/table_file.h"
-#include "table/work_areas.h"
 
 namespace wosnet {
 

@@ -4,7 +4,6 @@
 
 #include "table/table_handle.h"
 #include "table/value.h"
-#include "table/work_areas.h"
 
 namespace wosnet {
 
@@ -20,10 +19,6 @@ void append_structure_rows(TableHandle& structure, FieldSpecs fields, StructureD
     structure.write_field(width, integer_number(field.width));
     if (decimals == StructureDecimals::written) structure.write_field(decimals_field, integer_number(field.decimals));
   }
-}
-
-void append_structure_rows(FieldSpecs fields, StructureDecimals decimals) {
-  append_structure_rows(current_handle(), fields, decimals);
 }
 
 }  // namespace wosnet

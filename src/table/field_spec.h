@@ -39,7 +39,5 @@ enum class StructureDecimals { written, blank };
 // letters, width and decimals.
 void append_structure_rows(TableHandle& structure, FieldSpecs fields,
                            StructureDecimals decimals = StructureDecimals::written);
-// The same for the structure table of the current area.
-void append_structure_rows(FieldSpecs fields, StructureDecimals decimals = StructureDecimals::written);
 
 }  // namespace wosnet

@@ -18,8 +18,6 @@ std::string reason_of_last_failure() {
 
 }  // namespace
 
-FileHandle create_output_file(std::string_view name) { return create_output_file(file_system(), name); }
-
 FileHandle create_output_file(FileSystem& files, std::string_view name) {
   for (;;) {
     errno = 0;
@@ -47,13 +45,6 @@ File open_file_asking_retry(FileSystem& files, const std::string& name, bool wri
   }
 }
 
-File create_file_asking_retry(const std::string& name, bool exclusive) {
-  return create_file_asking_retry(file_system(), name, exclusive);
-}
-
-File open_file_asking_retry(const std::string& name, bool writable, bool exclusive) {
-  return open_file_asking_retry(file_system(), name, writable, exclusive);
-}
 
 void write_output(FileHandle handle, std::string_view bytes, std::string_view name) {
   if (bytes.empty()) return;

@@ -17,15 +17,11 @@ namespace wosnet {
 
 // Creates the file empty; asks to retry until it can be created.
 FileHandle create_output_file(FileSystem& files, std::string_view name);
-FileHandle create_output_file(std::string_view name);  // through the installed file system
 // The same for a file written through a File of its own (a table, an index,
 // or a file that a thread of the program's own writes).
 File create_file_asking_retry(FileSystem& files, const std::string& name, bool exclusive);
 // Opens an existing file; asks to retry until it can be opened.
 File open_file_asking_retry(FileSystem& files, const std::string& name, bool writable, bool exclusive);
-// The same through the installed file system, for the phases not yet given one.
-File create_file_asking_retry(const std::string& name, bool exclusive);
-File open_file_asking_retry(const std::string& name, bool writable, bool exclusive);
 // Writes all the bytes; "Write error" naming the file when they do not all go in.
 void write_output(FileHandle handle, std::string_view bytes, std::string_view name);
 // Closes the file; "Write error" when its last bytes could not be written.

@@ -160,10 +160,5 @@ bool file_make_room(FileSystem& files, std::string_view name) {
   return !name.empty() && files.make_room(std::string(name));
 }
 
-bool file_exists(std::string_view name) { return file_exists(file_system(), name); }
-FileHandle file_open(std::string_view name) { return file_open(file_system(), name); }
-FileHandle file_create(std::string_view name) { return file_create(file_system(), name); }
-int file_delete(std::string_view name) { return file_delete(file_system(), name); }
-bool file_make_room(std::string_view name) { return file_make_room(file_system(), name); }
 
 }  // namespace wosnet

@@ -30,11 +30,5 @@ int file_delete(FileSystem& files, std::string_view name);  // 0 on success, -1 
 // the name is free.
 bool file_make_room(FileSystem& files, std::string_view name);
 
-// The same through the installed file system, for the phases not yet given one.
-bool file_exists(std::string_view name);
-FileHandle file_open(std::string_view name);
-FileHandle file_create(std::string_view name);
-int file_delete(std::string_view name);
-bool file_make_room(std::string_view name);
 
 }  // namespace wosnet

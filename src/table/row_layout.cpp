@@ -1,11 +1,9 @@
 #include "table/row_layout.h"
 
 #include "table/field_values.h"
-#include "table/work_areas.h"
+#include "table/table_file.h"
 
 namespace wosnet {
-
-RowLayout RowLayout::of_current_table() { return of(current_handle()); }
 
 RowLayout RowLayout::of(const TableHandle& handle) {
   const Table& table = handle.table();

@@ -10,16 +10,15 @@
 #include <vector>
 
 #include "table/dbf_format.h"
-#include "table/table.h"
+#include "table/table_handle.h"
 #include "table/value.h"
 
 namespace wosnet {
 
 class RowLayout {
  public:
-  // The current table's fields, copied: the layout stays valid when the
+  // The table's fields, copied: the layout stays valid when the
   // table closes and may be used on any thread.
-  static RowLayout of_current_table();
   static RowLayout of(const TableHandle& table);
 
   std::size_t row_length() const { return row_length_; }

@@ -6,10 +6,8 @@
 #include "table/layer_failures.h"
 #include "table/output_file.h"
 #include "table/sdf_lines.h"
-#include "table/table.h"
-#include "table/table_file.h"
 #include "table/table_handle.h"
-#include "table/work_areas.h"
+#include "table/table_file.h"
 
 namespace wosnet {
 

@@ -8,10 +8,8 @@
 #include "table/file_names.h"
 #include "table/layer_failures.h"
 #include "table/row_layout.h"
-#include "table/table.h"
-#include "table/table_file.h"
 #include "table/table_handle.h"
-#include "table/work_areas.h"
+#include "table/table_file.h"
 
 namespace wosnet {
 

@@ -7,7 +7,6 @@
 
 #include "table/layer_failures.h"
 #include "table/output_file.h"
-#include "table/work_areas.h"
 
 namespace wosnet {
 

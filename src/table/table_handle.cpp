@@ -10,7 +10,6 @@
 #include "table/file_names.h"
 #include "table/layer_failures.h"
 #include "table/table_file.h"
-#include "table/work_areas.h"
 
 namespace wosnet {
 

@@ -13,9 +13,9 @@
 #include "table/failure.h"
 #include "table/field_spec.h"
 #include "table/file_io.h"
-#include "table/table.h"
 #include "table/table_handle.h"
 #include "table/value.h"
+#include "support/tables_held_open.h"
 
 namespace wosnet {
 namespace {
@@ -200,11 +200,7 @@ TEST_F(CategoryVector, EndsWithEveryTableClosedAndTheConsoleSwitchOff) {
   build_category_vector(operating_system_files());
 
   EXPECT_FALSE(console_switch());
-  for (int area = 1; area <= 9; ++area) {
-    select_area(area);
-    EXPECT_FALSE(area_in_use()) << area;
-  }
-  select_area(1);
+  EXPECT_EQ(testing::tables_held_open(), std::vector<std::string>{});
   // The echo file is closed: later line output reaches no file.
   set_echo_switch(true);
   line_output("not for any file");

@@ -11,8 +11,8 @@
 #include "console/console.h"
 #include "support/scratch.h"
 #include "table/file_io.h"
-#include "table/table.h"
 #include "table/table_handle.h"
+#include "support/tables_held_open.h"
 
 namespace wosnet {
 namespace {
@@ -223,8 +223,7 @@ TEST(SizeLimit, OneMoreLabelEndsAfterTheCityList) {
   const std::string cities = read_bytes("cities.txt");
   EXPECT_EQ(cities.size(), 1024u * 52);
   EXPECT_EQ(cities.substr(0, 52), padded("City10000, X", 50) + "\r\n");
-  select_area(1);
-  EXPECT_FALSE(area_in_use());
+  EXPECT_EQ(testing::tables_held_open(), std::vector<std::string>{});
 }
 
 TEST(FittingMinimum, TheSmallestMinimumThatLeavesAtMostTheLimit) {

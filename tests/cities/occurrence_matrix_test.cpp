@@ -13,7 +13,8 @@
 #include "console/console.h"
 #include "support/scratch.h"
 #include "table/file_io.h"
-#include "table/table.h"
+#include "table/table_handle.h"
+#include "support/tables_held_open.h"
 
 namespace wosnet {
 namespace {
@@ -80,10 +81,7 @@ TEST(OccurrenceMatrix, CountsAddressesPerDocumentAndCity) {
             "\r\nv2 'Urbana, USA' /"
             "\r\n."
             "\r\n\x1a");
-  for (int area = 1; area <= 9; ++area) {
-    select_area(area);
-    EXPECT_FALSE(area_in_use()) << area;
-  }
+  EXPECT_EQ(testing::tables_held_open(), std::vector<std::string>{});
 }
 
 TEST(OccurrenceMatrix, ReachesTheHighestDocumentWithAnAddress) {
@@ -129,10 +127,7 @@ TEST(OccurrenceMatrix, NoLabelLeftWritesNoMatrix) {
   EXPECT_FALSE(std::filesystem::exists("varlbl.sps"));
   EXPECT_EQ(screen_row(12), "     No city name remains after the thresholds.");
   EXPECT_EQ(screen_row(21), "Press any key to continue...");
-  for (int area = 1; area <= 9; ++area) {
-    select_area(area);
-    EXPECT_FALSE(area_in_use()) << area;
-  }
+  EXPECT_EQ(testing::tables_held_open(), std::vector<std::string>{});
 }
 
 TEST(OccurrenceMatrix, NoAddressAtAllSaysSo) {

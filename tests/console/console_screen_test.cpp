@@ -105,9 +105,9 @@ TEST_F(ConsoleScreen, KeyWaitEchoesNothingForEnterArrowsOrTheEndOfInput) {
 TEST_F(ConsoleScreen, KeyWaitPromptGoesToTheEchoFileLikeAnyLineOutput) {
   keys("q");
   set_echo_switch(true);
-  open_echo_file("echo.txt");
+  open_echo_file(operating_system_files(), "echo.txt");
   key_wait("Any key >");
-  open_echo_file("");
+  open_echo_file(operating_system_files(), "");
   EXPECT_EQ(read_bytes("echo.txt"), "\r\nAny key >q\x1a");
 }
 

@@ -108,7 +108,7 @@ TEST_F(ProgressTest, TimeLeftAppearsOnceAPassHasRunAFewSeconds) {
 TEST_F(ProgressTest, PhaseTimesAreAppendedOnlyWhenAsked) {
   keys("");
   in_phase("quiet", [] {});
-  EXPECT_FALSE(file_exists("times.tsv"));
+  EXPECT_FALSE(file_exists(operating_system_files(), "times.tsv"));
 
   setenv("WOSNET_PHASE_TIMES", "times.tsv", 1);
   const int result = in_phase("outer", [] {
@@ -150,7 +150,7 @@ TEST_F(ProgressTest, PhaseTimesGoThroughTheRunsFileSystem) {
   setenv("WOSNET_PHASE_TIMES", "times.tsv", 1);
   in_phase("first", [] {});
   in_phase("second", [] {});
-  EXPECT_FALSE(file_exists("times.tsv"));
+  EXPECT_FALSE(file_exists(operating_system_files(), "times.tsv"));
   const std::string times = memory.contents("times.tsv").value_or("");
   EXPECT_TRUE(times.starts_with("first\t")) << times;
   EXPECT_NE(times.find("\nsecond\t"), std::string::npos) << times;

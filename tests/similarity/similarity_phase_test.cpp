@@ -15,8 +15,8 @@
 #include "table/file_io.h"
 #include "table/memory_file_system.h"
 #include "table/plain_file.h"
-#include "table/table.h"
 #include "table/table_handle.h"
+#include "support/tables_held_open.h"
 
 namespace wosnet {
 namespace {
@@ -134,10 +134,7 @@ TEST_F(SimilarityPhase, TriangleExampleFillsTheTablesAndShowsTheReport) {
 
   EXPECT_FALSE(file_exists(files_, "temp.dbf"));
   EXPECT_EQ(decimals_setting(), 6);
-  for (int area = 1; area <= 9; ++area) {
-    select_area(area);
-    EXPECT_FALSE(area_in_use()) << "area " << area;
-  }
+  EXPECT_EQ(testing::tables_held_open(), std::vector<std::string>{});
 }
 
 // The phase's tables are those of the file system it is given: here one in
@@ -268,10 +265,7 @@ TEST_F(SimilarityPhase, ZeroColumnStopsWithItsMessageNamingTheField) {
   EXPECT_EQ(stored_cells("matrix2.dbf").back(), (std::vector<std::string>{"     5", blank6, blank6, blank6}));
   EXPECT_EQ(read_bytes("coocc.dat"), "old");
   EXPECT_FALSE(file_exists(files_, "cosine.dat"));
-  for (int area = 1; area <= 9; ++area) {
-    select_area(area);
-    EXPECT_FALSE(area_in_use()) << "area " << area;
-  }
+  EXPECT_EQ(testing::tables_held_open(), std::vector<std::string>{});
 }
 
 TEST_F(SimilarityPhase, SumsOfSquaresRowIsNeverPartOfACooccurrence) {

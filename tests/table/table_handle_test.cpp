@@ -1,4 +1,4 @@
-// Table handles: several tables open at once with no current area, every
+// Table handles: several tables open at once, each with its own row pointer, every
 // file of their operations made through the file system they were opened
 // through, and the failures of a closed or missing table.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include "support/failure_recorder.h"
 #include "table/memory_file_system.h"
 #include "table/table_handle.h"
-#include "table/work_areas.h"
 
 namespace wosnet::testing {
 namespace {
@@ -51,8 +50,6 @@ TEST(TableHandle, TwoTablesOpenAtOnceEachKeepItsOwnRowPointer) {
   cities.close();
   countries.close();
   EXPECT_FALSE(cities.is_open());
-  // Nothing went to the work areas.
-  EXPECT_FALSE(area_in_use());
 }
 
 // Copies, indexes and SDF text go where the table itself is: a table held in
