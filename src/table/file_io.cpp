@@ -25,15 +25,6 @@ FileSystem& operating_system_files() {
   return system;
 }
 
-namespace {
-
-FileSystem*& installed() {
-  static FileSystem* current = nullptr;
-  return current;
-}
-
-}  // namespace
-
 // Only regular files are opened: a FIFO or device of a table's name is
 // refused at once instead of being waited for.
 FileDescriptor FileSystem::open_existing(const std::string& name, bool writable) {
@@ -348,17 +339,6 @@ void FileSystem::will_read(FileDescriptor fd, std::int64_t offset, std::int64_t 
 
 void FileSystem::unmap(const char* data, std::int64_t size) {
   if (data != nullptr) ::munmap(const_cast<char*>(data), static_cast<std::size_t>(size));
-}
-
-FileSystem& file_system() {
-  FileSystem* replacement = installed();
-  return replacement != nullptr ? *replacement : operating_system_files();
-}
-
-FileSystem* install_file_system(FileSystem* replacement) {
-  FileSystem* previous = installed();
-  installed() = replacement;
-  return previous;
 }
 
 // --- File ------------------------------------------------------------------

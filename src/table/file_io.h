@@ -1,8 +1,10 @@
 // The one door through which the program touches the file system: tables,
 // memo files, index files, SDF text and plain files, and also the run's look
-// for data.txt, the join of downloads and the phase times, all go through the
-// FileSystem installed here, so tests can put a failing one in its place
-// (a disk that fills up, a file that cannot be opened).
+// for data.txt, the join of downloads, the program's own data files and the
+// phase times, all go through a FileSystem that is passed in (main gives the
+// run the operating system's), so tests can pass a failing one instead (a
+// disk that fills up, a file that cannot be opened) or wrap the real one
+// (forwarding_file_system.h). An open File keeps the one it was opened through.
 //
 // Everything is positional (read_at / write_at): no operation depends on a
 // shared file position.
@@ -137,10 +139,6 @@ class FileSystem {
 // The operating system's file system, with the background threads on.
 FileSystem& operating_system_files();
 
-// The file system in use (the operating system's unless a test installed another).
-FileSystem& file_system();
-// Installs a replacement (nullptr restores the operating system's); returns the previous one.
-FileSystem* install_file_system(FileSystem* replacement);
 
 // An open file with its name, closed on destruction. Reports nothing itself:
 // callers turn false results into failures naming name().
