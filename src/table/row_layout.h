@@ -1,5 +1,5 @@
-// Rows of a table laid out away from its work area (on another thread, say)
-// and appended afterwards all at once with append_stored_rows (table.h).
+// Rows of a table laid out away from its handle (on another thread, say)
+// and appended afterwards all at once with TableHandle::append_stored_rows.
 #pragma once
 
 #include <cstddef>

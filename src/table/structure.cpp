@@ -74,8 +74,7 @@ std::vector<dbf::FieldLayout> read_structure(Table& structure) {
   return result;
 }
 
-// Creates a table beside the work areas (the area it would use is free again
-// afterwards), with the fields of the given table.
+// Creates a table with the fields of the given table, through its file system.
 std::unique_ptr<Table> create_copy_of_layout(const Table& source, std::string_view name) {
   return Table::create(source.files(), with_default_extension(name, ".dbf"), source.fields(), true);
 }

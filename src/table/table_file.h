@@ -1,5 +1,5 @@
 // One open table: its file, fields, memo file, open indexes and row pointer.
-// The work areas (work_areas.cpp) hold these; the phases never see them.
+// A TableHandle (table_handle.h) owns one; the phases never see it.
 //
 // The current row is read in place from the row window; the first change
 // copies it, and the changed copy is written back into the window when the

@@ -22,10 +22,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   using wosnet::testing::FullDisk;
-  // Still installed as well, for the phases that open through the installed file system.
-  using wosnet::testing::InstalledFullDisk;
-  InstalledFullDisk disk(argv[1], std::strtoll(argv[2], nullptr, 10), FullDisk::Room::file_size,
-                         FullDisk::Names::exactly, /*in_background=*/true);
+  FullDisk disk(argv[1], std::strtoll(argv[2], nullptr, 10), FullDisk::Room::file_size,
+                FullDisk::Names::exactly, /*in_background=*/true);
   char* program[] = {argv[0]};
   return wosnet::run_program(disk, std::span<char* const>(program, 1));
 }

@@ -25,8 +25,6 @@ namespace {
 // goes through this memory file system.
 wosnet::MemoryFileSystem& memory() {
   static wosnet::MemoryFileSystem files;
-  static const bool installed = (wosnet::install_file_system(&files), true);
-  (void)installed;
   static const bool found = (files.put_link("/proc/self/exe",
                                             wosnet::operating_system_files().link_target("/proc/self/exe").value_or("")),
                              true);

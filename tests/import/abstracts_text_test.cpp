@@ -80,7 +80,7 @@ TEST(AbstractsCopy, FullDiskNamesTheFileAtTheEnd) {
       return FailureChoice::stop;
     });
     {
-      InstalledFullDisk disk(name, 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
+      FullDisk disk(name, 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
       AbstractLines lines(disk);
       write_many_lines(lines);
       EXPECT_THROW(lines.finish(), RunStopped) << name;
@@ -96,7 +96,7 @@ TEST(AbstractsCopy, FullDiskNamesTheFileAtTheEnd) {
 // stop is what the run reports, and the lines so far stay in abstract.txt.
 TEST(AbstractsCopy, StopAfterALostWriteOfTempTxt) {
   ScratchFolder scratch;
-  InstalledFullDisk disk("temp.txt", 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
+  FullDisk disk("temp.txt", 1000, FullDisk::Room::file_size, FullDisk::Names::exactly);
   try {
     AbstractLines lines(disk);
     write_many_lines(lines);

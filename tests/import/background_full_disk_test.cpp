@@ -18,7 +18,6 @@
 #include "import/import_steps.h"
 #include "support/dbf_reader.h"
 #include "support/failure_recorder.h"
-#include "support/installed_file_system.h"
 #include "support/scratch.h"
 #include "table/failure.h"
 
@@ -29,9 +28,10 @@ namespace {
 // grow past a size: a write beyond it stores what fits and fails with
 // ENOSPC. Notes whether a write that failed came from a thread other than
 // the one that made the file system.
-class NoRoomPast : public testing::InstalledWrapper {
+class NoRoomPast : public ForwardingFileSystem {
  public:
-  NoRoomPast(std::string name, std::int64_t room) : name_(std::move(name)), room_(room) {}
+  NoRoomPast(std::string name, std::int64_t room)
+      : ForwardingFileSystem(operating_system_files()), name_(std::move(name)), room_(room) {}
 
   FileDescriptor open_existing(const std::string& name, bool writable) override {
     return track(inner().open_existing(name, writable), name);

@@ -88,11 +88,11 @@ TEST(RunImport, ScreensInTheirOrderAndTheConsoleSwitchOff) {
 TEST(RunImport, IntroductionReachesAnOpenPrintFileByteForByte) {
   testing::ScratchFolder scratch;
   testing::write_bytes("data.txt", "PT J\nER\n");
-  open_print_file("screen.prn");
+  open_print_file(operating_system_files(), "screen.prn");
   set_print_switch(true);
   run_import(operating_system_files());
   set_print_switch(false);
-  open_print_file("");
+  open_print_file(operating_system_files(), "");
   // Key waits without a terminal get no key, so nothing is echoed.
   EXPECT_EQ(testing::read_bytes("screen.prn").substr(0, kIntroduction.size()), kIntroduction);
 }

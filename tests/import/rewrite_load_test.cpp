@@ -189,7 +189,7 @@ TEST(LoadTaggedLines, AFailedReadOfTheInputStopsTheRunNamingTheFile) {
       return FailureChoice::stop;
     });
     {
-      testing::InstalledFailingReads failing(name, 70'000);
+      testing::FailingReads failing(name, 70'000);
       EXPECT_THROW(step(failing), RunStopped) << name;
     }
     set_failure_handler({});

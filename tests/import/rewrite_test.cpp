@@ -10,7 +10,6 @@
 
 #include "import/import_steps.h"
 #include "import/rewrite.h"
-#include "support/installed_file_system.h"
 #include "support/scratch.h"
 #include "support/failure_recorder.h"
 #include "table/failure.h"
@@ -249,7 +248,7 @@ TEST(RewriteInput, OneHugeLineWithoutLineEnd) {
 }
 
 // The disk's files, recording the hints and the reads of data.txt.
-class RecordedInputReads : public testing::InstalledFileSystem {
+class RecordedInputReads : public FileSystem {
  public:
   struct Range {
     std::int64_t from, to;

@@ -153,7 +153,7 @@ TEST(RewrittenDocuments, AFailedReadEndsTheBatchesAfterEveryRowAndDocumentBefore
     TakenLines taken;
     {
       // Several batches in, so that the failure comes in the middle.
-      testing::InstalledFailingReads failing_reads("data.txt", 6'000'000, /*read_ahead=*/true);
+      testing::FailingReads failing_reads("data.txt", 6'000'000, /*read_ahead=*/true);
       taken = take_batches(failing_reads, own_thread, &failure);
     }
     ASSERT_TRUE(failure.has_value()) << label;

@@ -14,7 +14,6 @@
 #include "import/import_steps.h"
 #include "import/rewrite.h"
 #include "import/rewritten_text.h"
-#include "support/installed_file_system.h"
 #include "support/dbf_reader.h"
 #include "support/failing_reads.h"
 #include "support/full_disk.h"
@@ -25,10 +24,10 @@
 namespace wosnet {
 namespace {
 
-// The disk's files, installed for its lifetime; each piece is then made when
-// the load asks for it, since a file system that is not the operating
-// system's own allows no read-ahead thread.
-class InTurn : public testing::InstalledFileSystem {};
+// The disk's files with the background threads off: each piece is then
+// made when the load asks for it, since such a file system allows no
+// read-ahead thread.
+class InTurn : public FileSystem {};
 
 // Documents enough for several pieces (a piece is at most about 256 KiB, and
 // a few thousand lines).
@@ -127,8 +126,8 @@ TEST(RewrittenText, AFailedReadOrWriteStopsTheLoadNamingTheFile) {
       });
       {
         // Past the first piece, so that the failure comes in the middle of the load.
-        std::optional<testing::InstalledFailingReads> failing_reads;
-        std::optional<testing::InstalledFullDisk> full_disk;
+        std::optional<testing::FailingReads> failing_reads;
+        std::optional<testing::FullDisk> full_disk;
         if (test.reads_fail) {
           failing_reads.emplace(test.failing_file, 6'000'000, read_ahead);
         } else {

@@ -45,20 +45,4 @@ class FailingReads : public ForwardingFileSystem {
   FileDescriptor failing_ = -1;
 };
 
-// Transitional, for the tests of code that still opens its files through the
-// installed file system: a FailingReads installed for its lifetime (the file
-// system before it is back afterwards). Goes with install_file_system.
-class InstalledFailingReads : public FailingReads {
- public:
-  template <typename... Arguments>
-  explicit InstalledFailingReads(Arguments&&... arguments)
-      : FailingReads(std::forward<Arguments>(arguments)...), previous_(install_file_system(this)) {}
-  ~InstalledFailingReads() override { install_file_system(previous_); }
-  InstalledFailingReads(const InstalledFailingReads&) = delete;
-  InstalledFailingReads& operator=(const InstalledFailingReads&) = delete;
-
- private:
-  FileSystem* previous_;
-};
-
 }  // namespace wosnet::testing

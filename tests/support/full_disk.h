@@ -120,20 +120,4 @@ class FullDisk : public ForwardingFileSystem {
   std::map<FileDescriptor, std::int64_t> full_;  // the open files on the full disk, with their sizes
 };
 
-// Transitional, for the tests of code that still opens its files through the
-// installed file system: a FullDisk installed for its lifetime (the file
-// system before it is back afterwards). Goes with install_file_system.
-class InstalledFullDisk : public FullDisk {
- public:
-  template <typename... Arguments>
-  explicit InstalledFullDisk(Arguments&&... arguments)
-      : FullDisk(std::forward<Arguments>(arguments)...), previous_(install_file_system(this)) {}
-  ~InstalledFullDisk() override { install_file_system(previous_); }
-  InstalledFullDisk(const InstalledFullDisk&) = delete;
-  InstalledFullDisk& operator=(const InstalledFullDisk&) = delete;
-
- private:
-  FileSystem* previous_;
-};
-
 }  // namespace wosnet::testing
