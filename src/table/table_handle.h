@@ -7,6 +7,10 @@
 // operations make (copies, structure tables, indexes, SDF text) go through
 // the same one. Failures go to raise_failure (table/failure.h), as for the
 // rest of the layer.
+//
+// src/table is the bottom of the program: it includes nothing of the other
+// folders, holds no table or file system of its own between calls, and
+// every file it touches goes through the FileSystem it is given (file_io.h).
 #pragma once
 
 #include <cstdint>
