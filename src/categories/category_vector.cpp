@@ -29,15 +29,9 @@ using CategoryCounts = std::array<std::int64_t, kCategoryCount>;
 // wc10.dbf with one row per listed name and a blank NUMBER, open, with
 // sc.ntx built on SC as its controlling index.
 TableHandle create_category_table(FileSystem& files) {
-  file_delete(files, "temp.dbf");
-  TableHandle structure = TableHandle::create_structure_table(files, "temp.dbf");
   // FIELD_DEC stays blank, as the structure table left behind shows.
   static_assert(kCategoryProfileFields[0].decimals == 0 && kCategoryProfileFields[1].decimals == 0);
-  append_structure_rows(structure, kCategoryProfileFields, StructureDecimals::blank);
-
-  file_delete(files, "wc10.dbf");
-  structure.close();
-  TableHandle profile = TableHandle::create_from_structure(files, "wc10.dbf", "temp.dbf");
+  TableHandle profile = create_table_from_fields(files, "wc10.dbf", kCategoryProfileFields, StructureDecimals::blank);
   const FieldRef sc = profile.field_ref("SC");
   for (std::string_view name : kCategoryNames) {
     profile.append_row();

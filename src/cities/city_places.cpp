@@ -33,12 +33,7 @@ struct PlacesFields {
 
 // places.dbf, empty and open.
 TableHandle create_places_table(FileSystem& files) {
-  file_delete(files, "temp.dbf");
-  TableHandle structure = TableHandle::create_structure_table(files, "temp.dbf");
-  append_structure_rows(structure, kPlaceFields);
-  file_delete(files, "places.dbf");
-  structure.close();
-  return TableHandle::create_from_structure(files, "places.dbf", "temp.dbf");
+  return create_table_from_fields(files, "places.dbf", kPlaceFields);
 }
 
 PlacesFields places_fields(const TableHandle& places) {

@@ -91,12 +91,7 @@ Number mark_rare_labels(TableHandle& labels, const Number& vthresh, Number voccu
 
 // words.dbf loaded from words.txt, open.
 TableHandle load_vocabulary_table(FileSystem& files) {
-  file_delete(files, "temp.dbf");
-  TableHandle structure = TableHandle::create_structure_table(files, "temp.dbf");
-  append_structure_rows(structure, kVocabularyFields);
-  file_delete(files, "words.dbf");
-  structure.close();
-  TableHandle words = TableHandle::create_from_structure(files, "words.dbf", "temp.dbf");
+  TableHandle words = create_table_from_fields(files, "words.dbf", kVocabularyFields);
   words.import_sdf("words.txt");
   return words;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "table/plain_file.h"
 #include "table/table_handle.h"
 #include "table/value.h"
 
@@ -19,6 +20,16 @@ void append_structure_rows(TableHandle& structure, FieldSpecs fields, StructureD
     structure.write_field(width, integer_number(field.width));
     if (decimals == StructureDecimals::written) structure.write_field(decimals_field, integer_number(field.decimals));
   }
+}
+
+TableHandle create_table_from_fields(FileSystem& files, std::string_view name, FieldSpecs fields,
+                                     StructureDecimals decimals) {
+  file_delete(files, "temp.dbf");
+  TableHandle structure = TableHandle::create_structure_table(files, "temp.dbf");
+  append_structure_rows(structure, fields, decimals);
+  file_delete(files, name);
+  structure.close();
+  return TableHandle::create_from_structure(files, name, "temp.dbf");
 }
 
 }  // namespace wosnet

@@ -9,6 +9,7 @@
 
 namespace wosnet {
 
+class FileSystem;
 class TableHandle;
 
 struct FieldSpec {
@@ -39,5 +40,11 @@ enum class StructureDecimals { written, blank };
 // letters, width and decimals.
 void append_structure_rows(TableHandle& structure, FieldSpecs fields,
                            StructureDecimals decimals = StructureDecimals::written);
+
+// A new, empty table `name` with these fields, made from a structure table:
+// temp.dbf lists them (and stays, as the structure table left behind), any
+// earlier `name` goes, and the table is created from temp.dbf. Returned open.
+TableHandle create_table_from_fields(FileSystem& files, std::string_view name, FieldSpecs fields,
+                                     StructureDecimals decimals = StructureDecimals::written);
 
 }  // namespace wosnet

@@ -11,7 +11,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
-from system_support import BIN, Folder, sample_files  # noqa: E402
+from system_support import BIN, Folder, results_without_dates, sample_files  # noqa: E402
 
 
 def one_processor():
@@ -27,17 +27,6 @@ def one_processor():
 def run_batch(folder, options, preexec_fn=None):
     return subprocess.run([BIN, "--batch"] + options, cwd=folder.path, stdin=subprocess.DEVNULL,
                           capture_output=True, preexec_fn=preexec_fn, timeout=600)
-
-
-def contents(folder):
-    files = {}
-    for name in folder.names():
-        with open(folder.file(name), "rb") as data:
-            content = bytearray(data.read())
-        if name.endswith(".dbf") and len(content) >= 4:
-            content[1:4] = b"\0\0\0"
-        files[name] = bytes(content)
-    return files
 
 
 @unittest.skipUnless(BIN and os.path.exists(BIN), "no program binary")
@@ -59,7 +48,7 @@ class PhasesBeside(unittest.TestCase):
                         # The summary names the folder: the rest of it is the same.
                         self.assertEqual(first.stdout.replace(alone.path.encode(), b"FOLDER"),
                                          second.stdout.replace(beside.path.encode(), b"FOLDER"))
-                        expected, found = contents(alone), contents(beside)
+                        expected, found = results_without_dates(alone), results_without_dates(beside)
                         self.assertEqual(sorted(found), sorted(expected))
                         for name in expected:
                             self.assertEqual(found[name], expected[name], name)
