@@ -22,6 +22,10 @@ namespace wosnet {
 
 class MemoryFileSystem : public FileSystem {
  public:
+  // Every call holds the file system's lock, so the program's own threads
+  // (background writes, the input's read-ahead, a phase run beside the
+  // others) may use it when it is made with them on.
+  explicit MemoryFileSystem(BackgroundThreads threads = BackgroundThreads::off) : FileSystem(threads) {}
   // Creates or replaces a file with the given bytes.
   void put(const std::string& name, std::string_view bytes);
   // A file's bytes; nullopt when there is no file of that name.

@@ -22,9 +22,10 @@
 namespace {
 
 // The one place that chooses where the run's files live: every input's run
-// goes through this memory file system.
+// goes through this memory file system, with the program's own threads on,
+// as the operating system's files run for a user.
 wosnet::MemoryFileSystem& memory() {
-  static wosnet::MemoryFileSystem files;
+  static wosnet::MemoryFileSystem files(wosnet::BackgroundThreads::on);
   static const bool found = (files.put_link("/proc/self/exe",
                                             wosnet::operating_system_files().link_target("/proc/self/exe").value_or("")),
                              true);
