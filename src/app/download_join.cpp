@@ -16,12 +16,12 @@
 #include "import/download_check.h"
 #include "table/failure.h"
 #include "table/file_io.h"
+#include "table/utf8.h"
 
 namespace wosnet {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The name of a join's new data.txt until it replaces the old one.
 constexpr std::string_view kJoiningPrefix = "data.txt.joining-";
 constexpr std::string_view kJoinInterrupted = "wosnet: interrupted; the join was stopped and data.txt is as it was";

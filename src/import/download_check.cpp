@@ -5,12 +5,12 @@
 
 #include "import/import_files.h"
 #include "table/file_io.h"
+#include "table/utf8.h"
 
 namespace wosnet {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kChoosePlainText = "; export the records again and choose the \"Plain text\" format";
 
 std::string refusal(std::string_view name, std::string_view what) {

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "table/utf8.h"
+
 namespace wosnet {
-
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
 
 LoadedLine split_loaded_line(std::string_view line) {
   // A download whose header lines were removed has the mark right before its

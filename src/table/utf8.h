@@ -7,6 +7,10 @@
 
 namespace wosnet {
 
+// The UTF-8 byte-order mark, which a download may begin with (and a joined
+// one may hold where two files met).
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 struct Utf8Sequence {
   std::size_t length;  // bytes taken: the whole character, or the broken start of one
   bool valid;          // a whole character (overlong forms, surrogates and code points past U+10FFFF are not)
