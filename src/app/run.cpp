@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "similarity/similarity.h"
 #include "table/failure.h"
 #include "table/file_io.h"
+#include "table/forwarding_file_system.h"
 #include "table/plain_file.h"
 
 namespace wosnet {
@@ -218,9 +220,40 @@ constexpr std::string_view kRunUnderWay =
     "A run of wosnet is working in this folder, or it ended before it could say why: it was killed (kill -9, "
     "the system's out-of-memory killer) or the machine stopped.";
 
-// Set once the run has begun to replace the folder's results: from then on
-// a run that does not end leaves a page that says so.
-bool results_touched = false;
+// The run's file system, noting whether the run has changed the folder (a
+// file created, removed or renamed): from then on a run that does not end
+// leaves a page that says so and says that the results are incomplete. A
+// folder the run may not change (read-only) keeps an earlier run's results
+// whole, and a stop there says only why it stopped.
+class FolderChanges : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  bool changed() const { return changed_.load(); }
+
+  FileDescriptor create_new(const std::string& name) override {
+    const FileDescriptor fd = ForwardingFileSystem::create_new(name);
+    if (fd >= 0) changed_.store(true);
+    return fd;
+  }
+  bool make_room(const std::string& name) override {
+    const bool was_there = ForwardingFileSystem::exists(name);
+    const bool free = ForwardingFileSystem::make_room(name);
+    if (was_there && free) changed_.store(true);
+    return free;
+  }
+  bool remove(const std::string& name) override { return noted(ForwardingFileSystem::remove(name)); }
+  bool rename(const std::string& from, const std::string& to) override {
+    return noted(ForwardingFileSystem::rename(from, to));
+  }
+
+ private:
+  bool noted(bool done) {
+    if (done) changed_.store(true);
+    return done;
+  }
+
+  std::atomic<bool> changed_{false};
+};
 
 // Runs when data.txt is there and the import is about to write its first
 // file: nothing of an earlier run is touched before data.txt has passed.
@@ -230,7 +263,6 @@ bool results_touched = false;
 // (a read-only table) stays, for the run to report when it gets to it.
 void begin_writing(FileSystem& files) {
   check_input_file(files);
-  results_touched = true;
   write_incomplete_report(files, kRunUnderWay);
   for (const char* name : kRunFiles) file_make_room(files, name);
   remove_unfinished_joins(files);
@@ -268,6 +300,7 @@ std::string working_folder() {
 int run_on_process_terminal(FileSystem& files, const RunOptions& options, const JoinedDownloads& joined, const std::string& join_line,
                             GazetteerLoad* gazetteer) {
   // A --batch run shows nothing: standard output carries only its summary.
+  FolderChanges run_files(files);
   auto terminal = ProcessTerminal::open(options.batch, options.batch);
   install_terminal(terminal);
   install_error_handler();
@@ -277,7 +310,7 @@ int run_on_process_terminal(FileSystem& files, const RunOptions& options, const 
   bool ended = false;  // the run reached its end (not declined, not stopped)
   std::string refused;  // data.txt refused before anything was written
   try {
-    const RunOutcome outcome = run_sequence(files, options, gazetteer, joined, &facts);
+    const RunOutcome outcome = run_sequence(run_files, options, gazetteer, joined, &facts);
     if (outcome == RunOutcome::without_network) status = kExitWithoutNetwork;
     ended = outcome != RunOutcome::declined;
     close_console_files();
@@ -299,7 +332,7 @@ int run_on_process_terminal(FileSystem& files, const RunOptions& options, const 
     wind_down();
   }
   set_failure_handler({});
-  if (results_touched && status != kExitComplete && status != kExitWithoutNetwork) {
+  if (run_files.changed() && status != kExitComplete && status != kExitWithoutNetwork) {
     write_incomplete_report(files, incomplete_reason(status, message));
   }
   install_terminal(nullptr);  // the last picture reaches the terminal
@@ -319,7 +352,7 @@ int run_on_process_terminal(FileSystem& files, const RunOptions& options, const 
   } else if (!refused.empty()) {
     write_out(stderr, refused + "\n");
   } else if (status == kExitFailure) {
-    write_out(stderr, "wosnet: stopped: " + message + std::string(kIncompleteRemark));
+    write_out(stderr, "wosnet: stopped: " + message + std::string(run_files.changed() ? kIncompleteRemark : "\n"));
   }
   return status;
 }

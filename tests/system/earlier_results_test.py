@@ -10,7 +10,8 @@
 - A run that stops midway (an error, a full disk, a signal, kill -9) leaves
   only its own files and a report.html that says the results are incomplete
   and why; the next complete run leaves nothing of that, nor of a join that
-  was killed.
+  was killed. In a folder the run may not change (read-only) the earlier
+  results stay whole, and the stop says why without calling them incomplete.
 """
 
 import os
@@ -165,6 +166,20 @@ class EarlierResults(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stderr[-2000:])
                 self.assertEqual(result.stderr, b"wosnet: cannot read data.txt (Permission denied)\n")
                 self.assert_earlier_results_kept(folder)
+
+    def test_a_folder_the_run_may_not_change_keeps_its_results_and_the_stop_says_only_why(self):
+        if not nobody_can_run():
+            self.skipTest("the program's folders do not let other users run it")
+        folder = self.study()
+        os.chmod(folder, 0o555)  # read-only; the files stay readable to all
+        result = self.run_in(folder, preexec_fn=as_nobody_if_root())
+        os.chmod(folder, 0o755)
+        self.assertEqual(result.returncode, 1, result.stderr[-2000:])
+        stderr = result.stderr.decode()
+        self.assertTrue(stderr.startswith("wosnet: stopped: Create error: "), stderr)
+        self.assertTrue(stderr.endswith(" (Permission denied)\n"), stderr)
+        self.assertNotIn("incomplete", stderr)
+        self.assert_earlier_results_kept(folder)
 
     def test_a_hard_linked_backup_keeps_every_byte(self):
         folder = self.study()
