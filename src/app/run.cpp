@@ -172,7 +172,8 @@ int show_on_standard_output(std::string_view text) {
 }
 
 // Ends the run after a stop, an interruption or an unexpected error: no more
-// questions, and every table that can be closed is closed with its data.
+// questions, and every file that can be closed (the echo and print files,
+// a plain file a phase had open) is closed with its data.
 void wind_down() {
   set_failure_handler({});
   try {
@@ -183,6 +184,7 @@ void wind_down() {
     close_console_files();
   } catch (...) {
   }
+  close_every_file();
 }
 
 // Whether anything, a file or not, has the name data.txt.

@@ -151,6 +151,20 @@ bool file_close(FileHandle handle) {
   return false;
 }
 
+void close_every_file() noexcept {
+  std::vector<std::unique_ptr<PlainFile>> left;
+  {
+    std::lock_guard guard(open_files_lock());
+    left.swap(open_files());
+  }
+  for (auto& file : left) {
+    if (file) {
+      file->flush();
+      file->file.close();
+    }
+  }
+}
+
 int file_delete(FileSystem& files, std::string_view name) {
   if (name.empty()) return -1;
   return files.remove(std::string(name)) ? 0 : -1;

@@ -24,6 +24,10 @@ std::int64_t file_read(FileHandle handle, std::string& buffer, std::int64_t coun
 std::int64_t file_write(FileHandle handle, std::string_view text,
                         std::optional<std::int64_t> count = std::nullopt);
 bool file_close(FileHandle handle);
+// Closes every file still open (what a stop left midway), writing what it
+// holds and reporting nothing: for the end of a run, while the file systems
+// they were opened through are still there.
+void close_every_file() noexcept;
 int file_delete(FileSystem& files, std::string_view name);  // 0 on success, -1 on failure
 // Removes what a new file of that name would replace (FileSystem::make_room):
 // not a folder, nor a file that may not be written or is in use. True when

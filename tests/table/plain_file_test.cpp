@@ -1,6 +1,7 @@
 // Plain byte files: results at the edges that the logic relies on.
 #include <gtest/gtest.h>
 
+#include "table/memory_file_system.h"
 #include "table_test_support.h"
 
 namespace wosnet::testing {
@@ -121,6 +122,22 @@ TEST(PlainFile, ManyHandlesAtOnce) {
   for (FileHandle handle : handles) EXPECT_TRUE(file_close(handle));
   EXPECT_EQ(read_bytes("f7"), "7");
   EXPECT_EQ(read_bytes("f19"), "19");
+}
+
+// What a stop leaves open goes at the end of the run, with what was
+// written, while the file system it was opened through is still there.
+TEST(PlainFile, CloseEveryFileClosesWhatAStopLeftOpen) {
+  MemoryFileSystem memory;
+  const FileHandle written = file_create(memory, "cities.txt");
+  memory.put("temp.txt", "kept");
+  const FileHandle read = file_open(memory, "temp.txt");
+  ASSERT_GE(written, 0);
+  ASSERT_GE(read, 0);
+  file_write(written, "Leiden, Netherlands\r\n");
+  close_every_file();
+  EXPECT_EQ(memory.open_count(), 0u);
+  EXPECT_EQ(memory.contents("cities.txt"), "Leiden, Netherlands\r\n");
+  EXPECT_FALSE(file_close(written));  // no longer open
 }
 
 }  // namespace
