@@ -301,8 +301,8 @@ std::string working_folder() {
 
 int run_on_process_terminal(FileSystem& files, const RunOptions& options, const JoinedDownloads& joined, const std::string& join_line,
                             GazetteerLoad* gazetteer) {
-  // A --batch run shows nothing: standard output carries only its summary.
   FolderChanges run_files(files);
+  // A --batch run shows nothing: standard output carries only its summary.
   auto terminal = ProcessTerminal::open(options.batch, options.batch);
   install_terminal(terminal);
   install_error_handler();
