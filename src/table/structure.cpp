@@ -94,8 +94,8 @@ void put_text(char* row, const dbf::FieldLayout& field, std::string_view text) {
 }  // namespace
 
 TableHandle TableHandle::create_structure_table(FileSystem& files, std::string_view name, TableAccess access) {
-  return TableHandle(files, Table::create(files, with_default_extension(name, ".dbf"), structure_fields(),
-                                          access == TableAccess::exclusive));
+  return TableHandle(
+      Table::create(files, with_default_extension(name, ".dbf"), structure_fields(), access == TableAccess::exclusive));
 }
 
 TableHandle TableHandle::create_from_structure(FileSystem& files, std::string_view name,
@@ -107,7 +107,7 @@ TableHandle TableHandle::create_from_structure(FileSystem& files, std::string_vi
     fields = read_structure(*structure);
     structure->close();
   }
-  return TableHandle(files, Table::create(files, with_default_extension(name, ".dbf"), std::move(fields), exclusive));
+  return TableHandle(Table::create(files, with_default_extension(name, ".dbf"), std::move(fields), exclusive));
 }
 
 void TableHandle::copy_structure_extended(std::string_view name) const {

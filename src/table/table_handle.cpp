@@ -15,7 +15,7 @@ namespace wosnet {
 
 TableHandle::TableHandle() = default;
 
-TableHandle::TableHandle(FileSystem& files, std::unique_ptr<Table> table) : files_(&files), table_(std::move(table)) {}
+TableHandle::TableHandle(std::unique_ptr<Table> table) : table_(std::move(table)) {}
 
 TableHandle::~TableHandle() { close_quietly(); }
 
@@ -24,7 +24,6 @@ TableHandle::TableHandle(TableHandle&& other) noexcept = default;
 TableHandle& TableHandle::operator=(TableHandle&& other) noexcept {
   if (this != &other) {
     close_quietly();
-    files_ = other.files_;
     table_ = std::move(other.table_);
   }
   return *this;
@@ -33,7 +32,7 @@ TableHandle& TableHandle::operator=(TableHandle&& other) noexcept {
 void TableHandle::fail_closed() { fail_and_stop(FailureKind::no_table, "a closed table"); }
 
 TableHandle TableHandle::open(FileSystem& files, std::string_view name, TableAccess access) {
-  return TableHandle(files, Table::open(files, with_default_extension(name, ".dbf"), access == TableAccess::exclusive));
+  return TableHandle(Table::open(files, with_default_extension(name, ".dbf"), access == TableAccess::exclusive));
 }
 
 const std::string& TableHandle::file_name() const { return live().file_name(); }

@@ -73,7 +73,6 @@ class TableHandle {
 
   bool is_open() const { return table_ != nullptr; }
   const std::string& file_name() const;
-  FileSystem& files() const { return *files_; }
   // Writes back the pending row; after appends rewrites the header (today's
   // date, row count) and the end byte. A table changed only in place keeps
   // its header. "Write error" when the bytes do not all go in. The handle
@@ -200,7 +199,7 @@ class TableHandle {
   Table& table() const;
 
  private:
-  TableHandle(FileSystem& files, std::unique_ptr<Table> table);
+  explicit TableHandle(std::unique_ptr<Table> table);
   // The open table; "Workarea not in use" for a handle that holds none.
   Table& live() const {
     if (table_ != nullptr) [[likely]] return *table_;
@@ -208,7 +207,6 @@ class TableHandle {
   }
   [[noreturn]] static void fail_closed();
 
-  FileSystem* files_ = nullptr;
   std::unique_ptr<Table> table_;
 };
 
