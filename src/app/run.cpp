@@ -622,10 +622,6 @@ void show_progress_screen() {
   line_output();
 }
 
-void delete_working_files(FileSystem& files) {
-  for (const char* name : kWorkingFiles) {
-    if (file_exists(files, name)) file_delete(files, name);
-  }
-}
+void delete_working_files(FileSystem& files) { delete_if_there(files, kWorkingFiles); }
 
 }  // namespace wosnet
